@@ -1,0 +1,2 @@
+// Entry point of Vesterly.
+int main() { return 0; }
