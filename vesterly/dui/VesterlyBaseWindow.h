@@ -1,0 +1,40 @@
+#ifndef VESTERLY_DUI_VESTERLYBASEWINDOW_H_
+#define VESTERLY_DUI_VESTERLYBASEWINDOW_H_
+
+#include <cstdint>
+
+#include "base/strings/string16.h"
+
+class PartitionerInfo;
+struct RecoverFileInfo;
+
+namespace ui {
+
+// What a window receives from RecoverController. Every operation runs on the
+// UI thread; every default does nothing. The main window takes the scan
+// events and the restore-started event, the restore-progress window the other
+// restore events.
+class VesterlyBaseWindow {
+ public:
+  VesterlyBaseWindow() = default;
+  virtual ~VesterlyBaseWindow() = default;
+  VesterlyBaseWindow(const VesterlyBaseWindow&) = delete;
+  VesterlyBaseWindow& operator=(const VesterlyBaseWindow&) = delete;
+
+  virtual void OnScanStarted() {}
+  virtual void OnFileFound(PartitionerInfo* /*volume*/, RecoverFileInfo* /*file*/) {}
+  virtual void OnScanEvent(int32_t /*value*/) {}
+  virtual void OnScanFinished() {}
+  virtual void OnScanStopped() {}
+  virtual void OnScanProgress(double /*percent*/, int32_t /*remainingSeconds*/) {}
+  virtual void OnRestoreStarted() {}
+  virtual void OnRestoreFileBegin() {}
+  virtual void OnRestoreProgress(const base::string16& /*name*/, uint32_t /*total*/,
+                                 uint32_t /*done*/) {}
+  virtual void OnFileRestored(const base::string16& /*name*/, int32_t /*result*/) {}
+  virtual void OnRestoreFinished() {}
+};
+
+}  // namespace ui
+
+#endif  // VESTERLY_DUI_VESTERLYBASEWINDOW_H_
