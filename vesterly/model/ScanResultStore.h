@@ -1,0 +1,76 @@
+#ifndef VESTERLY_MODEL_SCANRESULTSTORE_H_
+#define VESTERLY_MODEL_SCANRESULTSTORE_H_
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "base/synchronization/lock.h"
+
+class PartitionerInfo;
+struct RecoverFileInfo;
+
+namespace base {
+template <typename T>
+struct DefaultSingletonTraits;
+}
+
+// The found files of the run: per volume and all together in arrival order,
+// the ticked ones and the current search results. Used on the UI thread. The
+// store never frees a record: records stay valid until the process ends.
+class ScanResultStore {
+ public:
+  using FileList = std::vector<RecoverFileInfo*>;
+
+  static ScanResultStore* GetInstance();
+
+  ScanResultStore(const ScanResultStore&) = delete;
+  ScanResultStore& operator=(const ScanResultStore&) = delete;
+
+  // Nothing when either is null.
+  void AddFile(PartitionerInfo* volume, RecoverFileInfo* file);
+  // The volume's list (by address), or null.
+  FileList* FindPartitionFiles(PartitionerInfo* volume);
+  size_t GetFileCount() const { return allFiles_.size(); }
+  // Empties the volume lists and the list of all files; the ticked list and
+  // the search results stay.
+  void Clear();
+
+  void CheckFile(RecoverFileInfo* file);
+  // Removes every occurrence; nothing for null.
+  void UncheckFile(RecoverFileInfo* file);
+  void CheckAll();
+  void ClearChecked();
+  size_t GetCheckedCount() const { return checkedFiles_.size(); }
+  bool IsChecked(const RecoverFileInfo* file) const;
+
+  void AddSearchResult(RecoverFileInfo* file);
+  // The search results become all files; nothing while no file is stored.
+  void ResetSearchResults();
+  void ClearSearchResults();
+  size_t GetSearchResultCount() const { return searchResults_.size(); }
+
+  // Read directly by the result views; the search box takes the search lock
+  // around its own changes of the search results.
+  const FileList& GetAllFiles() const { return allFiles_; }
+  const FileList& GetCheckedFiles() const { return checkedFiles_; }
+  FileList& GetSearchResults() { return searchResults_; }
+  base::Lock& GetCheckedLock() { return checkedLock_; }
+  base::Lock& GetSearchLock() { return searchLock_; }
+
+ private:
+  friend struct base::DefaultSingletonTraits<ScanResultStore>;
+  ScanResultStore();
+  ~ScanResultStore();
+
+  std::map<PartitionerInfo*, std::unique_ptr<FileList>> partitionFiles_;
+  FileList allFiles_;
+  base::Lock filesLock_;
+  FileList checkedFiles_;
+  base::Lock checkedLock_;
+  FileList searchResults_;
+  base::Lock searchLock_;
+};
+
+#endif  // VESTERLY_MODEL_SCANRESULTSTORE_H_
