@@ -1,0 +1,93 @@
+#ifndef VESTERLY_MODEL_CONTENTCIPHER_H_
+#define VESTERLY_MODEL_CONTENTCIPHER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/files/file_path.h"
+#include "base/strings/string16.h"
+
+class ByteBuffer;
+
+namespace CryptoPP {
+class AutoSeededRandomPool;
+}
+
+// Encrypts found files' contents for the scan cache: AES-256 in CFB mode (one
+// block of feedback), with a key and IV kept per user in "data/locales.dat"
+// under the user folder. Every content is encrypted from the same IV, and the
+// ciphertext is exactly as long as the plaintext.
+//
+// ERRORS: Encrypt, Decrypt, LoadOrCreateKeyFile and EncryptStream::Process
+// throw std::runtime_error ("Error encrypting" / "Error decrypting") when the
+// crypto library or the standard library fails. Every worker that calls them,
+// directly or through the scan cache (AppendEncryptedContent, DecryptBlob,
+// RecoverFileInfo::GetData), must catch std::exception and treat it as a
+// failed store or read: an exception must never leave a thread.
+class ContentCipher {
+ public:
+  static constexpr size_t kKeySize = 32;
+  static constexpr size_t kIvSize = 16;
+  static constexpr size_t kKeyFileSize = kKeySize + kIvSize;
+
+  // The process-wide object, made by Create on first use and deleted at
+  // process exit. The application start keys it with LoadOrCreateKeyFile.
+  static ContentCipher* Get();
+  // A new object with a fresh random pool and no key.
+  static std::unique_ptr<ContentCipher> Create();
+  // LoadOrCreateKeyFile on the process-wide object, when it exists.
+  static void LoadKey(const base::string16& folder);
+
+  ~ContentCipher();
+  ContentCipher(const ContentCipher&) = delete;
+  ContentCipher& operator=(const ContentCipher&) = delete;
+
+  // Loads the key and IV from <folder>/data/locales.dat, or draws new ones
+  // and writes them there (0600, folder 0700, given to the invoking user)
+  // when the file is missing. A file that is too short or cannot be read is
+  // renamed aside, never overwritten. Does nothing for an empty folder.
+  void LoadOrCreateKeyFile(const base::string16& folder);
+
+  bool HasKey() const { return has_key_; }
+
+  // Append the result, exactly |length| bytes, to |out|. -1 for no bytes or a
+  // length of 0. Without a key Encrypt returns 0 and appends nothing, Decrypt
+  // returns -1.
+  int Encrypt(const uint8_t* bytes, size_t length, ByteBuffer* out) const;
+  int Decrypt(const uint8_t* bytes, size_t length, ByteBuffer* out) const;
+  int Encrypt(const uint8_t* bytes, size_t length, std::string* out) const;
+  int Decrypt(const uint8_t* bytes, size_t length, std::string* out) const;
+
+  // Encrypts one content handed over piece by piece; the bytes produced are
+  // those of a single Encrypt of the whole content.
+  class EncryptStream {
+   public:
+    virtual ~EncryptStream() = default;
+    // Encrypts |length| bytes from |in| to |out| (they may be the same).
+    virtual void Process(const uint8_t* in, uint8_t* out, size_t length) = 0;
+  };
+  // Null without a key.
+  std::unique_ptr<EncryptStream> NewEncryptStream() const;
+
+  // Key file path under |folder|: <folder>/data/locales.dat.
+  static base::FilePath KeyFilePath(const base::string16& folder);
+
+ private:
+  ContentCipher();
+
+  bool ReadKeyFile(const base::FilePath& path);
+  void MoveAside(const base::FilePath& path);
+  void DrawAndWriteKey(const base::FilePath& path);
+  int Transform(bool encrypt, const uint8_t* bytes, size_t length,
+                uint8_t* out) const;
+
+  std::unique_ptr<CryptoPP::AutoSeededRandomPool> randomPool_;
+  std::array<uint8_t, kKeySize> key_{};
+  std::array<uint8_t, kIvSize> iv_{};
+  bool has_key_ = false;
+};
+
+#endif  // VESTERLY_MODEL_CONTENTCIPHER_H_

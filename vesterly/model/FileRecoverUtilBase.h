@@ -1,0 +1,81 @@
+#ifndef VESTERLY_MODEL_FILERECOVERUTILBASE_H_
+#define VESTERLY_MODEL_FILERECOVERUTILBASE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "base/files/file_path.h"
+#include "base/strings/string16.h"
+
+// Access to one scan data file: a 28-byte header ("VKQD", header size 28,
+// zeros) followed by stored contents back to back. Offsets and lengths of
+// the contents live only in the found-file records.
+//
+// Appends (AppendBlob and the chunked Begin/Append/FinishBlob) come from one
+// thread at a time; reads may come from any thread meanwhile. Every operation
+// opens the file itself. Files are created 0600 (folders 0700) and given to
+// the invoking user when we run elevated.
+class FileRecoverUtilBase {
+ public:
+  // "Nothing stored" offset.
+  static constexpr uint32_t kInvalidIndex = 0xFFFFFFFFu;
+  static constexpr uint32_t kHeaderSize = 28;
+
+  FileRecoverUtilBase();
+  virtual ~FileRecoverUtilBase();
+  FileRecoverUtilBase(const FileRecoverUtilBase&) = delete;
+  FileRecoverUtilBase& operator=(const FileRecoverUtilBase&) = delete;
+
+  virtual bool Init();     // base: nothing, false
+  virtual void Reset();    // Release, then Init
+  virtual void Release();  // base: nothing
+
+  // path = the scan cache folder of ProfileService joined with |name|.
+  void SetFileName(const base::string16& name);
+  // path = |folder| joined with |name|. A name that is not one plain file
+  // name (empty, ".", "..", or holding '/' or '\\') leaves the path empty, so
+  // every later operation fails.
+  void SetFilePath(const base::FilePath& folder, const base::string16& name);
+  base::FilePath GetFilePath() const;
+
+  // Stores |length| bytes; returns their offset in the file, or kInvalidIndex
+  // when they cannot be stored (no bytes, write failure, or an offset that
+  // would not fit in 32 bits).
+  uint32_t AppendBlob(const uint8_t* bytes, uint32_t length);
+
+  // Chunked form of AppendBlob for contents too large to hold in memory:
+  // BeginBlob, AppendBlobChunk for each piece, then FinishBlob (the offset of
+  // the whole content, or kInvalidIndex) or CancelBlob. A failed chunk makes
+  // FinishBlob fail. A content longer than 4 GiB - 1 bytes cannot be stored.
+  bool BeginBlob();
+  bool AppendBlobChunk(const uint8_t* bytes, size_t length);
+  uint32_t FinishBlob(uint64_t* stored_length = nullptr);
+  void CancelBlob();
+
+  // |length| bytes at |offset|, or null when the file is missing, short or
+  // foreign, or the range does not lie within the file's contents (checked
+  // before anything is allocated).
+  std::unique_ptr<uint8_t[]> ReadBlob(uint32_t offset, uint32_t length) const;
+
+  uint64_t GetWriteOffset() const { return writeOffset_; }
+  // Lets tests reach offsets near the 32-bit limit without writing gigabytes.
+  void SetWriteOffsetForTesting(uint64_t offset) { writeOffset_ = offset; }
+
+ private:
+  // Opens the file for appending, creating it with its header when missing.
+  // Returns the descriptor or -1.
+  int OpenForAppend();
+
+  mutable std::mutex pathLock_;  // path_ may be renamed while workers read
+  base::FilePath path_;
+  uint64_t writeOffset_ = 0;
+
+  // The content being stored by the chunked form.
+  int blobFd_ = -1;
+  uint64_t blobLength_ = 0;
+  bool blobFailed_ = false;
+};
+
+#endif  // VESTERLY_MODEL_FILERECOVERUTILBASE_H_

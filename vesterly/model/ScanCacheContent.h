@@ -1,0 +1,50 @@
+#ifndef VESTERLY_MODEL_SCANCACHECONTENT_H_
+#define VESTERLY_MODEL_SCANCACHECONTENT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "base/files/file_path.h"
+
+class ByteBuffer;
+class ContentCipher;
+class FileRecoverUtilBase;
+
+// Encrypted contents in the scan cache. The cipher's std::runtime_error
+// ("Error encrypting" / "Error decrypting") passes through every function
+// here: callers on worker threads catch std::exception (see ContentCipher).
+
+// Size of the pieces in which AppendEncryptedContent reads and stores.
+inline constexpr uint32_t kContentChunkSize = 1u << 20;
+
+// Reads the next piece of a content into |buffer|, at most |capacity| bytes.
+// Returns the count, 0 at the end of the content, or -1 on a read failure.
+using ContentSource = std::function<int64_t(uint8_t* buffer, uint32_t capacity)>;
+
+// Where a content was stored: fileIndex is FileRecoverUtilBase::kInvalidIndex
+// and zipedDataSize 0 when nothing was stored.
+struct StoredContent {
+  uint32_t fileIndex;
+  int64_t zipedDataSize;
+};
+
+// Reads the content from |source| piece by piece, encrypts it with |cipher|
+// (the process-wide one when null) and stores it in |cache|, holding one
+// piece in memory at a time. The stored bytes are those that one Encrypt of
+// the whole content followed by AppendBlob would store. Nothing is stored
+// for an empty content, without a key, or when the source or a write fails.
+StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
+                                     const ContentSource& source,
+                                     const ContentCipher* cipher = nullptr);
+
+// Decrypts |length| bytes with the process-wide cipher (created if needed)
+// and appends them to |out|: 0, or -1 for missing bytes or a failed
+// decryption.
+int DecryptBlob(const uint8_t* bytes, uint32_t length, ByteBuffer* out);
+
+// Reads a whole file and decrypts it the same way; 0 when the file does not
+// exist, -1 when it cannot be read or decrypted.
+int DecryptFileToBuffer(const base::FilePath& path, ByteBuffer* out);
+
+#endif  // VESTERLY_MODEL_SCANCACHECONTENT_H_
