@@ -1,0 +1,100 @@
+#ifndef VESTERLY_MODEL_BASEFILESYSTEMMODELER_H_
+#define VESTERLY_MODEL_BASEFILESYSTEMMODELER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/AbstractFileSystemModeler.h"
+#include "model/ExtentList.h"
+#include "model/FoundEntry.h"
+#include "model/RecoverFileInfo.h"
+#include "platform/storage/device_io.h"
+
+class CMftFile;
+
+// Base of the NTFS, FAT and exFAT readers: volume access in sectors and
+// clusters, file content from a cluster list, reporting and extracting found
+// files. Without a volume it serves the restore thread's Extract only.
+class BaseFileSystemModeler : public AbstractFileSystemModeler {
+ public:
+  // Largest content that is read and stored for one file.
+  static constexpr uint64_t kMaxStoredContent = 0xFFFFFFFFull - 28;
+  // Content is read, encrypted and stored in pieces of this size.
+  static constexpr uint32_t kContentChunk = 1u << 20;
+  // Folder walks longer than this are taken as damaged metadata.
+  static constexpr int kMaxFolderDepth = 1024;
+
+  // Takes ownership of |volume| (may be INVALID_HANDLE_VALUE).
+  explicit BaseFileSystemModeler(plat::HANDLE volume);
+  ~BaseFileSystemModeler() override;
+
+  const char* GetClassName() const override { return "BaseFileSystemModeler"; }
+  int Open() override;
+  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
+               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
+               const ScanProgressCallback& onProgress) override;
+  int Extract(const RecoverFileInfo* info, const base::string16& targetPath,
+              int* unused, const ExtractProgressCallback& onProgress) override;
+  void Close() override;
+
+  // Reads |count| clusters at |cluster| into |buffer|. Non-zero on success.
+  virtual int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer);
+  // Non-zero and fills |out| when record |record| is known.
+  virtual int ReadRecordName(uint64_t record, FoundEntry* out);
+  // The parsed record, or null. |flag| 1: name only; 0: in full.
+  virtual std::unique_ptr<CMftFile> OpenFileRecord(uint64_t record, int flag);
+  // The whole content in a new buffer (|*length| = its size), or null.
+  virtual std::unique_ptr<uint8_t[]> ReadFileContent(const FoundEntry& entry,
+                                                     const ExtentList& list,
+                                                     uint64_t* length);
+
+  // Hands the content to |sink| in order, in pieces of at most
+  // kContentChunk bytes; exactly |list.size| bytes in all unless |sink|
+  // returns false (then false). Unreadable or unlisted bytes are zeros.
+  using ContentSink = std::function<bool(const uint8_t*, size_t)>;
+  bool ReadFileContentChunks(const FoundEntry& entry, const ExtentList& list,
+                             const ContentSink& sink);
+
+  // Builds the record, stores the content, fills the folder path and calls
+  // |onFile| (or deletes the record when there is none). Returns 1.
+  int ReportFoundFile(const FoundEntry& entry, const ExtentList& list,
+                      const FileFoundCallback& onFile);
+  // Folder path of record |record| from the root, each folder followed by
+  // '\'. Returns the path length, or 0 when the walk failed (the path is then
+  // empty).
+  int BuildParentPath(uint64_t record, base::string16* path,
+                      base::string16* parentName,
+                      std::vector<PathChainEntry>* chain);
+  // One read of |count| sectors at |sector|. Non-zero on success.
+  int ReadSectors(uint64_t sector, uint32_t count, uint8_t* buffer);
+
+  uint16_t bytes_per_sector() const { return bytesPerSector_; }
+  uint16_t sectors_per_cluster() const { return sectorsPerCluster_; }
+  uint64_t total_clusters() const { return totalClusters_; }
+
+ protected:
+  // Reads |length| bytes at byte |offset| of the volume. True only for a
+  // complete read.
+  bool ReadVolume(uint64_t offset, void* buffer, uint32_t length);
+  // Bytes per cluster, 0 when unknown.
+  uint32_t ClusterBytes() const {
+    return uint32_t{sectorsPerCluster_} * bytesPerSector_;
+  }
+
+  uint16_t bytesPerSector_ = 0;
+  uint16_t sectorsPerCluster_ = 0;
+  uint64_t totalClusters_ = 0;
+  plat::HANDLE volume_ = plat::INVALID_HANDLE_VALUE;
+  bool prepared_ = false;
+
+ private:
+  // Encrypts and appends the content to the scan cache; sets the record's
+  // stored offset and length.
+  void StoreContent(const FoundEntry& entry, const ExtentList& list,
+                    RecoverFileInfo* info);
+};
+
+#endif  // VESTERLY_MODEL_BASEFILESYSTEMMODELER_H_

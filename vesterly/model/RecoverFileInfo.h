@@ -1,0 +1,52 @@
+#ifndef VESTERLY_MODEL_RECOVERFILEINFO_H_
+#define VESTERLY_MODEL_RECOVERFILEINFO_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "base/strings/string16.h"
+
+class ByteBuffer;
+
+// One directory of a found file's folder chain, from the volume root down.
+struct PathChainEntry {
+  uint32_t parentRecord = 0;  // low 32 bits of this directory's parent record
+  base::string16 dirLabel;    // own name; empty in the entry nearest the file
+  uint32_t dirRecord = 0;     // low 32 bits of this directory's own record
+  base::string16 dirName;     // own name
+};
+
+// A file found by a scan or read back from a result file. Times are FILETIME
+// values (100 ns since 1601-01-01).
+class RecoverFileInfo {
+ public:
+  static constexpr uint32_t kNoFileIndex = 0xFFFFFFFFu;
+
+  RecoverFileInfo();
+  ~RecoverFileInfo();
+
+  // Appends the decrypted stored content to |out|. False when nothing was
+  // stored, the file is empty, or the data file cannot be read; |out| is then
+  // left as it was. A cipher exception passes to the caller.
+  bool GetData(ByteBuffer* out) const;
+
+  int32_t dataSource;  // 1: imported data file; anything else: this run's cache
+  base::string16 partitionName;
+  uint64_t creationTime;
+  uint64_t changeTime;
+  uint64_t lastWriteTime;
+  uint64_t lastAccessTime;
+  int64_t allocatedSize;
+  int64_t dataSize;
+  uint32_t fileAttributes;
+  base::string16 fileName;
+  base::string16 fileFullPath;  // folders, each followed by '\'
+  base::string16 fileExt;
+  int64_t curDirectoryFileReferenceNumber;  // -1 when none
+  base::string16 parentName;
+  std::vector<PathChainEntry> pathChain;
+  int64_t zipedDataSize;  // stored length
+  uint32_t fileIndex;     // stored offset, kNoFileIndex when none
+};
+
+#endif  // VESTERLY_MODEL_RECOVERFILEINFO_H_
