@@ -21,7 +21,7 @@ class BaseDatastreamResource {
   virtual char* GetData();
   // Interprets the payload.
   virtual bool Parse() = 0;
-  virtual void OnUnused() {}
+  virtual void Reserved() {}
 
   // Reads the program folder's file named by GetFileName into the content;
   // success needs a payload.
