@@ -1,0 +1,78 @@
+#ifndef VESTERLY_MODEL_NTFSFILESYSTEMMODELER_H_
+#define VESTERLY_MODEL_NTFSFILESYSTEMMODELER_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/BaseFileSystemModeler.h"
+#include "model/NtfsFile.h"
+
+// Finds deleted files on an NTFS volume by walking the MFT.
+class NtfsFileSystemModeler : public BaseFileSystemModeler {
+ public:
+  // The MFT is read through a window of this many bytes of MFT clusters.
+  static constexpr uint32_t kWindowBytes = 0x600000;
+  static constexpr uint64_t kFirstUserRecord = 16;
+
+  // Now as FILETIME (100 ns units); used for the time-left estimate.
+  using Clock = std::function<int64_t()>;
+  // Passes the pause gate: waits on the event and signals it again.
+  using PauseGate = std::function<void(base::WaitableEvent*)>;
+
+  explicit NtfsFileSystemModeler(plat::HANDLE volume);
+  ~NtfsFileSystemModeler() override;
+
+  const char* GetClassName() const override { return "NtfsFileSystemModeler"; }
+  int Open() override;
+  // Returns the number of files reported.
+  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
+               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
+               const ScanProgressCallback& onProgress) override;
+  int ReadRecordName(uint64_t record, FoundEntry* out) override;
+  std::unique_ptr<CMftFile> OpenFileRecord(uint64_t record, int flag) override;
+
+  // Reads record |record| (no window), requires "FILE" and parses it with
+  // |mode| (CNtfsFile::ParseMode).
+  std::unique_ptr<CNtfsFile> OpenNtfsRecord(uint64_t record, int mode);
+  // Reads record |n| into |buffer| (recordSize() bytes), fixed up.
+  bool ReadMftRecord(uint64_t n, uint8_t* buffer, bool useWindow);
+  // Volume cluster of MFT cluster |c| and the clusters left in its run.
+  bool MftClusterToVolumeCluster(uint64_t c, uint64_t* volumeCluster,
+                                 uint64_t* left) const;
+
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
+  void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
+
+  uint32_t clusterSize() const { return clusterSize_; }
+  uint32_t recordSize() const { return recordSize_; }
+  uint64_t recordCount() const { return recordCount_; }
+
+ private:
+  // Reads |count| MFT clusters from |c| into |buffer|; |*filled| = clusters
+  // read. False when a read fails or |c| itself is not mapped.
+  bool ReadMftClusters(uint64_t c, uint64_t count, uint8_t* buffer,
+                       uint64_t* filled);
+  bool ReadRecordByRequest(uint64_t n, uint8_t* buffer);
+  void DropWindow();
+  void PassPauseGate(base::WaitableEvent* pauseEvent);
+  // Fills |list| for the first data attribute of a found file.
+  bool BuildExtents(uint64_t n, const NtfsAttribute& data,
+                    std::vector<uint64_t>* clusters, ExtentList* list,
+                    base::WaitableEvent* pauseEvent);
+
+  std::vector<uint8_t> mftWindow_;
+  uint64_t windowFirst_ = 0;
+  uint64_t windowCount_ = 0;
+  uint32_t clusterSize_ = 0;
+  uint32_t recordSize_ = 0;
+  uint64_t recordCount_ = 0;
+  std::unique_ptr<CNtfsFile> mftFile_;
+  std::vector<uint8_t> recordBuffer_;
+
+  Clock clock_;
+  PauseGate pauseGate_;
+};
+
+#endif  // VESTERLY_MODEL_NTFSFILESYSTEMMODELER_H_
