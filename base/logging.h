@@ -26,6 +26,8 @@ base::FilePath GetLogFilePath();
 
 void SetMinLogLevel(int level);  // default LOG_INFO
 int GetMinLogLevel();
+// Closes the log file; the next message opens it again.
+void CloseLogFile();
 
 // One message: collected by the stream, written as one line when destroyed:
 // "[MMDD/HHMMSS.mmm:SEVERITY:file.cc(line)] text". Errors also go to stderr.
@@ -72,5 +74,18 @@ struct LogMessageVoidify {
   while (false && (condition))                                                 \
   ::logging::LogMessageVoidify() & LOG(ERROR)
 #endif
+
+// Debug-only logging, compiled out (arguments not evaluated) with the checks.
+#if TOLVANE_DCHECK_ON
+#define DLOG(severity) LOG(severity)
+#define DLOG_IF(severity, condition) LOG_IF(severity, condition)
+#else
+#define DLOG(severity)                                                         \
+  while (false) ::logging::LogMessageVoidify() & LOG(severity)
+#define DLOG_IF(severity, condition)                                           \
+  while (false && (condition)) ::logging::LogMessageVoidify() & LOG(severity)
+#endif
+
+#define NOTREACHED() DCHECK(false)
 
 #endif  // BASE_LOGGING_H_
