@@ -81,8 +81,6 @@ class ContentCipher {
   bool ReadKeyFile(const base::FilePath& path);
   void MoveAside(const base::FilePath& path);
   void DrawAndWriteKey(const base::FilePath& path);
-  int Transform(bool encrypt, const uint8_t* bytes, size_t length,
-                uint8_t* out) const;
 
   std::unique_ptr<CryptoPP::AutoSeededRandomPool> randomPool_;
   std::array<uint8_t, kKeySize> key_{};
