@@ -6,7 +6,7 @@
 #include "base/strings/string16.h"
 
 class PartitionerInfo;
-struct RecoverFileInfo;
+class RecoverFileInfo;
 
 namespace ui {
 

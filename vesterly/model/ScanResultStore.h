@@ -9,7 +9,7 @@
 #include "base/synchronization/lock.h"
 
 class PartitionerInfo;
-struct RecoverFileInfo;
+class RecoverFileInfo;
 
 namespace base {
 template <typename T>

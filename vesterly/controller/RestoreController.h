@@ -1,0 +1,133 @@
+#ifndef VESTERLY_CONTROLLER_RESTORECONTROLLER_H_
+#define VESTERLY_CONTROLLER_RESTORECONTROLLER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/files/file_path.h"
+#include "base/strings/string16.h"
+#include "base/synchronization/lock.h"
+#include "base/synchronization/waitable_event.h"
+#include "base/threading/simple_thread.h"
+#include "base/time/time.h"
+#include "controller/Controller.h"
+
+class AbstractFileSystemModeler;
+class RecoverController;
+class RecoverFileInfo;
+
+class AbstractRestoreController : public Controller {
+ public:
+  virtual void Start(std::vector<RecoverFileInfo*> files) = 0;
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  virtual void Stop() = 0;
+};
+
+// Writes found files into the restore folder, one after the other, on
+// "restore thread", and posts every step to the UI loop as a call of the
+// owning RecoverController. A file's name never chooses its path: it is
+// reduced to one path component and never replaces anything (a numbered name
+// is taken instead).
+class RestoreController : public AbstractRestoreController {
+ public:
+  // Pacing of the thread (through base::PlatformThread::Sleep).
+  static constexpr base::TimeDelta kBeforeFileWait = base::TimeDelta::FromMilliseconds(500);
+  static constexpr base::TimeDelta kAfterFileWait = base::TimeDelta::FromSeconds(2);
+  static constexpr base::TimeDelta kProgressStepWait = base::TimeDelta::FromMilliseconds(10);
+  // The progress ramp of a written file: done 0 to 100 of total 100.
+  static constexpr uint32_t kProgressTotal = 100;
+  // Numbered names tried for one file before it counts as failed.
+  static constexpr int kMaxNumberedNames = 10000;
+
+  // A reader that is not bound to a volume (used for Extract only).
+  using ModelerFactory = std::function<AbstractFileSystemModeler*()>;
+  // The restore folder, read anew for each file on the restore thread.
+  using FolderProvider = std::function<base::FilePath()>;
+
+  explicit RestoreController(RecoverController* owner);
+  // Joins the restore thread (which has joined the ones before it).
+  ~RestoreController() override;
+
+  // Takes a copy of |files| and starts a new "restore thread". A restore that
+  // still runs is not waited for here: the new thread waits for it first, so
+  // restores run one after the other.
+  void Start(std::vector<RecoverFileInfo*> files) override;
+  // Does nothing.
+  void Pause() override;
+  // Opens the run gate.
+  void Resume() override;
+  // The running restores end before their next file.
+  void Stop() override;
+
+  // A copy of the list of the latest Start.
+  std::vector<RecoverFileInfo*> GetFiles();
+
+  void SetModelerFactory(ModelerFactory factory);
+  void SetFolderProvider(FolderProvider provider);
+
+  // Blocks until the latest restore thread (and those before it) have ended.
+  void WaitForThread();
+
+  // |name| as one safe path component: separators and NUL become '_', "."
+  // and ".." become "_" and "__", and the UTF-8 form is cut (at a character
+  // boundary, keeping the extension when it can) to leave room for a number.
+  // Empty for an empty name.
+  static std::string SafeFileName(const base::string16& name);
+  // "stem.ext" numbered |n|: "stem (n).ext"; n 0 gives |safeName| itself.
+  static std::string NumberedName(const std::string& safeName, int n);
+
+  // The calls posted to the UI loop; each does nothing without a controller.
+  static void NotifyRestoreStarted(RecoverController* controller);
+  static void NotifyRestoreFileBegin(RecoverController* controller);
+  static void NotifyRestoreProgress(RecoverController* controller, const RecoverFileInfo* file,
+                                    uint32_t total, uint32_t done);
+  static void NotifyFileRestored(RecoverController* controller, const base::string16& name,
+                                 int32_t result);
+  static void NotifyRestoreFinished(RecoverController* controller);
+
+  class RestoreThreadRunner : public base::DelegateSimpleThread::Delegate {
+   public:
+    RestoreThreadRunner(RestoreController* controller, std::vector<RecoverFileInfo*> files,
+                        uint64_t generation,
+                        std::unique_ptr<RestoreThreadRunner> previousRunner,
+                        std::unique_ptr<base::DelegateSimpleThread> previousThread);
+    ~RestoreThreadRunner() override;
+    void Run() override;
+
+   private:
+    friend class RestoreController;
+    RestoreController* controller_;
+    std::vector<RecoverFileInfo*> files_;
+    uint64_t generation_;
+    std::unique_ptr<RestoreThreadRunner> previousRunner_;
+    std::unique_ptr<base::DelegateSimpleThread> previousThread_;
+  };
+
+ private:
+  void RunRestore(const std::vector<RecoverFileInfo*>& files, uint64_t generation);
+  void RestoreOne(RecoverFileInfo* file);
+  // Extracts |file| into |folder| under a free name. 0 written, -1 failed.
+  int WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
+                const base::FilePath& folder);
+  bool IsStopped(uint64_t generation) const;
+  base::FilePath GetRestoreFolder();
+
+  base::Lock filesLock_;
+  std::vector<RecoverFileInfo*> files_;  // guarded by filesLock_
+  RecoverController* owner_;
+  base::WaitableEvent runEvent_;
+  // Restores started up to this generation are asked to stop.
+  std::atomic<uint64_t> stoppedUpTo_{0};
+  uint64_t generation_ = 0;
+  std::unique_ptr<RestoreThreadRunner> runner_;
+  std::unique_ptr<base::DelegateSimpleThread> thread_;
+
+  ModelerFactory factory_;
+  FolderProvider folderProvider_;
+};
+
+#endif  // VESTERLY_CONTROLLER_RESTORECONTROLLER_H_

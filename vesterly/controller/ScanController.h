@@ -1,0 +1,102 @@
+#ifndef VESTERLY_CONTROLLER_SCANCONTROLLER_H_
+#define VESTERLY_CONTROLLER_SCANCONTROLLER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "base/synchronization/lock.h"
+#include "base/synchronization/waitable_event.h"
+#include "base/threading/simple_thread.h"
+#include "base/time/time.h"
+#include "controller/Controller.h"
+
+class AbstractFileSystemModeler;
+class PartitionerInfo;
+class RecoverController;
+class RecoverFileInfo;
+
+class AbstractScanController : public Controller {
+ public:
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+};
+
+// Runs one scan at a time on "scan thread": a reader per chosen volume, every
+// event posted to the UI loop as a call of the owning RecoverController.
+class ScanController : public AbstractScanController {
+ public:
+  // Pacing of the thread (through base::PlatformThread::Sleep).
+  static constexpr base::TimeDelta kStartedWait = base::TimeDelta::FromSeconds(1);
+  static constexpr base::TimeDelta kVolumeWait = base::TimeDelta::FromSeconds(1);
+  static constexpr base::TimeDelta kFileFoundWait = base::TimeDelta::FromMilliseconds(5);
+
+  // Makes the reader of one volume, opened; null skips the volume.
+  using ModelerFactory =
+      std::function<AbstractFileSystemModeler*(PartitionerInfo* volume, bool deep)>;
+
+  explicit ScanController(RecoverController* owner);
+  // Opens the pause gate and joins a running scan thread (without stopping it).
+  ~ScanController() override;
+
+  // Joins the previous scan thread (opening its pause gate first), clears the
+  // stop flag and starts a new "scan thread".
+  void Start() override;
+  // Opens the pause gate, then sets the stop flag.
+  void Stop() override;
+  // Closes the pause gate: a reader that honours pause blocks at its next step.
+  void Pause() override;
+  // Opens the pause gate.
+  void Resume() override;
+
+  // Replaces the reader factory. The default makes the deep-scan reader in
+  // deep mode and the file-system reader of the volume's type otherwise.
+  void SetModelerFactory(ModelerFactory factory);
+
+  // Blocks until the current scan thread has ended (no stop is requested).
+  void WaitForThread();
+
+  // The calls posted to the UI loop; each does nothing without a controller.
+  static void NotifyScanStarted(RecoverController* controller);
+  static void NotifyFileFound(RecoverController* controller, PartitionerInfo* volume,
+                              RecoverFileInfo* file);
+  static void NotifyScanProgress(RecoverController* controller, double percent,
+                                 int remainingSeconds);
+  static void NotifyScanFinished(RecoverController* controller);
+  static void NotifyScanStopped(RecoverController* controller);
+  static void NotifyScanEvent(RecoverController* controller, int32_t first, int32_t second);
+
+  class ScanThreadRunner : public base::DelegateSimpleThread::Delegate {
+   public:
+    explicit ScanThreadRunner(ScanController* controller) : controller_(controller) {}
+    ~ScanThreadRunner() override = default;
+    void Run() override;
+
+   private:
+    ScanController* controller_;
+  };
+
+ private:
+  void RunScan();
+  void ScanVolume(PartitionerInfo* volume, bool deep);
+  // Closes the gate again when a pause is pending (a reader reopens the gate
+  // right after passing it, which could swallow a pause made in between).
+  void KeepPauseGate();
+  void OpenGate();
+  void JoinThread();
+
+  RecoverController* owner_;
+  std::atomic<uint32_t> stopFlag_{0};
+  base::WaitableEvent pauseEvent_;
+  std::unique_ptr<ScanThreadRunner> runner_;
+  std::unique_ptr<base::DelegateSimpleThread> thread_;
+
+  base::Lock gateLock_;
+  bool pauseRequested_ = false;  // guarded by gateLock_
+  ModelerFactory factory_;
+};
+
+#endif  // VESTERLY_CONTROLLER_SCANCONTROLLER_H_
