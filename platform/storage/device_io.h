@@ -38,9 +38,16 @@ inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr uint32_t kErrorMoreData = 234;
 inline constexpr uint32_t kErrorInvalidFunction = 1;
+inline constexpr uint32_t kErrorWriteProtect = 19;
+inline constexpr uint32_t kErrorNegativeSeek = 131;
+inline constexpr uint32_t kErrorUnrecognizedVolume = 1005;
+inline constexpr uint32_t kErrorIoDevice = 1117;
 
-// Opens a device by its Windows name. Returns INVALID_HANDLE_VALUE on
-// failure (GetLastError tells why).
+// Opens a device by its Windows name: "\\.\C:" (a volume by drive letter,
+// either case) or "\\.\PhysicalDriveN". Adapters ("\\.\ScsiN:") are not
+// offered and fail with kErrorFileNotFound, like every unknown name. Returns
+// INVALID_HANDLE_VALUE on failure (GetLastError tells why: kErrorAccessDenied
+// without the rights to open the device).
 HANDLE CreateFile(const base::string16& name, uint32_t desiredAccess,
                   uint32_t shareMode);
 bool CloseHandle(HANDLE handle);
@@ -52,7 +59,20 @@ bool ReadFile(HANDLE handle, void* buffer, uint32_t bytesToRead,
 bool SetFilePointerEx(HANDLE handle, int64_t distance, int64_t* newPosition,
                       uint32_t moveMethod);
 
-// Sends a control code with the program's buffer layouts.
+// Never writes: a device or image is read-only whatever access the handle
+// was opened with. Always fails with kErrorAccessDenied (or
+// kErrorInvalidHandle).
+bool WriteFile(HANDLE handle, const void* buffer, uint32_t bytesToWrite,
+               uint32_t* bytesWritten);
+
+// Size in bytes of the drive or volume behind the handle.
+bool GetFileSizeEx(HANDLE handle, int64_t* size);
+
+// Sends a control code with the program's buffer layouts (ioctl_codes.h,
+// ioctl_layouts.h). inBuffer and outBuffer may be the same memory. Codes
+// whose access bits ask for read and write access need a handle opened with
+// kGenericRead | kGenericWrite. A short output buffer fails with
+// kErrorInsufficientBuffer, or with kErrorMoreData after a partial answer.
 bool DeviceIoControl(HANDLE handle, uint32_t controlCode, const void* inBuffer,
                      uint32_t inSize, void* outBuffer, uint32_t outSize,
                      uint32_t* bytesReturned);
