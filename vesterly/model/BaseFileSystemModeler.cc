@@ -1,0 +1,376 @@
+#include "model/BaseFileSystemModeler.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+#include <unordered_set>
+
+#include "base/files/file_path.h"
+#include "base/logging.h"
+#include "common/byte_buffer.h"
+#include "model/NtfsFile.h"
+#include "model/RecordStoreFile.h"
+#include "model/RestoreFileUtil.h"
+#include "model/ScanCacheContent.h"
+#include "platform/special_folders.h"
+#include "platform/storage/ioctl_codes.h"
+#include "platform/storage/ioctl_layouts.h"
+
+namespace {
+
+// Hands out a file's bytes piece by piece from its extent list.
+class ExtentReader {
+ public:
+  ExtentReader(BaseFileSystemModeler* modeler, const ExtentList& list,
+               uint32_t clusterBytes)
+      : modeler_(modeler), list_(list), clusterBytes_(clusterBytes) {}
+
+  // Up to |capacity| next bytes into |out|; the count, 0 at the end.
+  int64_t Next(uint8_t* out, uint32_t capacity) {
+    uint64_t left = list_.size - pos_;
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, capacity));
+    if (n == 0) return 0;
+    if (list_.resident)
+      CopyResident(out, n);
+    else
+      CopyClusters(out, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  void CopyResident(uint8_t* out, uint32_t n) {
+    std::memset(out, 0, n);
+    if (pos_ < list_.residentLength) {
+      uint64_t have = std::min<uint64_t>(list_.residentLength - pos_, n);
+      std::memcpy(out, list_.resident + pos_, have);
+    }
+  }
+
+  void CopyClusters(uint8_t* out, uint32_t n) {
+    std::memset(out, 0, n);
+    if (clusterBytes_ == 0) return;
+    const uint64_t c = clusterBytes_;
+    uint64_t logical = uint64_t{list_.startOffset} + pos_;
+    uint32_t done = 0;
+    while (done < n) {
+      uint64_t index = logical / c;
+      uint64_t within = logical % c;
+      if (index >= list_.count) break;  // past the listed clusters: zeros
+      // Consecutive clusters covering the bytes still wanted.
+      uint64_t wanted = (within + (n - done) + c - 1) / c;
+      uint64_t first = list_.clusters[index];
+      uint64_t span = 1;
+      if (first != ExtentList::kSparseCluster) {
+        while (span < wanted && index + span < list_.count &&
+               list_.clusters[index + span] == first + span)
+          ++span;
+      }
+      uint64_t take = std::min<uint64_t>(span * c - within, n - done);
+      if (first != ExtentList::kSparseCluster)
+        ReadSpan(first, static_cast<uint32_t>(span), within, out + done,
+                 static_cast<uint32_t>(take));
+      done += static_cast<uint32_t>(take);
+      logical += take;
+    }
+  }
+
+  // Copies |take| bytes from |within| of |span| clusters at |cluster|; a
+  // cluster that cannot be read leaves zeros.
+  void ReadSpan(uint64_t cluster, uint32_t span, uint64_t within, uint8_t* out,
+                uint32_t take) {
+    const uint64_t c = clusterBytes_;
+    if (buffer_.size() < span * c) buffer_.resize(span * c);
+    if (modeler_->ReadClusters(cluster, span, buffer_.data())) {
+      std::memcpy(out, buffer_.data() + within, take);
+      return;
+    }
+    if (span == 1) return;
+    // One by one, so that the readable clusters still count.
+    for (uint32_t i = 0; i < span; ++i) {
+      uint64_t from = std::max<uint64_t>(i * c, within);
+      uint64_t to = std::min<uint64_t>((i + 1) * c, within + take);
+      if (from >= to) continue;
+      if (!modeler_->ReadClusters(cluster + i, 1, buffer_.data())) continue;
+      std::memcpy(out + (from - within), buffer_.data() + (from - i * c), to - from);
+    }
+  }
+
+  BaseFileSystemModeler* modeler_;
+  const ExtentList& list_;
+  uint32_t clusterBytes_;
+  uint64_t pos_ = 0;
+  std::vector<uint8_t> buffer_;
+};
+
+// The extension search of the system: from the last dot of the name on, or
+// empty; a blank or a backslash after the dot means there is none.
+base::string16 FindExtension(const base::string16& name) {
+  size_t dot = base::string16::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == u'.')
+      dot = i;
+    else if (name[i] == u' ' || name[i] == u'\\')
+      dot = base::string16::npos;
+  }
+  return dot == base::string16::npos ? base::string16() : name.substr(dot);
+}
+
+}  // namespace
+
+BaseFileSystemModeler::BaseFileSystemModeler(plat::HANDLE volume)
+    : volume_(volume) {}
+
+BaseFileSystemModeler::~BaseFileSystemModeler() {
+  if (volume_ != plat::INVALID_HANDLE_VALUE) plat::CloseHandle(volume_);
+}
+
+int BaseFileSystemModeler::Open() {
+  if (!prepared_) {
+    uint8_t geometry[plat::disk_geometry::kSize] = {};
+    uint32_t returned = 0;
+    if (volume_ == plat::INVALID_HANDLE_VALUE ||
+        !plat::DeviceIoControl(volume_, plat::kIoctlDiskGetDriveGeometry, nullptr,
+                               0, geometry, sizeof(geometry), &returned))
+      return 0;
+    uint32_t bytesPerSector = 0;
+    plat::LeReader reader(geometry, std::min<size_t>(returned, sizeof(geometry)));
+    if (!reader.U32(plat::disk_geometry::kBytesPerSector, &bytesPerSector) ||
+        bytesPerSector == 0 || bytesPerSector > 0xFFFF)
+      return 0;
+    bytesPerSector_ = static_cast<uint16_t>(bytesPerSector);
+  }
+  RecordStoreFile::CreateIfNone();
+  return 1;
+}
+
+int64_t BaseFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>*,
+                                    base::WaitableEvent*, const FileFoundCallback&,
+                                    const ScanProgressCallback&) {
+  return 0;
+}
+
+int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
+                                   const base::string16& targetPath, int*,
+                                   const ExtractProgressCallback& onProgress) {
+  if (!info || info->fileIndex == RecoverFileInfo::kNoFileIndex) return -1;
+  ByteBuffer data;
+  try {
+    if (!info->GetData(&data)) return -1;
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "extract: " << e.what();
+    return -1;
+  }
+  base::FilePath path = base::FilePath::FromUTF16(targetPath);
+  // A new file only: nothing in the way is replaced or followed.
+  int fd = open(path.value().c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  const uint8_t* p = data.Data();
+  uint64_t left = data.Size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = write(fd, p, std::min<uint64_t>(left, 1u << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<uint64_t>(n);
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    unlink(path.value().c_str());
+    return -1;
+  }
+  plat::GiveToInvokingUser(path);
+  uint32_t length = static_cast<uint32_t>(data.Size());
+  if (onProgress) onProgress(length, length);
+  return 0;
+}
+
+void BaseFileSystemModeler::Close() {
+  if (volume_ != plat::INVALID_HANDLE_VALUE) {
+    plat::CloseHandle(volume_);
+    volume_ = plat::INVALID_HANDLE_VALUE;
+  }
+  RecordStoreFile::Release();
+}
+
+bool BaseFileSystemModeler::ReadVolume(uint64_t offset, void* buffer,
+                                       uint32_t length) {
+  if (volume_ == plat::INVALID_HANDLE_VALUE ||
+      offset > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+    return false;
+  if (!plat::SetFilePointerEx(volume_, static_cast<int64_t>(offset), nullptr,
+                              plat::kFileBegin))
+    return false;
+  uint32_t got = 0;
+  return plat::ReadFile(volume_, buffer, length, &got) && got == length;
+}
+
+int BaseFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count,
+                                        uint8_t* buffer) {
+  const uint64_t c = ClusterBytes();
+  if (c == 0 || count == 0) return 0;
+  if (cluster > std::numeric_limits<uint64_t>::max() / c) return 0;
+  uint64_t bytes = c * count;
+  if (bytes > std::numeric_limits<uint32_t>::max()) return 0;
+  return ReadVolume(cluster * c, buffer, static_cast<uint32_t>(bytes)) ? 1 : 0;
+}
+
+int BaseFileSystemModeler::ReadSectors(uint64_t sector, uint32_t count,
+                                       uint8_t* buffer) {
+  const uint64_t s = bytesPerSector_;
+  if (s == 0 || count == 0) return 0;
+  if (sector > std::numeric_limits<uint64_t>::max() / s) return 0;
+  uint64_t bytes = s * count;
+  if (bytes > std::numeric_limits<uint32_t>::max()) return 0;
+  return ReadVolume(sector * s, buffer, static_cast<uint32_t>(bytes)) ? 1 : 0;
+}
+
+int BaseFileSystemModeler::ReadRecordName(uint64_t, FoundEntry*) { return 0; }
+
+std::unique_ptr<CMftFile> BaseFileSystemModeler::OpenFileRecord(uint64_t, int) {
+  return nullptr;
+}
+
+bool BaseFileSystemModeler::ReadFileContentChunks(const FoundEntry&,
+                                                  const ExtentList& list,
+                                                  const ContentSink& sink) {
+  if (!prepared_) prepared_ = Open() != 0;
+  ExtentReader reader(this, list, ClusterBytes());
+  std::vector<uint8_t> chunk(
+      static_cast<size_t>(std::min<uint64_t>(list.size, kContentChunk)));
+  for (;;) {
+    int64_t n = reader.Next(chunk.data(), static_cast<uint32_t>(chunk.size()));
+    if (n <= 0) return true;
+    if (!sink(chunk.data(), static_cast<size_t>(n))) return false;
+  }
+}
+
+std::unique_ptr<uint8_t[]> BaseFileSystemModeler::ReadFileContent(
+    const FoundEntry&, const ExtentList& list, uint64_t* length) {
+  if (list.size == 0) return nullptr;
+  if (length) *length = list.size;
+  if (list.size > kMaxStoredContent) return nullptr;
+  if (!prepared_) prepared_ = Open() != 0;
+  std::unique_ptr<uint8_t[]> content(new (std::nothrow)
+                                         uint8_t[static_cast<size_t>(list.size)]);
+  if (!content) return nullptr;
+  ExtentReader reader(this, list, ClusterBytes());
+  uint64_t done = 0;
+  while (done < list.size) {
+    uint32_t piece =
+        static_cast<uint32_t>(std::min<uint64_t>(list.size - done, kContentChunk));
+    int64_t n = reader.Next(content.get() + done, piece);
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  return content;
+}
+
+void BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& list,
+                                         RecoverFileInfo* info) {
+  if (list.size == 0 || list.size > kMaxStoredContent) return;
+  RestoreFileUtil* cache = RestoreFileUtil::GetInstance();
+  if (!cache) return;
+  if (!prepared_) prepared_ = Open() != 0;
+  ExtentReader reader(this, list, ClusterBytes());
+  try {
+    StoredContent stored = AppendEncryptedContent(
+        cache, [&reader](uint8_t* buffer, uint32_t capacity) {
+          return reader.Next(buffer, capacity);
+        });
+    info->zipedDataSize = stored.zipedDataSize;
+    info->fileIndex = stored.fileIndex;
+  } catch (const std::exception& e) {
+    // Counts as a content that could not be stored.
+    LOG(ERROR) << "store found file: " << e.what();
+    info->zipedDataSize = 0;
+    info->fileIndex = RecoverFileInfo::kNoFileIndex;
+  }
+}
+
+int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
+                                           const ExtentList& list,
+                                           const FileFoundCallback& onFile) {
+  auto info = std::make_unique<RecoverFileInfo>();
+  size_t nameLength = std::min<size_t>(entry.nameLength, FoundEntry::kMaxName);
+  info->fileName.assign(entry.name, nameLength);
+  info->creationTime = entry.creation;
+  info->changeTime = entry.lastWrite;
+  info->lastWriteTime = entry.lastWrite;
+  info->lastAccessTime = entry.lastWrite;
+  int64_t size = list.size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                     ? std::numeric_limits<int64_t>::max()
+                     : static_cast<int64_t>(list.size);
+  info->allocatedSize = size;
+  info->dataSize = size;
+  info->curDirectoryFileReferenceNumber = static_cast<int64_t>(entry.parentNumber);
+
+  StoreContent(entry, list, info.get());
+
+  BuildParentPath(entry.parentNumber, &info->fileFullPath, &info->parentName,
+                  &info->pathChain);
+  info->fileExt = FindExtension(info->fileName);
+
+  if (onFile) onFile(*info.release());
+  return 1;
+}
+
+int BaseFileSystemModeler::BuildParentPath(uint64_t record, base::string16* path,
+                                           base::string16* parentName,
+                                           std::vector<PathChainEntry>* chain) {
+  path->clear();
+  parentName->clear();
+  chain->clear();
+  std::unordered_set<uint64_t> seen;
+  bool first = true;
+  for (int depth = 0;; ++depth) {
+    if (record == FoundEntry::kRootRecord || record == 0)
+      return static_cast<int>(path->size());
+    if (record < 15) return 0;
+    // Damaged metadata: a folder chain that loops or never ends.
+    if (depth >= kMaxFolderDepth || !seen.insert(record).second) {
+      path->clear();
+      return 0;
+    }
+    FoundEntry folder;
+    RecordStoreFile* store = RecordStoreFile::Get();
+    if (!store || !store->Lookup(record, &folder)) {
+      if (!ReadRecordName(record, &folder)) {
+        path->clear();
+        return 0;
+      }
+      if (store) store->Store(record, folder);
+    }
+    if (!(folder.attributes & FoundEntry::kDirectory)) {
+      path->clear();
+      return 0;
+    }
+    size_t nameLength = std::min<size_t>(folder.nameLength, FoundEntry::kMaxName);
+    if (nameLength != 0) {
+      base::string16 name(folder.name, nameLength);
+      PathChainEntry link;
+      link.parentRecord = static_cast<uint32_t>(folder.parentNumber);
+      link.dirRecord = static_cast<uint32_t>(record);
+      link.dirName = name;
+      if (first)
+        *parentName = name;
+      else
+        link.dirLabel = name;
+      first = false;
+      chain->insert(chain->begin(), std::move(link));
+      path->insert(0, name + u"\\");
+    }
+    record = folder.parentNumber;
+  }
+}

@@ -1,0 +1,37 @@
+#include "model/FileSystemModelerFactory.h"
+
+#include <memory>
+
+#include "model/BaseFileSystemModeler.h"
+#include "model/NtfsFileSystemModeler.h"
+#include "model/PartitionerManager.h"
+#include "platform/storage/device_io.h"
+
+AbstractFileSystemModeler* CreateFileSystemModeler(PartitionerInfo* volume) {
+  if (!volume) return new BaseFileSystemModeler(plat::INVALID_HANDLE_VALUE);
+
+  plat::HANDLE handle =
+      plat::CreateFile(u"\\\\.\\" + volume->GetName(), plat::kGenericRead,
+                       plat::kFileShareRead | plat::kFileShareWrite);
+  if (handle == plat::INVALID_HANDLE_VALUE) return nullptr;
+
+  std::unique_ptr<BaseFileSystemModeler> reader;
+  switch (volume->GetFileSystemType()) {
+    case kFileSystemNtfs:
+      reader = std::make_unique<NtfsFileSystemModeler>(handle);
+      break;
+    // The FAT (1 to 3) and exFAT (4) readers are not built yet.
+    default:
+      plat::CloseHandle(handle);
+      return nullptr;
+  }
+  // The reader owns the handle now; deleting it closes the handle.
+  if (!reader->Open()) return nullptr;
+  return reader.release();
+}
+
+AbstractFileSystemModeler* CreateModeler(int mode, PartitionerInfo* volume) {
+  // The deep-scan reader (mode 1) is not built yet.
+  if (mode == 1) return nullptr;
+  return CreateFileSystemModeler(volume);
+}

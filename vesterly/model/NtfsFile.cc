@@ -1,0 +1,274 @@
+#include "model/NtfsFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "model/NtfsFileSystemModeler.h"
+#include "model/RecordBytes.h"
+
+namespace {
+
+constexpr uint32_t kTypeStandardInformation = 0x10;
+constexpr uint32_t kTypeAttributeList = 0x20;
+constexpr uint32_t kTypeFileName = 0x30;
+constexpr uint32_t kTypeData = 0x80;
+constexpr uint32_t kTypeBitmap = 0xB0;
+constexpr uint32_t kTypeEnd = 0xFFFFFFFFu;
+constexpr uint8_t kDosNamespace = 2;
+constexpr uint16_t kRecordIsDirectory = 0x0002;
+
+constexpr int64_t kMaxLcn = std::numeric_limits<int64_t>::max();
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b
+             ? std::numeric_limits<uint64_t>::max()
+             : a + b;
+}
+
+char16_t FoldCase(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+bool SameName(const std::optional<base::string16>& a,
+              const std::optional<base::string16>& b) {
+  bool aNamed = a && !a->empty();
+  bool bNamed = b && !b->empty();
+  if (aNamed != bNamed) return false;
+  if (!aNamed) return true;
+  if (a->size() != b->size()) return false;
+  for (size_t i = 0; i < a->size(); ++i)
+    if (FoldCase((*a)[i]) != FoldCase((*b)[i])) return false;
+  return true;
+}
+
+base::string16 ReadName(const RecordBytes& bytes, uint64_t offset, size_t count) {
+  base::string16 name;
+  name.reserve(count);
+  for (size_t i = 0; i < count; ++i) name.push_back(bytes.U16(offset + 2 * i));
+  return name;
+}
+
+}  // namespace
+
+bool DecodeDataRuns(const uint8_t* bytes, size_t size, std::vector<DataRun>* runs) {
+  runs->clear();
+  RecordBytes list(bytes, size);
+  uint64_t pos = 0;
+  int64_t lcn = 0;
+  // The end of the bytes ends the list as a zero header would.
+  while (list.Has(pos, 1)) {
+    uint8_t header = list.U8(pos++);
+    if (header == 0) break;
+    unsigned lengthSize = header & 0x0F;
+    unsigned offsetSize = header >> 4;
+    if (lengthSize == 0 || lengthSize > 8 || offsetSize > 8) return false;
+    if (!list.Has(pos, lengthSize + offsetSize)) return false;
+    uint64_t length = list.Uint(pos, lengthSize);
+    pos += lengthSize;
+    if (length > std::numeric_limits<uint32_t>::max()) return false;
+    if (offsetSize == 0) {
+      runs->push_back({DataRun::kSparse, static_cast<uint32_t>(length)});
+      continue;
+    }
+    int64_t delta = list.Int(pos, offsetSize);
+    pos += offsetSize;
+    if ((delta > 0 && lcn > kMaxLcn - delta) || lcn + delta < 0) return false;
+    lcn += delta;
+    // The run must also end inside the cluster range.
+    if (static_cast<uint64_t>(lcn) > static_cast<uint64_t>(kMaxLcn) - length)
+      return false;
+    runs->push_back({static_cast<uint64_t>(lcn), static_cast<uint32_t>(length)});
+  }
+  return true;
+}
+
+bool ApplyFixup(uint8_t* record, size_t size) {
+  RecordBytes bytes(record, size);
+  if (!bytes.Has(0, 8)) return false;
+  uint16_t arrayOffset = bytes.U16(4);
+  uint16_t count = bytes.U16(6);
+  if (!bytes.Has(arrayOffset, uint64_t{count} * 2)) return false;
+  for (uint32_t i = 1; i < count; ++i) {
+    uint64_t pos = 510 + uint64_t{i - 1} * 512;
+    if (!bytes.Has(pos, 2)) break;
+    std::memcpy(record + pos, record + arrayOffset + 2 * i, 2);
+  }
+  return true;
+}
+
+CMftFile::~CMftFile() = default;
+
+CNtfsFile::CNtfsFile(NtfsFileSystemModeler* owner) : CMftFile(owner) {}
+
+CNtfsFile::~CNtfsFile() = default;
+
+void CNtfsFile::Clear() {
+  entry_ = FoundEntry();
+  dataAttributes_.clear();
+  bitmapAttribute_.reset();
+  record_.clear();
+  recordFlags_ = 0;
+}
+
+void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
+                      int flag) {
+  Clear();
+  record_.assign(record, record + size);
+  entry_.recordNumber = recordNumber;
+  RecordBytes bytes(record_.data(), record_.size());
+  recordFlags_ = bytes.U16(0x16);
+  if (recordFlags_ & kRecordIsDirectory) entry_.attributes = FoundEntry::kDirectory;
+
+  const uint64_t inUse = std::min<uint64_t>(bytes.U32(0x18), size);
+  uint64_t offset = bytes.U16(0x14);
+  uint64_t listOffset = 0, listLength = 0;
+  bool haveList = false;
+
+  while (bytes.Has(offset, 8)) {
+    uint32_t type = bytes.U32(offset);
+    uint32_t length = bytes.U32(offset + 4);
+    if (type == kTypeEnd || length == 0) break;
+    if (offset + length > inUse) break;
+    if (type < 0x10 || type > 0x100 || type % 0x10 != 0) break;
+    RecordBytes attr = bytes.Sub(offset, length);
+    bool nonResident = attr.U8(8) != 0;
+    // Resident value, cut to the attribute.
+    RecordBytes value;
+    if (!nonResident && attr.Has(0, 0x18))
+      value = attr.Sub(attr.U16(0x14), attr.U32(0x10));
+
+    switch (type) {
+      case kTypeStandardInformation:
+        if (!nonResident && value.Has(0, 16)) {
+          entry_.creation = value.U64(0);
+          entry_.lastWrite = value.U64(8);
+        }
+        break;
+      case kTypeAttributeList:
+        if (flag == kFull && !nonResident && !haveList && attr.Has(0, 0x18)) {
+          haveList = true;
+          listOffset = static_cast<uint64_t>(value.data() - record_.data());
+          listLength = value.size();
+        }
+        break;
+      case kTypeFileName:
+        if (!nonResident) ParseFileName(value.data(), value.size());
+        break;
+      case kTypeData: {
+        uint64_t dataLength = 0;
+        if (nonResident) {
+          if (attr.Has(0x30, 8)) dataLength = attr.U64(0x30);
+        } else if (attr.Has(0x10, 4)) {
+          dataLength = attr.U32(0x10);
+        }
+        entry_.dataSize = SaturatingAdd(entry_.dataSize, dataLength);
+        if (flag != kNameOnly) {
+          auto attribute = BuildAttribute(static_cast<uint32_t>(offset), length);
+          if (attribute) AddDataAttribute(std::move(attribute));
+        }
+        break;
+      }
+      case kTypeBitmap:
+        if (flag != kNameOnly) {
+          auto attribute = BuildAttribute(static_cast<uint32_t>(offset), length);
+          if (attribute) bitmapAttribute_ = std::move(attribute);
+        }
+        break;
+      default:
+        break;
+    }
+    offset += (uint64_t{length} + 7) & ~uint64_t{7};
+  }
+
+  // Extension records are merged once the record's own data attributes are
+  // known, so that their runs follow the ones held here.
+  if (haveList) MergeAttributeList(record_.data() + listOffset, listLength);
+}
+
+void CNtfsFile::ParseFileName(const uint8_t* data, size_t size) {
+  RecordBytes value(data, size);
+  if (!value.Has(0, 0x42)) return;
+  uint8_t nameSpace = value.U8(0x41);
+  if (nameSpace == kDosNamespace && entry_.nameLength != 0) return;
+  uint8_t nameLength = value.U8(0x40);
+  if (!value.Has(0x42, uint64_t{nameLength} * 2)) return;
+  entry_.parentNumber = value.Uint(0, 6);
+  entry_.attributes |= value.U32(0x38);
+  entry_.nameLength = nameLength;
+  for (int i = 0; i < nameLength; ++i) entry_.name[i] = value.U16(0x42 + 2 * i);
+  entry_.name[nameLength] = 0;
+}
+
+std::unique_ptr<NtfsAttribute> CNtfsFile::BuildAttribute(uint32_t offset,
+                                                         uint32_t length) {
+  RecordBytes attr = RecordBytes(record_.data(), record_.size()).Sub(offset, length);
+  if (!attr.Has(0, 0x18)) return nullptr;
+  auto attribute = std::make_unique<NtfsAttribute>();
+  attribute->nonResident = attr.U8(8);
+  attribute->attributeId = attr.U16(0x0E);
+  attribute->attributeOffset = offset;
+  uint8_t nameLength = attr.U8(9);
+  if (nameLength) {
+    uint16_t nameOffset = attr.U16(0x0A);
+    if (!attr.Has(nameOffset, uint64_t{nameLength} * 2)) return nullptr;
+    attribute->attrName = ReadName(attr, nameOffset, nameLength);
+  }
+  if (!attribute->nonResident) {
+    attribute->dataLength = attr.U32(0x10);
+    attribute->valueOffset = attr.U16(0x14);
+    RecordBytes value = attr.Sub(attribute->valueOffset, attribute->dataLength);
+    attribute->residentValue.assign(value.data(), value.data() + value.size());
+    return attribute;
+  }
+  if (!attr.Has(0, 0x40)) return nullptr;
+  // Compressed data is not supported.
+  if (attr.U8(0x22) != 0) return nullptr;
+  attribute->dataLength = attr.U64(0x30);
+  uint16_t runOffset = attr.U16(0x20);
+  if (runOffset > length) return nullptr;
+  if (!DecodeDataRuns(attr.data() + runOffset, length - runOffset, &attribute->runs))
+    return nullptr;
+  return attribute;
+}
+
+void CNtfsFile::AddDataAttribute(std::unique_ptr<NtfsAttribute> attribute) {
+  if (attribute->attrName && !attribute->attrName->empty())
+    dataAttributes_.push_back(std::move(attribute));
+  else
+    dataAttributes_.insert(dataAttributes_.begin(), std::move(attribute));
+}
+
+void CNtfsFile::MergeAttributeList(const uint8_t* data, size_t size) {
+  if (!owner_) return;
+  RecordBytes list(data, size);
+  uint64_t pos = 0;
+  while (list.Has(pos, 0x1A)) {
+    uint32_t type = list.U32(pos);
+    uint16_t length = list.U16(pos + 4);
+    if (type == 0 || type == kTypeEnd || length == 0) break;
+    uint64_t holder = uint64_t{list.U32(pos + 0x10)} |
+                      (uint64_t{list.U16(pos + 0x14)} << 32);
+    uint16_t attributeId = list.U16(pos + 0x18);
+    pos += (uint64_t{length} + 7) & ~uint64_t{7};
+    if (type != kTypeData || holder == entry_.recordNumber) continue;
+
+    std::unique_ptr<CNtfsFile> extension = owner_->OpenNtfsRecord(holder, kNoList);
+    if (!extension) continue;
+    auto& theirs = extension->dataAttributes_;
+    auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& a) {
+      return a->attributeId == attributeId;
+    });
+    if (found == theirs.end()) continue;
+    auto mine = std::find_if(
+        dataAttributes_.begin(), dataAttributes_.end(),
+        [&](const auto& a) { return SameName(a->attrName, (*found)->attrName); });
+    if (mine != dataAttributes_.end()) {
+      (*mine)->runs.insert((*mine)->runs.end(), (*found)->runs.begin(),
+                           (*found)->runs.end());
+    } else {
+      dataAttributes_.push_back(std::move(*found));
+      theirs.erase(found);
+    }
+  }
+}

@@ -1,0 +1,330 @@
+#include "model/NtfsFileSystemModeler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+#include "base/synchronization/waitable_event.h"
+#include "model/RecordBytes.h"
+#include "platform/storage/ioctl_codes.h"
+
+namespace {
+
+constexpr uint16_t kRecordInUse = 0x0001;
+constexpr uint16_t kRecordIsDirectory = 0x0002;
+constexpr size_t kInitialClusterList = 102400;
+// The request's answer: the record number (8), the record length (4), the record.
+constexpr uint32_t kRequestHeader = 12;
+
+const uint8_t kEmptyValue[1] = {0};
+
+bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+bool HasFileSignature(const uint8_t* record, size_t size) {
+  return size >= 4 && std::memcmp(record, "FILE", 4) == 0;
+}
+
+int64_t SystemNow() {
+  // FILETIME: 100 ns units since 1601-01-01.
+  constexpr int64_t kUnixEpochAsFiletime = 116444736000000000LL;
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 +
+         kUnixEpochAsFiletime;
+}
+
+}  // namespace
+
+NtfsFileSystemModeler::NtfsFileSystemModeler(plat::HANDLE volume)
+    : BaseFileSystemModeler(volume) {}
+
+NtfsFileSystemModeler::~NtfsFileSystemModeler() = default;
+
+int NtfsFileSystemModeler::Open() {
+  if (!BaseFileSystemModeler::Open()) return 0;
+  DropWindow();
+  const uint32_t sector = bytesPerSector_;
+  if (sector < 256 || !IsPowerOfTwo(sector)) return 0;
+
+  std::vector<uint8_t> boot(sector);
+  if (!ReadVolume(0, boot.data(), sector)) return 0;
+  RecordBytes b(boot.data(), boot.size());
+  const uint16_t bootSector = b.U16(0x0B);
+  const uint8_t sectorsPerCluster = b.U8(0x0D);
+  if (bootSector < 256 || bootSector > 4096 || !IsPowerOfTwo(bootSector)) return 0;
+  if (!IsPowerOfTwo(sectorsPerCluster)) return 0;
+  const uint32_t clusterSize = uint32_t{sectorsPerCluster} * sector;
+
+  const uint32_t perRecord = b.U32(0x40);
+  uint64_t recordSize;
+  if (perRecord < 128)
+    recordSize = uint64_t{perRecord} * bootSector * sectorsPerCluster;
+  else
+    recordSize = uint64_t{1} << ((0u - perRecord) % 32);
+  if (recordSize < 256 || recordSize > 65536 || !IsPowerOfTwo(recordSize)) return 0;
+
+  const uint64_t mftCluster = b.U64(0x30);
+  if (mftCluster > std::numeric_limits<uint64_t>::max() / clusterSize) return 0;
+
+  // Record 0 describes where the MFT lies.
+  const uint32_t readSize =
+      sector * std::max<uint32_t>(1, static_cast<uint32_t>(recordSize / sector));
+  std::vector<uint8_t> first(std::max<uint64_t>(readSize, recordSize));
+  if (!ReadVolume(mftCluster * clusterSize, first.data(), readSize)) return 0;
+  if (!ApplyFixup(first.data(), recordSize)) return 0;
+
+  sectorsPerCluster_ = sectorsPerCluster;
+  clusterSize_ = clusterSize;
+  totalClusters_ = b.U64(0x28) / sectorsPerCluster;
+  recordSize_ = static_cast<uint32_t>(recordSize);
+
+  // Parsed once without its attribute list, so that extension records can
+  // be located through it, then in full.
+  auto mft = std::make_unique<CNtfsFile>(this);
+  mft->Parse(0, first.data(), recordSize, CNtfsFile::kNoList);
+  if (!mft->bitmapAttribute() || mft->dataAttributes().empty()) {
+    mftFile_.reset();
+    return 0;
+  }
+  mftFile_ = std::move(mft);
+  auto full = std::make_unique<CNtfsFile>(this);
+  full->Parse(0, first.data(), recordSize, CNtfsFile::kFull);
+  if (full->bitmapAttribute() && !full->dataAttributes().empty())
+    mftFile_ = std::move(full);
+
+  recordCount_ = mftFile_->entry().dataSize / recordSize_;
+  recordBuffer_.assign(std::max<uint32_t>(recordSize_, sector), 0);
+  return 1;
+}
+
+void NtfsFileSystemModeler::DropWindow() {
+  std::vector<uint8_t>().swap(mftWindow_);
+  windowFirst_ = 0;
+  windowCount_ = 0;
+}
+
+bool NtfsFileSystemModeler::MftClusterToVolumeCluster(uint64_t c,
+                                                      uint64_t* volumeCluster,
+                                                      uint64_t* left) const {
+  if (!mftFile_ || mftFile_->dataAttributes().empty()) return false;
+  uint64_t start = 0;
+  for (const DataRun& run : mftFile_->dataAttributes().front()->runs) {
+    if (c < start + run.length) {
+      if (run.lcn == DataRun::kSparse) return false;
+      *volumeCluster = run.lcn + (c - start);
+      *left = start + run.length - c;
+      return true;
+    }
+    start += run.length;
+  }
+  return false;
+}
+
+bool NtfsFileSystemModeler::ReadMftClusters(uint64_t c, uint64_t count,
+                                            uint8_t* buffer, uint64_t* filled) {
+  *filled = 0;
+  while (*filled < count) {
+    uint64_t volumeCluster = 0, left = 0;
+    // The rest of the MFT is not mapped: what was read stands.
+    if (!MftClusterToVolumeCluster(c + *filled, &volumeCluster, &left))
+      return *filled > 0;
+    uint64_t n = std::min(count - *filled, left);
+    if (!ReadClusters(volumeCluster, static_cast<uint32_t>(n),
+                      buffer + *filled * clusterSize_))
+      return false;
+    *filled += n;
+  }
+  return true;
+}
+
+bool NtfsFileSystemModeler::ReadRecordByRequest(uint64_t n, uint8_t* buffer) {
+  std::vector<uint8_t> out(uint64_t{recordSize_} + 16);
+  uint8_t in[8];
+  for (int i = 0; i < 8; ++i) in[i] = static_cast<uint8_t>(n >> (8 * i));
+  uint32_t returned = 0;
+  if (!plat::DeviceIoControl(volume_, plat::kFsctlGetNtfsFileRecord, in, sizeof(in),
+                             out.data(), static_cast<uint32_t>(out.size()),
+                             &returned))
+    return false;
+  RecordBytes answer(out.data(), std::min<size_t>(returned, out.size()));
+  // The request answers with the nearest record in use below a free one.
+  if (!answer.Has(kRequestHeader, recordSize_) || answer.U64(0) != n) return false;
+  std::memcpy(buffer, out.data() + kRequestHeader, recordSize_);
+  return true;
+}
+
+bool NtfsFileSystemModeler::ReadMftRecord(uint64_t n, uint8_t* buffer,
+                                          bool useWindow) {
+  if (recordSize_ == 0 || clusterSize_ == 0) return false;
+  if (n > std::numeric_limits<uint64_t>::max() / recordSize_) return false;
+  const uint64_t byte = n * recordSize_;
+  const uint64_t c = byte / clusterSize_;
+  const uint64_t o = byte % clusterSize_;
+  const uint64_t k = (o + recordSize_ + clusterSize_ - 1) / clusterSize_;
+
+  auto inWindow = [&] {
+    return windowCount_ > 0 && c >= windowFirst_ &&
+           c - windowFirst_ + k <= windowCount_;
+  };
+  if (inWindow()) {
+    std::memcpy(buffer, mftWindow_.data() + (c - windowFirst_) * clusterSize_ + o,
+                recordSize_);
+    return ApplyFixup(buffer, recordSize_);
+  }
+
+  uint64_t filled = 0;
+  if (useWindow) {
+    uint64_t want = std::max<uint64_t>(kWindowBytes / clusterSize_, k);
+    if (mftWindow_.size() < want * clusterSize_) mftWindow_.resize(want * clusterSize_);
+    windowCount_ = 0;
+    if (ReadMftClusters(c, want, mftWindow_.data(), &filled) && filled >= k) {
+      windowFirst_ = c;
+      windowCount_ = filled;
+      std::memcpy(buffer, mftWindow_.data() + o, recordSize_);
+      return ApplyFixup(buffer, recordSize_);
+    }
+  } else {
+    std::vector<uint8_t> clusters(k * clusterSize_);
+    if (ReadMftClusters(c, k, clusters.data(), &filled) && filled == k) {
+      std::memcpy(buffer, clusters.data() + o, recordSize_);
+      return ApplyFixup(buffer, recordSize_);
+    }
+  }
+  return ReadRecordByRequest(n, buffer);
+}
+
+std::unique_ptr<CNtfsFile> NtfsFileSystemModeler::OpenNtfsRecord(uint64_t record,
+                                                                 int mode) {
+  if (recordSize_ == 0) return nullptr;
+  std::vector<uint8_t> buffer(recordSize_);
+  if (!ReadMftRecord(record, buffer.data(), false)) return nullptr;
+  if (!HasFileSignature(buffer.data(), buffer.size())) return nullptr;
+  auto file = std::make_unique<CNtfsFile>(this);
+  file->Parse(record, buffer.data(), buffer.size(), mode);
+  return file;
+}
+
+std::unique_ptr<CMftFile> NtfsFileSystemModeler::OpenFileRecord(uint64_t record,
+                                                                int flag) {
+  int mode = flag == 1 ? CNtfsFile::kNameOnly
+                       : (flag == CNtfsFile::kNoList ? CNtfsFile::kNoList
+                                                     : CNtfsFile::kFull);
+  return OpenNtfsRecord(record, mode);
+}
+
+int NtfsFileSystemModeler::ReadRecordName(uint64_t record, FoundEntry* out) {
+  std::unique_ptr<CNtfsFile> file = OpenNtfsRecord(record, CNtfsFile::kNameOnly);
+  if (!file) return 0;
+  *out = file->entry();
+  return 1;
+}
+
+void NtfsFileSystemModeler::PassPauseGate(base::WaitableEvent* pauseEvent) {
+  if (!pauseEvent) return;
+  if (pauseGate_) {
+    pauseGate_(pauseEvent);
+    return;
+  }
+  pauseEvent->Wait();
+  pauseEvent->Signal();
+}
+
+bool NtfsFileSystemModeler::BuildExtents(uint64_t n, const NtfsAttribute& data,
+                                         std::vector<uint64_t>* clusters,
+                                         ExtentList* list,
+                                         base::WaitableEvent* pauseEvent) {
+  clusters->clear();
+  *list = ExtentList();
+  list->size = data.dataLength;
+  if (!data.nonResident) {
+    // The value is taken from the fixed-up record; the cluster that holds
+    // the record's start is listed for the record's sake.
+    const uint64_t byte = n * recordSize_;
+    uint64_t volumeCluster = 0, left = 0;
+    if (MftClusterToVolumeCluster(byte / clusterSize_, &volumeCluster, &left))
+      clusters->push_back(volumeCluster);
+    list->startOffset = static_cast<uint32_t>(byte % clusterSize_) +
+                        data.attributeOffset + data.valueOffset;
+    list->resident =
+        data.residentValue.empty() ? kEmptyValue : data.residentValue.data();
+    list->residentLength = static_cast<uint32_t>(data.residentValue.size());
+  } else if (list->size <= kMaxStoredContent) {
+    // No more clusters than the data needs.
+    const uint64_t needed = (list->size + clusterSize_ - 1) / clusterSize_;
+    for (const DataRun& run : data.runs) {
+      PassPauseGate(pauseEvent);
+      for (uint32_t j = 0; j < run.length && clusters->size() < needed; ++j)
+        clusters->push_back(run.lcn == DataRun::kSparse ? ExtentList::kSparseCluster
+                                                        : run.lcn + j);
+      if (clusters->size() >= needed) break;
+    }
+  }
+  list->clusters = clusters->data();
+  list->count = static_cast<uint32_t>(clusters->size());
+  return true;
+}
+
+int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
+                                    const std::atomic<uint32_t>* stopFlag,
+                                    base::WaitableEvent* pauseEvent,
+                                    const FileFoundCallback& onFile,
+                                    const ScanProgressCallback& onProgress) {
+  const uint64_t total = recordCount_;
+  const double factor = total != 0 ? 1.0 : 0.0;
+  const Clock now = clock_ ? clock_ : Clock(SystemNow);
+  const int64_t start = now();
+  auto percentOf = [&](uint64_t i) {
+    return total ? static_cast<double>(i) * 100.0 / static_cast<double>(total) * factor
+                 : 0.0;
+  };
+  auto send = [&](double percent, int seconds) {
+    if (onProgress) onProgress(percent, seconds);
+  };
+
+  std::vector<uint64_t> clusters;
+  clusters.reserve(kInitialClusterList);
+  double lastSent = 0.0;
+  uint64_t lastReached = 0;
+  int64_t reported = 0;
+
+  for (uint64_t i = kFirstUserRecord; i < total; ++i) {
+    if (stopFlag && stopFlag->load(std::memory_order_relaxed) != 0) break;
+    PassPauseGate(pauseEvent);
+    lastReached = i;
+
+    const double percent = percentOf(i);
+    if (percent - lastSent >= 0.01) {
+      lastSent = percent;
+      double elapsed = static_cast<double>(now() - start) / 10000000.0;
+      float rate = elapsed > 0 ? static_cast<float>(static_cast<double>(i) / elapsed)
+                               : 0.0f;
+      double remaining = rate > 0 ? static_cast<double>(total - i) / rate : 0.0;
+      int seconds = remaining <= 0 ? 0
+                    : remaining >= INT_MAX ? INT_MAX
+                                           : static_cast<int>(remaining);
+      send(percent, seconds);
+    }
+
+    if (!ReadMftRecord(i, recordBuffer_.data(), true)) continue;
+    if (!HasFileSignature(recordBuffer_.data(), recordSize_)) continue;
+    const uint16_t flags = RecordBytes(recordBuffer_.data(), recordSize_).U16(0x16);
+    if (flags & (kRecordInUse | kRecordIsDirectory)) continue;
+
+    CNtfsFile file(this);
+    file.Parse(i, recordBuffer_.data(), recordSize_, CNtfsFile::kFull);
+    if (file.entry().nameLength == 0 || file.dataAttributes().empty()) continue;
+    const NtfsAttribute& data = *file.dataAttributes().front();
+
+    ExtentList list;
+    BuildExtents(i, data, &clusters, &list, pauseEvent);
+    ++reported;
+    if (!ReportFoundFile(file.entry(), list, onFile)) break;
+  }
+
+  const double last = percentOf(lastReached);
+  if (last - lastSent >= 0.01) send(last, 0);
+  send(100.0 * factor, 0);
+  DropWindow();
+  return reported;
+}
