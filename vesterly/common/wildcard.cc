@@ -90,18 +90,38 @@ base::string16 WildcardListToRegex(const base::string16& list) {
   return out;
 }
 
-bool WildcardListMatch(const base::string16& text, const base::string16& list,
-                       bool ignore_case) {
+struct WildcardPatternList::Compiled {
+  std::wregex regex;
+};
+
+WildcardPatternList::WildcardPatternList(const base::string16& list,
+                                         bool ignore_case) {
   base::string16 expression = WildcardListToRegex(list);
   if (expression.empty())
-    return false;
+    return;
   try {
     auto flags = std::regex_constants::ECMAScript;
     if (ignore_case)
       flags |= std::regex_constants::icase;
-    std::wregex regex(ToWide32(expression), flags);
-    return std::regex_match(ToWide32(text), regex);
+    compiled_.reset(new Compiled{std::wregex(ToWide32(expression), flags)});
+  } catch (const std::regex_error&) {
+    compiled_.reset();
+  }
+}
+
+WildcardPatternList::~WildcardPatternList() = default;
+
+bool WildcardPatternList::Matches(const base::string16& text) const {
+  if (!compiled_)
+    return false;
+  try {
+    return std::regex_match(ToWide32(text), compiled_->regex);
   } catch (const std::regex_error&) {
     return false;
   }
+}
+
+bool WildcardListMatch(const base::string16& text, const base::string16& list,
+                       bool ignore_case) {
+  return WildcardPatternList(list, ignore_case).Matches(text);
 }
