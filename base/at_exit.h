@@ -30,6 +30,8 @@ class AtExitManager {
   static bool IsActive();
 
  private:
+  void RunCallbacks();
+
   std::mutex lock_;
   std::vector<std::function<void()>> stack_;
   AtExitManager* next_manager_;

@@ -88,7 +88,6 @@ class MessageLoop {
   bool DoNativeWork(RunLoop* run_loop);
   bool DoWork(RunLoop* run_loop);
   bool DoDelayedWork(RunLoop* run_loop);
-  bool HasReadyWork();
   void RunTask(PendingTask& pending);
   void WaitForWork();
   void DeletePendingTasks();
@@ -100,6 +99,8 @@ class MessageLoop {
   std::multiset<PendingTask, DelayedOrder> delayed_queue_;
   RunLoop* current_run_loop_ = nullptr;
   int run_depth_ = 0;
+  bool native_fd_ready_ = false;
+  MessageLoop* previous_loop_ = nullptr;
 };
 
 // A message loop that also carries the window system's events.

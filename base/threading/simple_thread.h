@@ -10,8 +10,9 @@
 namespace base {
 
 // A named thread that runs Run() once. Start it, then Join it before the
-// objects it uses go away. Destroying a started thread that was not joined
-// joins it first (from the thread itself it is detached instead).
+// objects it uses go away. Destroying a started DelegateSimpleThread that
+// was not joined joins it first (from the thread itself it is detached
+// instead); other subclasses call JoinIfRunning() in their own destructor.
 class SimpleThread {
  public:
   explicit SimpleThread(const std::string& name_prefix);
@@ -31,6 +32,9 @@ class SimpleThread {
   PlatformThreadId tid() const { return tid_; }
   bool HasBeenStarted() const { return started_; }
   bool HasBeenJoined() const { return joined_; }
+
+ protected:
+  void JoinIfRunning();
 
  private:
   void ThreadMain();

@@ -1,6 +1,7 @@
 #ifndef BASE_TIME_TIME_H_
 #define BASE_TIME_TIME_H_
 
+#include <compare>
 #include <cstdint>
 #include <ctime>
 #include <limits>
