@@ -1,0 +1,181 @@
+#include "disk_test_util.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gtest/gtest.h"
+#include "platform/storage/simulated_machine.h"
+
+namespace disktest {
+
+IdentifyBuilder::IdentifyBuilder() {
+  Model("TEST MODEL").Serial("SN0001").Firmware("1.00").Chs(16383, 16, 63).Lba28(0x0FFFFFFF);
+}
+
+IdentifyBuilder& IdentifyBuilder::Word(size_t n, uint16_t value) {
+  block_[2 * n] = static_cast<uint8_t>(value);
+  block_[2 * n + 1] = static_cast<uint8_t>(value >> 8);
+  return *this;
+}
+
+IdentifyBuilder& IdentifyBuilder::Text(size_t offset, size_t length, std::string_view text) {
+  std::string padded(text.substr(0, length));
+  padded.resize(length, ' ');
+  for (size_t i = 0; i < length; i += 2) {
+    block_[offset + i] = static_cast<uint8_t>(padded[i + 1]);
+    block_[offset + i + 1] = static_cast<uint8_t>(padded[i]);
+  }
+  return *this;
+}
+
+IdentifyBuilder& IdentifyBuilder::RawField(size_t offset, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) block_[offset + i] = static_cast<uint8_t>(bytes[i]);
+  return *this;
+}
+
+IdentifyBuilder& IdentifyBuilder::Chs(uint16_t c, uint16_t h, uint16_t s) {
+  return Word(1, c).Word(3, h).Word(6, s);
+}
+
+IdentifyBuilder& IdentifyBuilder::Lba28(uint32_t sectors) {
+  return Word(60, static_cast<uint16_t>(sectors)).Word(61, static_cast<uint16_t>(sectors >> 16));
+}
+
+IdentifyBuilder& IdentifyBuilder::Lba48(uint64_t sectors) {
+  for (size_t i = 0; i < 4; ++i) Word(100 + i, static_cast<uint16_t>(sectors >> (16 * i)));
+  return *this;
+}
+
+IdentifyBuilder& IdentifyBuilder::Smart() {
+  return Word(80, 0x00FE).Word(82, 0x0001);
+}
+
+SmartBuilder& SmartBuilder::Attr(uint8_t id, uint8_t value, uint8_t worst, uint64_t raw48,
+                                 uint8_t reserved) {
+  const size_t at = 2 + 12 * next_++;
+  block_[at] = id;
+  block_[at + 1] = 0x03;
+  block_[at + 3] = value;
+  block_[at + 4] = worst;
+  for (size_t i = 0; i < 6; ++i) block_[at + 5 + i] = static_cast<uint8_t>(raw48 >> (8 * i));
+  block_[at + 11] = reserved;
+  return *this;
+}
+
+SmartBuilder& SmartBuilder::Empty() {
+  ++next_;
+  return *this;
+}
+
+ThresholdBuilder& ThresholdBuilder::Add(uint8_t id, uint8_t threshold) {
+  const size_t at = 2 + 12 * next_++;
+  block_[at] = id;
+  block_[at + 1] = threshold;
+  return *this;
+}
+
+SimMachine::SimMachine() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "disk_tests_XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  dir_ = pattern;
+}
+
+SimMachine::~SimMachine() {
+  UseEmptyMachine();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string SimMachine::Fixture(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(dir_ + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return name;
+}
+
+std::string SimMachine::Image(const std::string& name, uint64_t size) {
+  { std::ofstream out(dir_ + "/" + name, std::ios::binary | std::ios::trunc); }
+  std::filesystem::resize_file(dir_ + "/" + name, size);
+  return name;
+}
+
+void SimMachine::WriteAt(const std::string& name, uint64_t offset,
+                         const std::vector<uint8_t>& bytes) {
+  std::fstream out(dir_ + "/" + name, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(offset));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void SimMachine::Load(const std::string& description) {
+  { std::ofstream(DescriptionPath(), std::ios::trunc) << description; }
+  setenv(plat::kMachineEnvironmentVariable, DescriptionPath().c_str(), 1);
+  plat::ReloadMachineForTesting();
+  EXPECT_EQ(plat::GetMachineError(), "");
+  plat::ClearIoRequestLog();
+}
+
+void UseEmptyMachine() {
+  static const std::string path = [] {
+    const std::string p = (std::filesystem::temp_directory_path() /
+                           ("disk_tests_empty_" + std::to_string(getpid()) + ".txt"))
+                              .string();
+    std::ofstream(p, std::ios::trunc) << "[machine]\nwindows = 10.0.19045\n";
+    return p;
+  }();
+  setenv(plat::kMachineEnvironmentVariable, path.c_str(), 1);
+  plat::ReloadMachineForTesting();
+  EXPECT_TRUE(plat::IsSimulatedMachine());
+  plat::ClearIoRequestLog();
+}
+
+std::vector<uint8_t> BootSector(const std::string& fs) {
+  std::vector<uint8_t> s(512, 0);
+  s[510] = 0x55;
+  s[511] = 0xAA;
+  auto put = [&](size_t at, const char* text) {
+    for (size_t i = 0; text[i]; ++i) s[at + i] = static_cast<uint8_t>(text[i]);
+  };
+  if (fs == "NTFS" || fs == "exFAT") {
+    s[0] = 0xEB;
+    put(3, fs == "NTFS" ? "NTFS    " : "EXFAT   ");
+    s[0x0B] = 0x00;  // 512 bytes per sector
+    s[0x0C] = 0x02;
+    return s;
+  }
+  s[0] = 0xEB;
+  s[0x0B] = 0x00;
+  s[0x0C] = 0x02;  // 512 bytes per sector
+  s[0x0D] = 1;     // sectors per cluster
+  s[0x0E] = 1;     // reserved sectors
+  s[0x10] = 2;     // FATs
+  s[0x15] = 0xF8;  // media
+  s[0x20] = 0x00;
+  s[0x21] = 0x10;  // 4096 sectors
+  if (fs == "FAT32") {
+    s[0x24] = 8;  // sectors per FAT (32-bit)
+  } else {
+    s[0x11] = 0x00;
+    s[0x12] = 0x02;  // 512 root entries
+    s[0x16] = 8;     // sectors per FAT (16-bit)
+  }
+  return s;
+}
+
+std::string Narrow(const base::string16& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+// Every test of the program starts on the empty machine.
+class EmptyMachineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { UseEmptyMachine(); }
+};
+const ::testing::Environment* const kEmptyMachine =
+    ::testing::AddGlobalTestEnvironment(new EmptyMachineEnvironment);
+
+}  // namespace disktest
