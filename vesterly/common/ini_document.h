@@ -24,6 +24,7 @@ class IniSection {
 
   const ValueMap& values() const { return values_; }
   bool empty() const { return values_.empty(); }
+  bool operator==(const IniSection& other) const = default;
 
  private:
   ValueMap values_;
