@@ -251,6 +251,8 @@ void DiskAtaSmart::ReadSmartOnAdd(DiskSmartInfo& asi) {
     DetectSmartProfile(asi);
     if (afterProfileText) DiskDebugText(afterProfileText);
     DiskSmartInfo second;
+    second.PhysicalDriveId = asi.PhysicalDriveId;
+    second.Target = asi.Target;
     second.Model = asi.Model;
     second.FirmwareRev = asi.FirmwareRev;
     second.SmartProfile = asi.SmartProfile;
