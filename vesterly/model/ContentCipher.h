@@ -50,6 +50,7 @@ class ContentCipher {
   // when the file is missing. A file that is too short or cannot be read is
   // renamed aside, never overwritten. Does nothing for an empty folder.
   void LoadOrCreateKeyFile(const base::string16& folder);
+  void LoadOrCreateKeyFile(const base::FilePath& folder);
 
   bool HasKey() const { return has_key_; }
 
@@ -73,7 +74,7 @@ class ContentCipher {
   std::unique_ptr<EncryptStream> NewEncryptStream() const;
 
   // Key file path under |folder|: <folder>/data/locales.dat.
-  static base::FilePath KeyFilePath(const base::string16& folder);
+  static base::FilePath KeyFilePath(const base::FilePath& folder);
 
  private:
   ContentCipher();

@@ -63,6 +63,10 @@ class FileRecoverUtilBase {
   // Lets tests reach offsets near the 32-bit limit without writing gigabytes.
   void SetWriteOffsetForTesting(uint64_t offset) { writeOffset_ = offset; }
 
+ protected:
+  // A new file: the next content starts after a new header.
+  void RestartFile();
+
  private:
   // Opens the file for appending, creating it with its header when missing.
   // Returns the descriptor or -1.

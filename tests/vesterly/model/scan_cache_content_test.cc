@@ -1,0 +1,168 @@
+#include "model/ScanCacheContent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/files/file_util.h"
+#include "base/files/scoped_temp_dir.h"
+#include "common/byte_buffer.h"
+#include "model/ContentCipher.h"
+#include "model/FileRecoverUtilBase.h"
+
+namespace {
+
+std::vector<uint8_t> Content(size_t length) {
+  std::vector<uint8_t> bytes(length);
+  uint32_t x = 12345;
+  for (uint8_t& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 16);
+  }
+  return bytes;
+}
+
+// Hands |content| out in pieces whose sizes cycle through |pieces| (cut to
+// what the reader asks for); -1 once |fail_at| bytes were handed out.
+struct PieceSource {
+  const std::vector<uint8_t>* content;
+  std::vector<uint32_t> pieces;
+  size_t fail_at = SIZE_MAX;
+  size_t at = 0;
+  size_t calls = 0;
+  uint32_t largest_ask = 0;
+
+  int64_t operator()(uint8_t* buffer, uint32_t capacity) {
+    largest_ask = std::max(largest_ask, capacity);
+    if (at >= fail_at)
+      return -1;
+    uint32_t n = std::min<uint64_t>({pieces[calls++ % pieces.size()], capacity,
+                                     content->size() - at});
+    std::copy_n(content->data() + at, n, buffer);
+    at += n;
+    return n;
+  }
+};
+
+class ScanCacheContentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.CreateUniqueTempDir());
+    cipher_ = ContentCipher::Create();
+    cipher_->LoadOrCreateKeyFile(temp_.GetPath());
+    ASSERT_TRUE(cipher_->HasKey());
+    cache_.SetFilePath(temp_.GetPath(), u"rkdata9.dat");
+  }
+
+  std::vector<uint8_t> Stored(uint32_t offset, uint32_t length) {
+    auto bytes = cache_.ReadBlob(offset, length);
+    return bytes ? std::vector<uint8_t>(bytes.get(), bytes.get() + length)
+                 : std::vector<uint8_t>();
+  }
+
+  base::ScopedTempDir temp_;
+  std::unique_ptr<ContentCipher> cipher_;
+  FileRecoverUtilBase cache_;
+};
+
+TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
+  // More than three pieces of the reader's size, with an odd tail.
+  const auto content = Content(3 * kContentChunkSize + 12345);
+  ByteBuffer sealed;
+  ASSERT_EQ(0, cipher_->Encrypt(content.data(), content.size(), &sealed));
+  const uint32_t one_shot =
+      cache_.AppendBlob(sealed.Data(), static_cast<uint32_t>(sealed.Size()));
+  ASSERT_EQ(28u, one_shot);
+  const auto expected = Stored(one_shot, static_cast<uint32_t>(content.size()));
+
+  const std::vector<std::vector<uint32_t>> shapes = {
+      {kContentChunkSize}, {1, 15, 16, 17, 4095, 65536}, {kContentChunkSize - 1, 3}};
+  uint64_t next = one_shot + content.size();
+  for (const auto& shape : shapes) {
+    PieceSource source{&content, shape};
+    const StoredContent stored = AppendEncryptedContent(
+        &cache_, std::ref(source), cipher_.get());
+    ASSERT_EQ(next, stored.fileIndex);
+    EXPECT_EQ(static_cast<int64_t>(content.size()), stored.zipedDataSize);
+    EXPECT_EQ(content.size(), source.at);
+    EXPECT_LE(source.largest_ask, kContentChunkSize);  // one piece in memory
+    EXPECT_TRUE(expected == Stored(stored.fileIndex,
+                                   static_cast<uint32_t>(content.size())));
+    next += content.size();
+  }
+}
+
+TEST_F(ScanCacheContentTest, NothingStoredOnFailure) {
+  const auto content = Content(5000);
+  auto keyless = ContentCipher::Create();
+  struct Case {
+    const char* name;
+    size_t length;
+    size_t fail_at;
+    const ContentCipher* cipher;
+  };
+  const Case cases[] = {
+      {"empty content", 0, SIZE_MAX, cipher_.get()},
+      {"no key", 5000, SIZE_MAX, keyless.get()},
+      {"read fails first", 5000, 0, cipher_.get()},
+      {"read fails midway", 5000, 3000, cipher_.get()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> part(content.begin(), content.begin() + c.length);
+    PieceSource source{&part, {1000}, c.fail_at};
+    const StoredContent stored =
+        AppendEncryptedContent(&cache_, std::ref(source), c.cipher);
+    EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
+    EXPECT_EQ(0, stored.zipedDataSize);
+  }
+  // The failed contents took no room; only the midway one touched the file.
+  EXPECT_EQ(28u, cache_.GetWriteOffset());
+  PieceSource source{&content, {700}};
+  EXPECT_EQ(28u, AppendEncryptedContent(&cache_, std::ref(source), cipher_.get())
+                     .fileIndex);
+
+  // A source that throws leaves the cache usable.
+  auto throwing = [](uint8_t*, uint32_t) -> int64_t {
+    throw std::runtime_error("Error decrypting");
+  };
+  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, cipher_.get()),
+               std::runtime_error);
+  EXPECT_TRUE(cache_.BeginBlob());
+  cache_.CancelBlob();
+}
+
+TEST_F(ScanCacheContentTest, DecryptThroughTheProcessWideCipher) {
+  base::ShadowingAtExitManager exit_manager;
+  ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
+  const auto content = Content(777);
+  PieceSource source{&content, {100}};
+  const StoredContent stored = AppendEncryptedContent(&cache_, std::ref(source));
+  ASSERT_EQ(28u, stored.fileIndex);
+  auto sealed = cache_.ReadBlob(stored.fileIndex, 777);
+  ASSERT_TRUE(sealed);
+
+  ByteBuffer out;
+  EXPECT_EQ(-1, DecryptBlob(nullptr, 777, &out));
+  EXPECT_EQ(-1, DecryptBlob(sealed.get(), 0, &out));
+  EXPECT_EQ(0u, out.Size());
+  ASSERT_EQ(0, DecryptBlob(sealed.get(), 777, &out));
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), out.Data()));
+
+  // A whole file of ciphertext; a missing one counts as done.
+  const base::FilePath file = temp_.GetPath().Append(std::string_view("sealed"));
+  ASSERT_TRUE(base::WriteFile(file, sealed.get(), 777));
+  ByteBuffer from_file;
+  ASSERT_EQ(0, DecryptFileToBuffer(file, &from_file));
+  EXPECT_TRUE(std::equal(content.begin(), content.end(), from_file.Data()));
+  ByteBuffer none;
+  EXPECT_EQ(0, DecryptFileToBuffer(temp_.GetPath().Append(std::string_view("no")),
+                                   &none));
+  EXPECT_EQ(0u, none.Size());
+}
+
+}  // namespace

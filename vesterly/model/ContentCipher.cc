@@ -1,0 +1,309 @@
+#include "model/ContentCipher.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/misc.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/osrng.h>
+
+#include "base/logging.h"
+#include "base/memory/singleton.h"
+#include "common/byte_buffer.h"
+#include "platform/special_folders.h"
+
+namespace {
+
+constexpr char kKeyFileName[] = "locales.dat";
+constexpr char kDataFolderName[] = "data";
+constexpr const char* kEncryptError = "Error encrypting";
+constexpr const char* kDecryptError = "Error decrypting";
+
+// The process-wide object while it exists (LoadKey only forwards to it then).
+std::atomic<ContentCipher*> g_instance{nullptr};
+
+struct ContentCipherTraits : base::DefaultSingletonTraits<ContentCipher> {
+  static ContentCipher* New() {
+    ContentCipher* cipher = ContentCipher::Create().release();
+    g_instance.store(cipher, std::memory_order_release);
+    return cipher;
+  }
+  static void Delete(ContentCipher* cipher) {
+    g_instance.store(nullptr, std::memory_order_release);
+    delete cipher;
+  }
+};
+
+// Reads exactly |length| bytes at |offset|; false on a short read or error.
+bool ReadFully(int fd, uint8_t* out, size_t length, off_t offset) {
+  while (length > 0) {
+    ssize_t got = pread(fd, out, length, offset);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    out += got;
+    length -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool WriteFully(int fd, const uint8_t* in, size_t length) {
+  while (length > 0) {
+    ssize_t put = write(fd, in, length);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    in += put;
+    length -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Renames |from| to |to| unless |to| exists.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS)
+    return false;
+  // The file system cannot rename without replacing: link, then unlink.
+  if (link(from.c_str(), to.c_str()) != 0)
+    return false;
+  return unlink(from.c_str()) == 0;
+}
+
+// Copies |length| bytes behind the end of |out|; returns where they went.
+uint8_t* AppendRaw(ByteBuffer* out, const uint8_t* bytes, size_t length) {
+  const uint64_t start = out->Size();
+  if (!out->Append(bytes, length))
+    return nullptr;
+  return out->Data() + start;
+}
+
+uint8_t* AppendRaw(std::string* out, const uint8_t* bytes, size_t length) {
+  const size_t start = out->size();
+  out->append(reinterpret_cast<const char*>(bytes), length);
+  return reinterpret_cast<uint8_t*>(out->data()) + start;
+}
+
+class CfbEncryptStream : public ContentCipher::EncryptStream {
+ public:
+  CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
+      : cipher_(key, key_size, iv) {}
+
+  void Process(const uint8_t* in, uint8_t* out, size_t length) override {
+    if (length == 0)
+      return;
+    try {
+      cipher_.ProcessData(out, in, length);
+    } catch (const CryptoPP::Exception& e) {
+      std::cout << e.what() << std::endl;
+      throw std::runtime_error(kEncryptError);
+    }
+  }
+
+ private:
+  CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher_;
+};
+
+}  // namespace
+
+ContentCipher::ContentCipher()
+    : randomPool_(std::make_unique<CryptoPP::AutoSeededRandomPool>()) {
+  randomPool_->Reseed(false, 32);
+}
+
+ContentCipher::~ContentCipher() {
+  CryptoPP::SecureWipeArray(key_.data(), key_.size());
+  CryptoPP::SecureWipeArray(iv_.data(), iv_.size());
+}
+
+// static
+ContentCipher* ContentCipher::Get() {
+  return base::Singleton<ContentCipher, ContentCipherTraits>::get();
+}
+
+// static
+std::unique_ptr<ContentCipher> ContentCipher::Create() {
+  return std::unique_ptr<ContentCipher>(new ContentCipher());
+}
+
+// static
+void ContentCipher::LoadKey(const base::string16& folder) {
+  if (ContentCipher* cipher = g_instance.load(std::memory_order_acquire))
+    cipher->LoadOrCreateKeyFile(folder);
+}
+
+// static
+base::FilePath ContentCipher::KeyFilePath(const base::FilePath& folder) {
+  return folder.Append(std::string_view(kDataFolderName))
+      .Append(std::string_view(kKeyFileName));
+}
+
+void ContentCipher::LoadOrCreateKeyFile(const base::string16& folder) {
+  if (folder.empty())
+    return;
+  LoadOrCreateKeyFile(base::FilePath::FromUTF16(folder));
+}
+
+void ContentCipher::LoadOrCreateKeyFile(const base::FilePath& folder) {
+  if (folder.empty())
+    return;
+  try {
+    const base::FilePath path = KeyFilePath(folder);
+    const base::FilePath dir = path.DirName();
+    if (mkdir(dir.value().c_str(), 0700) == 0)
+      plat::GiveToInvokingUser(dir);
+    if (ReadKeyFile(path))
+      return;
+    struct stat st;
+    if (lstat(path.value().c_str(), &st) == 0)
+      MoveAside(path);
+    DrawAndWriteKey(path);
+  } catch (const std::exception& e) {
+    std::cout << e.what() << std::endl;
+    throw std::runtime_error(kDecryptError);
+  }
+}
+
+bool ContentCipher::ReadKeyFile(const base::FilePath& path) {
+  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  std::array<uint8_t, kKeyFileSize> bytes{};
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size >= static_cast<off_t>(kKeyFileSize) &&
+            ReadFully(fd, bytes.data(), bytes.size(), 0);
+  close(fd);
+  if (ok) {
+    std::memcpy(key_.data(), bytes.data(), kKeySize);
+    std::memcpy(iv_.data(), bytes.data() + kKeySize, kIvSize);
+    has_key_ = true;
+  }
+  CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
+  return ok;
+}
+
+void ContentCipher::MoveAside(const base::FilePath& path) {
+  for (int i = 0; i < 100; ++i) {
+    std::string target = path.value() + ".bad";
+    if (i > 0)
+      target += std::to_string(i);
+    if (RenameNoReplace(path.value(), target)) {
+      LOG(WARNING) << "Unusable key file moved to " << target;
+      return;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  LOG(ERROR) << "Unusable key file could not be moved aside: " << path.value();
+}
+
+void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
+  randomPool_->GenerateBlock(key_.data(), key_.size());
+  randomPool_->GenerateBlock(iv_.data(), iv_.size());
+  has_key_ = true;
+
+  // Never replaces a file: an old key that could not be moved aside stays.
+  int fd = open(path.value().c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    LOG(ERROR) << "Key file not written: " << path.value();
+    return;
+  }
+  std::array<uint8_t, kKeyFileSize> bytes{};
+  std::memcpy(bytes.data(), key_.data(), kKeySize);
+  std::memcpy(bytes.data() + kKeySize, iv_.data(), kIvSize);
+  bool ok = WriteFully(fd, bytes.data(), bytes.size());
+  CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
+  if (close(fd) != 0)
+    ok = false;
+  if (!ok) {
+    LOG(ERROR) << "Key file not written: " << path.value();
+    unlink(path.value().c_str());
+    return;
+  }
+  plat::GiveToInvokingUser(path);
+}
+
+namespace {
+
+// Appends |length| bytes run through a freshly keyed CFB cipher to |out|. The
+// cipher is set up before anything is appended, so a failure leaves |out| as
+// it was.
+template <typename Mode, typename Buffer>
+int RunCfb(const uint8_t* key, size_t key_size, const uint8_t* iv,
+           const char* error, const uint8_t* bytes, size_t length,
+           Buffer* out) {
+  try {
+    Mode cipher(key, key_size, iv);
+    uint8_t* data = AppendRaw(out, bytes, length);
+    if (!data)
+      return -1;
+    cipher.ProcessData(data, data, length);
+  } catch (const CryptoPP::Exception& e) {
+    std::cout << e.what() << std::endl;
+    throw std::runtime_error(error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ContentCipher::Encrypt(const uint8_t* bytes, size_t length,
+                           ByteBuffer* out) const {
+  if (!bytes || length == 0 || !out)
+    return -1;
+  if (!has_key_)
+    return 0;
+  return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption>(
+      key_.data(), key_.size(), iv_.data(), kEncryptError, bytes, length, out);
+}
+
+int ContentCipher::Decrypt(const uint8_t* bytes, size_t length,
+                           ByteBuffer* out) const {
+  if (!bytes || length == 0 || !out || !has_key_)
+    return -1;
+  return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption>(
+      key_.data(), key_.size(), iv_.data(), kDecryptError, bytes, length, out);
+}
+
+int ContentCipher::Encrypt(const uint8_t* bytes, size_t length,
+                           std::string* out) const {
+  if (!bytes || length == 0 || !out)
+    return -1;
+  if (!has_key_)
+    return 0;
+  return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption>(
+      key_.data(), key_.size(), iv_.data(), kEncryptError, bytes, length, out);
+}
+
+int ContentCipher::Decrypt(const uint8_t* bytes, size_t length,
+                           std::string* out) const {
+  if (!bytes || length == 0 || !out || !has_key_)
+    return -1;
+  return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption>(
+      key_.data(), key_.size(), iv_.data(), kDecryptError, bytes, length, out);
+}
+
+std::unique_ptr<ContentCipher::EncryptStream> ContentCipher::NewEncryptStream()
+    const {
+  if (!has_key_)
+    return nullptr;
+  return std::make_unique<CfbEncryptStream>(key_.data(), key_.size(),
+                                            iv_.data());
+}

@@ -1,0 +1,256 @@
+#include "model/FileRecoverUtilBase.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "base/logging.h"
+#include "platform/special_folders.h"
+#include "Profile/ProfileService.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'K', 'Q', 'D'};
+
+// A name from outside (an imported result file) must not choose a path.
+bool IsPlainFileName(const base::string16& name) {
+  if (name.empty() || name == u"." || name == u"..")
+    return false;
+  for (char16_t c : name) {
+    if (c == u'/' || c == u'\\' || c == 0)
+      return false;
+  }
+  return true;
+}
+
+bool WriteAt(int fd, const uint8_t* data, uint64_t length, uint64_t offset) {
+  while (length > 0) {
+    size_t chunk = static_cast<size_t>(
+        std::min<uint64_t>(length, std::numeric_limits<int32_t>::max()));
+    ssize_t put = pwrite(fd, data, chunk, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    data += put;
+    length -= static_cast<uint64_t>(put);
+    offset += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+bool ReadAt(int fd, uint8_t* data, uint64_t length, uint64_t offset) {
+  while (length > 0) {
+    size_t chunk = static_cast<size_t>(
+        std::min<uint64_t>(length, std::numeric_limits<int32_t>::max()));
+    ssize_t got = pread(fd, data, chunk, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    data += got;
+    length -= static_cast<uint64_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
+  std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> header{};
+  std::memcpy(header.data(), kMagic, sizeof(kMagic));
+  header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
+  return header;
+}
+
+// Offsets from kInvalidIndex on cannot be kept in a record.
+bool Addressable(uint64_t offset) {
+  return offset < FileRecoverUtilBase::kInvalidIndex;
+}
+
+}  // namespace
+
+FileRecoverUtilBase::FileRecoverUtilBase() = default;
+
+FileRecoverUtilBase::~FileRecoverUtilBase() {
+  CancelBlob();
+}
+
+bool FileRecoverUtilBase::Init() {
+  return false;
+}
+
+void FileRecoverUtilBase::Reset() {
+  Release();
+  Init();
+}
+
+void FileRecoverUtilBase::Release() {}
+
+void FileRecoverUtilBase::RestartFile() {
+  CancelBlob();
+  writeOffset_ = 0;
+}
+
+void FileRecoverUtilBase::SetFileName(const base::string16& name) {
+  SetFilePath(ProfileService::GetInstance()->GetCacheFolder(), name);
+}
+
+void FileRecoverUtilBase::SetFilePath(const base::FilePath& folder,
+                                      const base::string16& name) {
+  base::FilePath path;
+  if (!folder.empty() && IsPlainFileName(name))
+    path = folder.Append(base::StringPiece16(name));
+  else if (!name.empty())
+    LOG(WARNING) << "Unusable scan data file name";
+  std::lock_guard<std::mutex> hold(pathLock_);
+  path_ = path;
+}
+
+base::FilePath FileRecoverUtilBase::GetFilePath() const {
+  std::lock_guard<std::mutex> hold(pathLock_);
+  return path_;
+}
+
+int FileRecoverUtilBase::OpenForAppend() {
+  const base::FilePath path = GetFilePath();
+  if (path.empty())
+    return -1;
+  int fd = open(path.value().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    // A file that was there before our first content is not ours to fill.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || writeOffset_ == 0) {
+      LOG(ERROR) << "Scan data file not ours: " << path.value();
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  if (errno != ENOENT)
+    return -1;
+
+  // Missing (first content of the run, or removed meanwhile): a new file
+  // with its header. It is never created over another one.
+  plat::CreatePrivateFolder(path.DirName());
+  fd = open(path.value().c_str(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return -1;
+  plat::GiveToInvokingUser(path);
+  const auto header = MakeHeader();
+  if (!WriteAt(fd, header.data(), header.size(), 0)) {
+    close(fd);
+    return -1;
+  }
+  writeOffset_ += kHeaderSize;
+  return fd;
+}
+
+uint32_t FileRecoverUtilBase::AppendBlob(const uint8_t* bytes,
+                                         uint32_t length) {
+  if (!bytes || length == 0 || blobFd_ >= 0 || !Addressable(writeOffset_))
+    return kInvalidIndex;
+  int fd = OpenForAppend();
+  if (fd < 0)
+    return kInvalidIndex;
+  const uint64_t offset = writeOffset_;
+  bool ok = Addressable(offset) && WriteAt(fd, bytes, length, offset);
+  if (close(fd) != 0)
+    ok = false;
+  if (!ok)
+    return kInvalidIndex;
+  writeOffset_ = offset + length;
+  return static_cast<uint32_t>(offset);
+}
+
+bool FileRecoverUtilBase::BeginBlob() {
+  if (blobFd_ >= 0 || !Addressable(writeOffset_))
+    return false;
+  int fd = OpenForAppend();
+  if (fd < 0)
+    return false;
+  if (!Addressable(writeOffset_)) {
+    close(fd);
+    return false;
+  }
+  blobFd_ = fd;
+  blobLength_ = 0;
+  blobFailed_ = false;
+  return true;
+}
+
+bool FileRecoverUtilBase::AppendBlobChunk(const uint8_t* bytes,
+                                          size_t length) {
+  if (blobFd_ < 0 || blobFailed_)
+    return false;
+  if (length == 0)
+    return true;
+  // A content is read back with a 32-bit length.
+  if (!bytes || length > std::numeric_limits<uint32_t>::max() - blobLength_ ||
+      !WriteAt(blobFd_, bytes, length, writeOffset_ + blobLength_)) {
+    blobFailed_ = true;
+    return false;
+  }
+  blobLength_ += length;
+  return true;
+}
+
+uint32_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
+  if (stored_length)
+    *stored_length = 0;
+  if (blobFd_ < 0)
+    return kInvalidIndex;
+  bool ok = !blobFailed_ && blobLength_ > 0;
+  if (close(blobFd_) != 0)
+    ok = false;
+  blobFd_ = -1;
+  if (!ok)
+    return kInvalidIndex;
+  const uint64_t offset = writeOffset_;
+  writeOffset_ += blobLength_;
+  if (stored_length)
+    *stored_length = blobLength_;
+  return static_cast<uint32_t>(offset);
+}
+
+void FileRecoverUtilBase::CancelBlob() {
+  if (blobFd_ >= 0)
+    close(blobFd_);
+  blobFd_ = -1;
+  blobLength_ = 0;
+  blobFailed_ = false;
+}
+
+std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(
+    uint32_t offset, uint32_t length) const {
+  if (length == 0 || offset < kHeaderSize)
+    return nullptr;
+  const base::FilePath path = GetFilePath();
+  if (path.empty())
+    return nullptr;
+  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  std::unique_ptr<uint8_t[]> result;
+  struct stat st;
+  std::array<uint8_t, kHeaderSize> header{};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) >= kHeaderSize &&
+      ReadAt(fd, header.data(), header.size(), 0) &&
+      std::memcmp(header.data(), kMagic, sizeof(kMagic)) == 0 &&
+      static_cast<uint64_t>(offset) + length <=
+          static_cast<uint64_t>(st.st_size)) {
+    result.reset(new (std::nothrow) uint8_t[length]);
+    if (result && !ReadAt(fd, result.get(), length, offset))
+      result.reset();
+  }
+  close(fd);
+  return result;
+}

@@ -1,0 +1,102 @@
+#include "model/ScanCacheContent.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "common/byte_buffer.h"
+#include "model/ContentCipher.h"
+#include "model/FileRecoverUtilBase.h"
+
+StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
+                                     const ContentSource& source,
+                                     const ContentCipher* cipher) {
+  const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0};
+  if (!cache || !source)
+    return none;
+  if (!cipher)
+    cipher = ContentCipher::Get();
+  std::unique_ptr<ContentCipher::EncryptStream> stream =
+      cipher->NewEncryptStream();
+  if (!stream)
+    return none;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow)
+                                        uint8_t[kContentChunkSize]);
+  if (!buffer)
+    return none;
+
+  bool begun = false;
+  try {
+    for (;;) {
+      const int64_t got = source(buffer.get(), kContentChunkSize);
+      if (got == 0)
+        break;
+      if (got < 0 || got > static_cast<int64_t>(kContentChunkSize)) {
+        cache->CancelBlob();
+        return none;
+      }
+      // The file is only touched once there is something to store.
+      if (!begun) {
+        if (!cache->BeginBlob())
+          return none;
+        begun = true;
+      }
+      const size_t length = static_cast<size_t>(got);
+      stream->Process(buffer.get(), buffer.get(), length);
+      if (!cache->AppendBlobChunk(buffer.get(), length)) {
+        cache->CancelBlob();
+        return none;
+      }
+    }
+  } catch (...) {
+    cache->CancelBlob();
+    throw;
+  }
+  if (!begun)
+    return none;
+  uint64_t stored = 0;
+  const uint32_t index = cache->FinishBlob(&stored);
+  if (index == FileRecoverUtilBase::kInvalidIndex)
+    return none;
+  return {index, static_cast<int64_t>(stored)};
+}
+
+int DecryptBlob(const uint8_t* bytes, uint32_t length, ByteBuffer* out) {
+  if (!bytes || length == 0 || !out)
+    return -1;
+  return ContentCipher::Get()->Decrypt(bytes, length, out) == 0 ? 0 : -1;
+}
+
+int DecryptFileToBuffer(const base::FilePath& path, ByteBuffer* out) {
+  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT ? 0 : -1;
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<uint64_t>(st.st_size) <=
+                std::numeric_limits<uint32_t>::max();
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+        ok = false;
+      else
+        done += static_cast<size_t>(got);
+    }
+  }
+  close(fd);
+  if (!ok)
+    return -1;
+  return DecryptBlob(bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+}
