@@ -56,7 +56,8 @@ class ScanController : public AbstractScanController {
   // deep mode and the file-system reader of the volume's type otherwise.
   void SetModelerFactory(ModelerFactory factory);
 
-  // Blocks until the current scan thread has ended (no stop is requested).
+  // Blocks until the current scan thread has ended. No stop is requested, but
+  // a paused scan is resumed so that it can end.
   void WaitForThread();
 
   // The calls posted to the UI loop; each does nothing without a controller.
@@ -86,7 +87,6 @@ class ScanController : public AbstractScanController {
   // right after passing it, which could swallow a pause made in between).
   void KeepPauseGate();
   void OpenGate();
-  void JoinThread();
 
   RecoverController* owner_;
   std::atomic<uint32_t> stopFlag_{0};

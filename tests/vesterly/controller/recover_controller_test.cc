@@ -1,0 +1,289 @@
+#include "controller/RecoverController.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/path_service.h"
+#include "controller_test_util.h"
+#include "dui/ScanParams.h"
+#include "fake_modeler.h"
+#include "gtest/gtest.h"
+#include "model/FileExtensionManager.h"
+#include "model/FoundFileFilter.h"
+#include "model/PartitionerManager.h"
+#include "model/ScanResultStore.h"
+#include "model/VolumePathMapping.h"
+#include "platform/special_folders.h"
+
+namespace controller_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecoverControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume_.SetName(u"C:");
+    volume_.SetRootPath(u"C:\\");
+    const char kTable[] =
+        "<Format><Image><Ext>jpg</Ext></Image><Audio><Ext>mp3</Ext></Audio></Format>";
+    ASSERT_TRUE(FileExtensionManager::GetInstance()->ParseXml(kTable, sizeof(kTable) - 1));
+  }
+
+  // A reader's record: folder relative to the root, extension with its dot.
+  RecoverFileInfo* Found(const std::u16string& folder, const std::u16string& name) {
+    auto* file = new RecoverFileInfo();
+    file->fileFullPath = folder;
+    file->fileName = name;
+    size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos)
+      file->fileExt = name.substr(dot);
+    return file;
+  }
+
+  base::ShadowingAtExitManager atExit_;
+  PartitionerInfo volume_;
+  RecoverController controller_;
+  RecordingObserver mainWindow_;
+  RecordingObserver progressWindow_;
+};
+
+TEST_F(RecoverControllerTest, EventsReachTheirObserver) {
+  struct Case {
+    const char* what;
+    std::function<void(RecoverController&)> raise;
+    std::vector<std::string> mainWindow;
+    std::vector<std::string> progressWindow;
+  };
+  const Case cases[] = {
+      {"scan started", [](RecoverController& c) { c.OnScanStarted(); }, {"scan-started"}, {}},
+      {"scan event", [](RecoverController& c) { c.OnScanEvent(1, 42); }, {"event 42"}, {}},
+      {"scan finished", [](RecoverController& c) { c.OnScanFinished(); }, {"scan-finished"}, {}},
+      {"scan stopped", [](RecoverController& c) { c.OnScanStopped(); }, {"scan-stopped"}, {}},
+      {"progress", [](RecoverController& c) { c.OnScanProgress(12.5, 3); }, {"progress 12 3"}, {}},
+      {"restore started", [](RecoverController& c) { c.OnRestoreStarted(); },
+       {"restore-started"}, {}},
+      {"file begin", [](RecoverController& c) { c.OnRestoreFileBegin(); }, {}, {"begin"}},
+      {"restore progress", [](RecoverController& c) { c.OnRestoreProgress(u"a", 100, 7); }, {},
+       {"ramp a 7/100"}},
+      {"restored", [](RecoverController& c) { c.OnFileRestored(u"a", -1); }, {},
+       {"restored a -1"}},
+      {"restore finished", [](RecoverController& c) { c.OnRestoreFinished(); }, {},
+       {"restore-finished"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Without observers every event is dropped.
+    controller_.SetScanObserver(nullptr);
+    controller_.SetRestoreObserver(nullptr);
+    c.raise(controller_);
+    controller_.SetScanObserver(&mainWindow_);
+    controller_.SetRestoreObserver(&progressWindow_);
+    c.raise(controller_);
+    EXPECT_EQ(mainWindow_.events, c.mainWindow);
+    EXPECT_EQ(progressWindow_.events, c.progressWindow);
+    mainWindow_.events.clear();
+    progressWindow_.events.clear();
+  }
+}
+
+TEST_F(RecoverControllerTest, FoundFilesAreCompletedAndFiltered) {
+  struct Case {
+    int scope;
+    int fileType;
+    std::u16string folder;
+    std::u16string name;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0, 0, u"dir\\", u"a.txt", true},
+      {0, 1, u"", u"A.JPG", true},
+      {0, 1, u"", u"a.txt", false},
+      {0, 2, u"", u"song.mp3", true},
+      {0, 6, u"", u"noext", true},
+      {0, 1, u"", u"noext", false},
+      {0, 6, u"", u"a.jpg", false},
+      {0, -1, u"", u"a.jpg", false},
+      {0, 7, u"", u"a.jpg", false},
+      {2, 0, u"$Recycle.Bin\\S-1-5\\", u"a.txt", true},
+      {2, 0, u"recycler\\", u"a.txt", true},
+      {2, 0, u"RECYCLED\\", u"a.txt", true},
+      {2, 0, u"Users\\$RECYCLE.BIN\\", u"a.txt", false},
+      {2, 1, u"$RECYCLE.BIN\\", u"a.txt", false},
+      {3, 0, u"", u"a.txt", false},
+  };
+  controller_.SetScanObserver(&mainWindow_);
+  ScanParams params;
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    params.scope = c.scope;
+    params.fileType = c.fileType;
+    // StartScan keeps the request; no scan controller exists, so nothing runs.
+    ASSERT_TRUE(controller_.StartScan({&volume_}, &params));
+    size_t before = store->GetFileCount();
+    RecoverFileInfo* file = Found(c.folder, c.name);
+    controller_.OnFileFound(&volume_, file);
+    EXPECT_EQ(store->GetFileCount(), before + (c.kept ? 1 : 0));
+    EXPECT_EQ(mainWindow_.events.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      EXPECT_EQ(file->partitionName, u"C:");
+      EXPECT_EQ(file->fileFullPath, u"C:\\" + c.folder);
+      EXPECT_EQ(store->GetAllFiles().back(), file);
+    }
+    mainWindow_.events.clear();
+  }
+}
+
+TEST_F(RecoverControllerTest, ExtensionKeepsTheTextAfterItsFirstDot) {
+  ScanParams params;
+  params.fileType = 0;
+  ASSERT_TRUE(controller_.StartScan({&volume_}, &params));
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u".gz", u"gz"}, {u".tar.gz", u"tar.gz"}, {u"", u""}, {u"JPG", u"JPG"}};
+  for (const auto& [ext, bare] : cases) {
+    auto* file = new RecoverFileInfo();
+    file->fileName = u"x";
+    file->fileExt = ext;
+    controller_.OnFileFound(&volume_, file);
+    EXPECT_EQ(file->fileExt, bare);
+  }
+}
+
+TEST_F(RecoverControllerTest, WithoutRequestNothingIsKept) {
+  controller_.SetScanObserver(&mainWindow_);
+  controller_.OnFileFound(&volume_, Found(u"", u"a.txt"));
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 0u);
+  EXPECT_TRUE(mainWindow_.events.empty());
+}
+
+TEST_F(RecoverControllerTest, ScopeOfTheDesktopFolders) {
+  const fs::path base = fs::path(TOLVANE_SOURCE_DIR) / "build" /
+                        ("desktop_test_" + std::to_string(getpid()));
+  fs::create_directories(base / "Common");
+  fs::create_directories(base / "Mine");
+  base::FilePath common((base / "Common").string());
+  base::FilePath mine((base / "Mine").string());
+  const std::u16string commonForm = ToVolumePath(common);
+  const std::u16string mineForm = ToVolumePath(mine);
+  if (commonForm.empty() || mineForm.empty()) {
+    fs::remove_all(base);
+    GTEST_SKIP() << "the build folder is not on the volume mounted at /";
+  }
+  EXPECT_EQ(commonForm.substr(0, 3), u"C:\\");
+
+  plat::RegisterSpecialFolderProvider();
+  base::ScopedPathOverride userDesktop(plat::DIR_USER_DESKTOP, mine);
+  {
+    base::ScopedPathOverride commonDesktop(plat::DIR_COMMON_DESKTOP, common);
+    EXPECT_TRUE(IsUnderDesktop(commonForm + u"\\a\\"));
+    EXPECT_TRUE(IsUnderDesktop(mineForm + u"\\"));
+    // A plain prefix test that ignores letter case.
+    EXPECT_TRUE(IsUnderDesktop(commonForm + u"X\\"));
+    std::u16string lower = mineForm;
+    for (auto& ch : lower)
+      ch = (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch;
+    EXPECT_TRUE(IsUnderDesktop(lower + u"\\"));
+    EXPECT_FALSE(IsUnderDesktop(u"C:\\elsewhere\\"));
+    EXPECT_FALSE(IsUnderDesktop(u""));
+  }
+  {
+    // Without the common desktop folder the user's one does not count either.
+    base::ScopedPathOverride commonDesktop(plat::DIR_COMMON_DESKTOP,
+                                           base::FilePath((base / "missing").string()));
+    EXPECT_FALSE(IsUnderDesktop(mineForm + u"\\"));
+  }
+  fs::remove_all(base);
+}
+
+TEST_F(RecoverControllerTest, AddFoundFileStoresImportedRecordsUnchanged) {
+  controller_.SetScanObserver(&mainWindow_);
+  RecoverFileInfo imported;
+  imported.fileFullPath = u"E:\\old\\";
+  imported.fileName = u"x.jpg";
+  imported.fileExt = u"jpg";
+  controller_.AddFoundFile(nullptr, &imported);
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 0u);
+  // No request at all: the unfiltered add still keeps and shows it.
+  controller_.AddFoundFile(&volume_, &imported);
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 1u);
+  EXPECT_EQ(imported.fileFullPath, u"E:\\old\\");
+  EXPECT_EQ(imported.fileExt, u"jpg");
+  EXPECT_EQ(mainWindow_.events, std::vector<std::string>{"file E:\\old\\x.jpg"});
+  ScanResultStore::GetInstance()->Clear();
+}
+
+TEST_F(RecoverControllerTest, FindModelerComparesTheExactName) {
+  EXPECT_EQ(controller_.FindModeler(u"AbstractFileSystemModeler"), nullptr);
+  FakeModeler::Counters counters;
+  auto* modeler = new FakeModeler({}, &counters);
+  controller_.AddModeler(nullptr);
+  controller_.AddModeler(modeler);
+  EXPECT_EQ(controller_.FindModeler(u"AbstractFileSystemModeler"), modeler);
+  EXPECT_EQ(controller_.FindModeler(u"abstractfilesystemmodeler"), nullptr);
+  controller_.DeleteModelers();
+  EXPECT_EQ(counters.deleted.load(), 1);
+  EXPECT_EQ(controller_.FindModeler(u"AbstractFileSystemModeler"), nullptr);
+}
+
+TEST(ControllerTest, ControllersAreDeletedThroughTheirBase) {
+  static int destroyed;
+  destroyed = 0;
+  struct Counting : Controller {
+    ~Counting() override { ++destroyed; }
+  };
+  std::unique_ptr<Controller> controller = std::make_unique<Counting>();
+  controller.reset();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ScanResultStoreTest, ListsTicksAndSearchResults) {
+  base::ShadowingAtExitManager atExit;
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  PartitionerInfo c;
+  PartitionerInfo d;
+  RecoverFileInfo a;
+  RecoverFileInfo b;
+  RecoverFileInfo x;
+
+  store->AddFile(nullptr, &a);
+  store->AddFile(&c, nullptr);
+  EXPECT_EQ(store->GetFileCount(), 0u);
+  store->AddFile(&c, &a);
+  store->AddFile(&c, &b);
+  ASSERT_NE(store->FindPartitionFiles(&c), nullptr);
+  EXPECT_EQ(*store->FindPartitionFiles(&c), (ScanResultStore::FileList{&a, &b}));
+  EXPECT_EQ(store->FindPartitionFiles(&d), nullptr);
+
+  // The search results stay when there is nothing to reset them to.
+  store->AddSearchResult(&x);
+  store->ResetSearchResults();
+  EXPECT_EQ(store->GetSearchResults(), (ScanResultStore::FileList{&a, &b}));
+
+  store->CheckFile(&a);
+  store->CheckFile(&b);
+  store->CheckFile(&a);
+  store->UncheckFile(nullptr);
+  EXPECT_TRUE(store->IsChecked(&a));
+  EXPECT_FALSE(store->IsChecked(nullptr));
+  store->UncheckFile(&a);
+  EXPECT_EQ(store->GetCheckedFiles(), ScanResultStore::FileList{&b});
+  store->UncheckFile(&b);
+  EXPECT_EQ(store->GetCheckedCount(), 0u);
+
+  store->CheckAll();
+  store->Clear();
+  EXPECT_EQ(store->GetFileCount(), 0u);
+  EXPECT_EQ(store->FindPartitionFiles(&c), nullptr);
+  EXPECT_EQ(store->GetCheckedFiles(), (ScanResultStore::FileList{&a, &b}));
+  store->ClearSearchResults();
+  store->AddSearchResult(&x);
+  store->ResetSearchResults();
+  EXPECT_EQ(store->GetSearchResults(), ScanResultStore::FileList{&x});
+}
+
+}  // namespace
+}  // namespace controller_test

@@ -1,0 +1,293 @@
+#include "controller/RestoreController.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/message_loop/message_loop.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/threading/platform_thread.h"
+#include "controller/RecoverController.h"
+#include "controller_test_util.h"
+#include "gtest/gtest.h"
+#include "model/AbstractFileSystemModeler.h"
+#include "model/RecoverFileInfo.h"
+
+namespace controller_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kThrowSize = 7;
+constexpr int64_t kFailSize = 9;
+
+std::string ContentOf(const RecoverFileInfo& file) {
+  return "content of " + base::UTF16ToUTF8(file.fileName);
+}
+
+// Writes "content of <name>" to a new file, reporting progress twice.
+class WritingModeler : public AbstractFileSystemModeler {
+ public:
+  int Open() override { return 1; }
+  int64_t Scan(PartitionerInfo*, const std::atomic<uint32_t>*, base::WaitableEvent*,
+               const FileFoundCallback&, const ScanProgressCallback&) override {
+    return 0;
+  }
+  int Extract(const RecoverFileInfo* info, const base::string16& target, int*,
+              const ExtractProgressCallback& onProgress) override {
+    if (info->dataSize == kThrowSize)
+      throw std::runtime_error("Error decrypting");
+    if (info->dataSize == kFailSize)
+      return -1;
+    std::string path = base::UTF16ToUTF8(target);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0)
+      return -1;
+    std::string content = ContentOf(*info);
+    bool ok = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    close(fd);
+    onProgress(1, 2);
+    onProgress(2, 2);
+    return ok ? 0 : -1;
+  }
+  void Close() override {}
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RestoreControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("restore_test_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    controller_ = std::make_unique<RecoverController>();
+    controller_->InitEngine();
+    controller_->SetScanObserver(&mainWindow_);
+    controller_->SetRestoreObserver(&progressWindow_);
+    restore()->SetModelerFactory([this]() -> AbstractFileSystemModeler* {
+      return makeModeler_ ? new WritingModeler() : nullptr;
+    });
+    restore()->SetFolderProvider([this] { return base::FilePath(folder_.string()); });
+  }
+  void TearDown() override {
+    controller_.reset();
+    fs::remove_all(folder_);
+  }
+
+  RestoreController* restore() { return controller_->GetRestoreController(); }
+
+  RecoverFileInfo* File(const std::u16string& name, int64_t size = 100) {
+    auto file = std::make_unique<RecoverFileInfo>();
+    file->fileName = name;
+    file->dataSize = size;
+    files_.push_back(std::move(file));
+    return files_.back().get();
+  }
+
+  // Both windows' events, in arrival order per window.
+  std::vector<std::string> Finish() {
+    restore()->WaitForThread();
+    loop_.RunUntilIdle();
+    std::vector<std::string> events = mainWindow_.events;
+    events.insert(events.end(), progressWindow_.events.begin(), progressWindow_.events.end());
+    mainWindow_.events.clear();
+    progressWindow_.events.clear();
+    return events;
+  }
+
+  static std::vector<std::string> WrittenFile(const std::string& name) {
+    std::vector<std::string> events{"begin"};
+    for (int done = 0; done <= 100; ++done)
+      events.push_back("ramp " + name + " " + std::to_string(done) + "/100");
+    events.push_back("restored " + name + " 0");
+    return events;
+  }
+
+  std::set<std::string> FolderNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  base::ShadowingAtExitManager atExit_;
+  base::MessageLoop loop_{base::MessageLoop::Type::UI};
+  RecordingSleeper sleeper_;
+  base::ScopedSleeperOverride sleeperOverride_{&sleeper_};
+  RecordingObserver mainWindow_;
+  RecordingObserver progressWindow_;
+  std::unique_ptr<RecoverController> controller_;
+  std::vector<std::unique_ptr<RecoverFileInfo>> files_;
+  fs::path folder_;
+  bool makeModeler_ = true;
+};
+
+TEST_F(RestoreControllerTest, ThreeFilesGiveTheWholeEventSequence) {
+  controller_->StartRestore({File(u"a.txt"), File(u"b.jpg"), File(u"c")});
+  std::vector<std::string> expected{"restore-started"};
+  for (const char* name : {"a.txt", "b.jpg", "c"}) {
+    std::vector<std::string> one = WrittenFile(name);
+    expected.insert(expected.end(), one.begin(), one.end());
+  }
+  expected.push_back("restore-finished");
+  EXPECT_EQ(Finish(), expected);
+
+  std::vector<int64_t> pacing;
+  for (int file = 0; file < 3; ++file) {
+    pacing.push_back(500000);
+    pacing.insert(pacing.end(), 101, 10000);
+    pacing.push_back(2000000);
+  }
+  EXPECT_EQ(sleeper_.Take(), pacing);
+  EXPECT_EQ(ReadAll(folder_ / "b.jpg"), "content of b.jpg");
+}
+
+TEST_F(RestoreControllerTest, NamesNeverChooseAPathNorReplaceAFile) {
+  const fs::path outside = folder_.string() + "_outside";
+  fs::remove(outside);
+  { std::ofstream(folder_ / "b.txt") << "keep me"; }
+  fs::create_symlink(outside, folder_ / "c.txt");
+
+  controller_->StartRestore({File(u"a.txt"), File(u"a.txt"), File(u"../evil.txt"),
+                             File(u"sub\\x.txt"), File(u".."), File(u"b.txt"),
+                             File(u"c.txt")});
+  std::vector<std::string> events = Finish();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "restored a.txt 0"), 2);
+
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a (1).txt", ".._evil.txt",
+                                                  "sub_x.txt", "__", "b.txt", "b (1).txt",
+                                                  "c.txt", "c (1).txt"}));
+  EXPECT_EQ(ReadAll(folder_ / "b.txt"), "keep me");
+  EXPECT_EQ(ReadAll(folder_ / "b (1).txt"), "content of b.txt");
+  EXPECT_EQ(ReadAll(folder_ / "a (1).txt"), "content of a.txt");
+  EXPECT_EQ(ReadAll(folder_ / ".._evil.txt"), "content of ../evil.txt");
+  EXPECT_TRUE(fs::is_symlink(folder_ / "c.txt"));
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_FALSE(fs::exists(folder_.parent_path() / "evil.txt"));
+}
+
+TEST_F(RestoreControllerTest, FilesThatCannotBeWrittenReportFailureOrNothing) {
+  struct Case {
+    const char* what;
+    std::u16string name;
+    int64_t size;
+    bool modeler;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"empty name", u"", 100, true, {"begin"}},
+      {"no data", u"a.txt", 0, true, {"begin"}},
+      {"no reader", u"a.txt", 100, false, {"begin"}},
+      {"cipher exception", u"a.txt", kThrowSize, true, {"begin", "restored a.txt -1"}},
+      {"unreadable content", u"a.txt", kFailSize, true, {"begin", "restored a.txt -1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeModeler_ = c.modeler;
+    controller_->StartRestore({File(c.name, c.size)});
+    std::vector<std::string> expected{"restore-started"};
+    expected.insert(expected.end(), c.events.begin(), c.events.end());
+    expected.push_back("restore-finished");
+    EXPECT_EQ(Finish(), expected);
+    EXPECT_TRUE(FolderNames().empty());
+  }
+}
+
+TEST_F(RestoreControllerTest, EmptyListPostsNothingAndNullRecordsAreSkipped) {
+  controller_->StartRestore({});
+  EXPECT_TRUE(Finish().empty());
+  controller_->StartRestore({nullptr});
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"restore-started", "restore-finished"}));
+}
+
+TEST_F(RestoreControllerTest, StopTakesEffectBeforeTheNextFileAndNewStartRunsAll) {
+  RecoverFileInfo* a = File(u"a");
+  RecoverFileInfo* b = File(u"b");
+  // Stop while the first file's result is being prepared.
+  sleeper_.onSleep = [this](size_t index) {
+    if (index == 1)
+      controller_->StopRestore();
+  };
+  controller_->StartRestore({a, b});
+  std::vector<std::string> expected{"restore-started"};
+  std::vector<std::string> one = WrittenFile("a");
+  expected.insert(expected.end(), one.begin(), one.end());
+  expected.push_back("restore-finished");
+  EXPECT_EQ(Finish(), expected);
+  sleeper_.onSleep = nullptr;
+
+  fs::remove_all(folder_);
+  fs::create_directories(folder_);
+  controller_->StartRestore({a, b});
+  std::vector<std::string> events = Finish();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "begin"), 2);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"a", "b"}));
+}
+
+TEST_F(RestoreControllerTest, SecondRestoreRunsAfterTheFirst) {
+  controller_->StartRestore({File(u"a")});
+  controller_->StartRestore({File(u"b")});
+  std::vector<std::string> events = Finish();
+  // The main window gets both started events; the progress window gets the
+  // first restore whole, then the second.
+  std::vector<std::string> expected{"restore-started", "restore-started"};
+  for (const char* name : {"a", "b"}) {
+    std::vector<std::string> one = WrittenFile(name);
+    expected.insert(expected.end(), one.begin(), one.end());
+    expected.push_back("restore-finished");
+  }
+  EXPECT_EQ(events, expected);
+}
+
+TEST(RestoreNamesTest, SafeFileNameKeepsOneComponent) {
+  const std::string longStem(300, 'x');
+  const std::string han = "\xE6\xB1\x89";  // one character, three bytes
+  std::string longHan;
+  for (int i = 0; i < 100; ++i)
+    longHan += han;
+  struct Case {
+    std::u16string name;
+    std::string safe;
+  };
+  const Case cases[] = {
+      {u"", ""},
+      {u"photo.jpg", "photo.jpg"},
+      {u"../../etc/passwd", ".._.._etc_passwd"},
+      {u"a\\b/c", "a_b_c"},
+      {u".", "_"},
+      {u"..", "__"},
+      {std::u16string(u"a\0b", 3), "a_b"},
+      {base::UTF8ToUTF16(longStem + ".jpg"), std::string(243, 'x') + ".jpg"},
+      {base::UTF8ToUTF16(longHan), longHan.substr(0, 246)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.safe);
+    EXPECT_EQ(RestoreController::SafeFileName(c.name), c.safe);
+  }
+  EXPECT_EQ(RestoreController::NumberedName("a.tar.gz", 2), "a.tar (2).gz");
+  EXPECT_EQ(RestoreController::NumberedName(".profile", 1), ".profile (1)");
+  EXPECT_EQ(RestoreController::NumberedName("notes", 3), "notes (3)");
+  EXPECT_EQ(RestoreController::NumberedName("notes.txt", 0), "notes.txt");
+}
+
+}  // namespace
+}  // namespace controller_test

@@ -1,0 +1,253 @@
+#include "controller/ScanController.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/message_loop/message_loop.h"
+#include "base/threading/platform_thread.h"
+#include "controller/RecoverController.h"
+#include "controller_test_util.h"
+#include "dui/ScanParams.h"
+#include "fake_modeler.h"
+#include "gtest/gtest.h"
+#include "model/PartitionerManager.h"
+#include "model/ScanResultStore.h"
+
+namespace controller_test {
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+constexpr int64_t k5ms = 5000;
+
+class ScanControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      volumes_[i].SetName(std::u16string(1, static_cast<char16_t>(u'C' + i)) + u":");
+      volumes_[i].SetRootPath(volumes_[i].GetName() + u"\\");
+      volumes_[i].SetFileSystemType(kFileSystemNtfs);
+    }
+    params_.mode = 0;
+    params_.fileType = 0;
+    params_.scope = 0;
+    controller_ = std::make_unique<RecoverController>();
+    controller_->InitEngine();
+    controller_->SetScanObserver(&observer_);
+    scan()->SetModelerFactory([this](PartitionerInfo* volume, bool deep) -> AbstractFileSystemModeler* {
+      deepSeen_.push_back(deep);
+      auto it = scripts_.find(volume);
+      if (it == scripts_.end())
+        return nullptr;
+      auto* modeler = new FakeModeler(it->second, &counters_);
+      if (configure_)
+        configure_(modeler);
+      return modeler;
+    });
+  }
+
+  void TearDown() override { controller_.reset(); }
+
+  ScanController* scan() { return controller_->GetScanController(); }
+
+  // Waits for the scan thread and delivers what it posted.
+  std::vector<std::string> Finish() {
+    scan()->WaitForThread();
+    loop_.RunUntilIdle();
+    std::vector<std::string> events;
+    events.swap(observer_.events);
+    return events;
+  }
+
+  base::ShadowingAtExitManager atExit_;
+  base::MessageLoop loop_{base::MessageLoop::Type::UI};
+  RecordingSleeper sleeper_;
+  base::ScopedSleeperOverride sleeperOverride_{&sleeper_};
+  PartitionerInfo volumes_[3];
+  ScanParams params_;
+  RecordingObserver observer_;
+  std::unique_ptr<RecoverController> controller_;
+  std::map<PartitionerInfo*, std::vector<ScanStep>> scripts_;
+  std::function<void(FakeModeler*)> configure_;
+  std::vector<bool> deepSeen_;
+  FakeModeler::Counters counters_;
+};
+
+TEST_F(ScanControllerTest, EventsArriveInOrderWithTheirPacing) {
+  scripts_[&volumes_[0]] = {FileStep(u"dir\\", u"a.txt"),
+                            ProgressStep(50),
+                            FileStep(u"", u"b.jpg"),
+                            ProgressStep(100)};
+  // volumes_[1] has no script: its reader cannot be made, it is passed over.
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0], nullptr, &volumes_[1]}, &params_));
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\dir\\a.txt",
+                                                "progress 50 7", "file C:\\b.jpg",
+                                                "progress 100 7", "scan-finished"}));
+  EXPECT_EQ(sleeper_.Take(),
+            (std::vector<int64_t>{kSecond, kSecond, k5ms, k5ms, kSecond, kSecond}));
+  EXPECT_EQ(counters_.closed.load(), 1);
+  EXPECT_EQ(counters_.deleted.load(), 1);
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 2u);
+  EXPECT_EQ(deepSeen_, (std::vector<bool>{false, false}));
+}
+
+TEST_F(ScanControllerTest, DeepModeAsksForTheDeepReader) {
+  params_.mode = 1;
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "scan-finished"}));
+  EXPECT_EQ(deepSeen_, (std::vector<bool>{true}));
+}
+
+TEST_F(ScanControllerTest, RefusesAnEmptyRequest) {
+  EXPECT_FALSE(controller_->StartScan({}, &params_));
+  EXPECT_FALSE(controller_->StartScan({&volumes_[0]}, nullptr));
+  EXPECT_TRUE(Finish().empty());
+  EXPECT_EQ(controller_->GetScanParams(), nullptr);
+  EXPECT_TRUE(sleeper_.Take().empty());
+}
+
+TEST_F(ScanControllerTest, StopEndsTheScanWithTheStoppedEvent) {
+  scripts_[&volumes_[0]] = {FileStep(u"", u"a.txt")};
+  scripts_[&volumes_[1]] = {FileStep(u"", u"b.txt")};
+  struct Case {
+    const char* what;
+    size_t stopAtSleep;
+    std::vector<std::string> events;
+    int readersMade;
+  };
+  const Case cases[] = {
+      // During the wait after the started event: no reader is made.
+      {"at once", 0, {"scan-started", "scan-stopped"}, 0},
+      // During the wait before the first volume: its reader starts, sees the
+      // flag and returns at once.
+      {"before the first volume", 1, {"scan-started", "scan-stopped"}, 1},
+      {"while the first file is posted", 2, {"scan-started", "file C:\\a.txt", "scan-stopped"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    deepSeen_.clear();
+    sleeper_.onSleep = [this, &c](size_t index) {
+      if (index == c.stopAtSleep)
+        controller_->StopScan();
+    };
+    ASSERT_TRUE(controller_->StartScan({&volumes_[0], &volumes_[1]}, &params_));
+    EXPECT_EQ(Finish(), c.events);
+    EXPECT_EQ(static_cast<int>(deepSeen_.size()), c.readersMade);
+    sleeper_.onSleep = nullptr;
+    sleeper_.Take();
+  }
+  // A new scan after a stopped one runs to its end.
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0], &volumes_[1]}, &params_));
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
+                                                "file D:\\b.txt", "scan-finished"}));
+}
+
+TEST_F(ScanControllerTest, ReaderExceptionEndsOnlyItsVolume) {
+  scripts_[&volumes_[0]] = {FileStep(u"", u"a.txt"),
+                            Step(ScanStep::kThrow),
+                            FileStep(u"", u"never.txt")};
+  scripts_[&volumes_[1]] = {FileStep(u"", u"b.txt")};
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0], &volumes_[1]}, &params_));
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
+                                                "file D:\\b.txt", "scan-finished"}));
+  EXPECT_EQ(counters_.closed.load(), 2);
+  EXPECT_EQ(counters_.deleted.load(), 2);
+}
+
+TEST_F(ScanControllerTest, PauseBeforeTheScanBeginsIsCancelledLaterPauseHolds) {
+  struct Case {
+    size_t pauseAtSleep;
+    bool gateOpen;
+  };
+  // Sleep 0 is the wait after the started event, sleep 1 the one before the
+  // first volume.
+  const Case cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pauseAtSleep);
+    scripts_[&volumes_[0]] = {Step(ScanStep::kGate)};
+    std::vector<bool> seen;
+    configure_ = [&seen](FakeModeler* modeler) {
+      modeler->beforeReopen = [modeler, &seen] { seen = modeler->gateSeen; };
+    };
+    sleeper_.onSleep = [this, &c](size_t index) {
+      if (index == c.pauseAtSleep)
+        controller_->PauseScan();
+    };
+    ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+    Finish();
+    EXPECT_EQ(seen, std::vector<bool>{c.gateOpen});
+    sleeper_.onSleep = nullptr;
+    sleeper_.Take();
+  }
+}
+
+TEST_F(ScanControllerTest, PauseBetweenGatePassAndReopenIsNotLost) {
+  scripts_[&volumes_[0]] = {Step(ScanStep::kGate),
+                            ProgressStep(10),
+                            Step(ScanStep::kGate)};
+  FakeModeler* made = nullptr;
+  std::vector<bool> seen;
+  configure_ = [this, &made, &seen](FakeModeler* modeler) {
+    made = modeler;
+    modeler->beforeReopen = [this, modeler, &seen] {
+      seen = modeler->gateSeen;
+      if (seen.size() == 1)
+        controller_->PauseScan();
+    };
+  };
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+  Finish();
+  ASSERT_NE(made, nullptr);
+  // The reader reopened the gate after the pause; the pause still holds.
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ScanControllerTest, StopWakesAPausedReader) {
+  scripts_[&volumes_[0]] = {Step(ScanStep::kWaitGate), FileStep(u"", u"a.txt")};
+  sleeper_.onSleep = [this](size_t index) {
+    if (index == 1)
+      controller_->PauseScan();
+  };
+  // Stop comes while the gate is closed: it opens the gate, the reader passes
+  // it, sees the flag and returns.
+  configure_ = [this](FakeModeler* modeler) {
+    modeler->aboutToWait = [this] { controller_->StopScan(); };
+  };
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "scan-stopped"}));
+}
+
+TEST_F(ScanControllerTest, NewScanLetsAPausedScanEndFirst) {
+  scripts_[&volumes_[0]] = {Step(ScanStep::kWaitGate), FileStep(u"", u"a.txt")};
+  std::atomic<bool> first{true};
+  sleeper_.onSleep = [this, &first](size_t index) {
+    if (index == 1 && first.exchange(false))
+      controller_->PauseScan();
+  };
+  base::WaitableEvent waiting(base::WaitableEvent::ResetPolicy::MANUAL,
+                              base::WaitableEvent::InitialState::NOT_SIGNALED);
+  configure_ = [&waiting](FakeModeler* modeler) {
+    modeler->aboutToWait = [&waiting] { waiting.Signal(); };
+  };
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+  waiting.Wait();  // the reader is at its closed gate
+  ASSERT_TRUE(controller_->StartScan({&volumes_[1]}, &params_));
+  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
+                                                "scan-finished", "scan-started",
+                                                "scan-finished"}));
+}
+
+TEST_F(ScanControllerTest, CallsQueuedForAGoneControllerAreDropped) {
+  scripts_[&volumes_[0]] = {FileStep(u"", u"a.txt")};
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+  controller_.reset();  // joins the scan thread
+  loop_.RunUntilIdle();
+  EXPECT_TRUE(observer_.events.empty());
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 0u);
+}
+
+}  // namespace
+}  // namespace controller_test

@@ -1,0 +1,299 @@
+#include "controller/RestoreController.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "base/logging.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/threading/platform_thread.h"
+#include "controller/RecoverController.h"
+#include "model/AbstractFileSystemModeler.h"
+#include "model/FileSystemModelerFactory.h"
+#include "model/RecoverFileInfo.h"
+#include "platform/special_folders.h"
+#include "Profile/ProfileService.h"
+
+namespace {
+
+// Longest file name the file systems take, in bytes.
+constexpr size_t kNameMax = 255;
+// Room kept for " (10000)".
+constexpr size_t kNumberRoom = 8;
+// An extension longer than this is not kept apart when a name is cut.
+constexpr size_t kMaxKeptExtension = 32;
+
+AbstractFileSystemModeler* MakeDefaultModeler() {
+  return CreateFileSystemModeler(nullptr);
+}
+
+base::FilePath DefaultRestoreFolder() {
+  ProfileService* profile = ProfileService::GetInstance();
+  return profile ? profile->GetRestoreCachePath() : base::FilePath();
+}
+
+// Cuts |text| to at most |max| bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(const std::string& text, size_t max) {
+  if (text.size() <= max)
+    return text;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return text.substr(0, end);
+}
+
+// Position of the extension's dot, or npos (a leading dot starts no extension).
+size_t ExtensionDot(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return (dot == std::string::npos || dot == 0) ? std::string::npos : dot;
+}
+
+bool PathExists(const base::FilePath& path) {
+  struct stat info;
+  return lstat(path.value().c_str(), &info) == 0;
+}
+
+}  // namespace
+
+RestoreController::RestoreThreadRunner::RestoreThreadRunner(
+    RestoreController* controller, std::vector<RecoverFileInfo*> files, uint64_t generation,
+    std::unique_ptr<RestoreThreadRunner> previousRunner,
+    std::unique_ptr<base::DelegateSimpleThread> previousThread)
+    : controller_(controller),
+      files_(std::move(files)),
+      generation_(generation),
+      previousRunner_(std::move(previousRunner)),
+      previousThread_(std::move(previousThread)) {}
+
+RestoreController::RestoreThreadRunner::~RestoreThreadRunner() {
+  // The thread goes before the runner it runs.
+  previousThread_.reset();
+  previousRunner_.reset();
+}
+
+void RestoreController::RestoreThreadRunner::Run() {
+  // Restores run one after the other: the one before this ends first.
+  if (previousThread_ && previousThread_->HasBeenStarted() && !previousThread_->HasBeenJoined())
+    previousThread_->Join();
+  previousThread_.reset();
+  previousRunner_.reset();
+  controller_->RunRestore(files_, generation_);
+}
+
+RestoreController::RestoreController(RecoverController* owner)
+    : owner_(owner),
+      runEvent_(base::WaitableEvent::ResetPolicy::MANUAL,
+                base::WaitableEvent::InitialState::NOT_SIGNALED),
+      factory_(&MakeDefaultModeler),
+      folderProvider_(&DefaultRestoreFolder) {}
+
+RestoreController::~RestoreController() {
+  WaitForThread();
+}
+
+void RestoreController::SetModelerFactory(ModelerFactory factory) {
+  factory_ = factory ? std::move(factory) : ModelerFactory(&MakeDefaultModeler);
+}
+
+void RestoreController::SetFolderProvider(FolderProvider provider) {
+  folderProvider_ = provider ? std::move(provider) : FolderProvider(&DefaultRestoreFolder);
+}
+
+void RestoreController::Start(std::vector<RecoverFileInfo*> files) {
+  {
+    base::AutoLock hold(filesLock_);
+    files_ = files;
+  }
+  // A new generation is not touched by stops asked before it.
+  ++generation_;
+  runner_ = std::make_unique<RestoreThreadRunner>(this, std::move(files), generation_,
+                                                  std::move(runner_), std::move(thread_));
+  thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "restore thread");
+  if (!thread_->Start())
+    LOG(ERROR) << "restore thread could not be started";
+  runEvent_.Signal();
+}
+
+void RestoreController::Pause() {}
+
+void RestoreController::Resume() {
+  runEvent_.Signal();
+}
+
+void RestoreController::Stop() {
+  stoppedUpTo_.store(generation_);
+  runEvent_.Signal();
+}
+
+std::vector<RecoverFileInfo*> RestoreController::GetFiles() {
+  base::AutoLock hold(filesLock_);
+  return files_;
+}
+
+void RestoreController::WaitForThread() {
+  if (thread_ && thread_->HasBeenStarted() && !thread_->HasBeenJoined())
+    thread_->Join();
+}
+
+bool RestoreController::IsStopped(uint64_t generation) const {
+  return stoppedUpTo_.load() >= generation;
+}
+
+base::FilePath RestoreController::GetRestoreFolder() {
+  return folderProvider_();
+}
+
+void RestoreController::RunRestore(const std::vector<RecoverFileInfo*>& files,
+                                   uint64_t generation) {
+  if (files.empty())
+    return;
+  owner_->PostToUi(&RestoreController::NotifyRestoreStarted);
+  for (RecoverFileInfo* file : files) {
+    if (IsStopped(generation))
+      break;
+    runEvent_.Wait();
+    base::PlatformThread::Sleep(kBeforeFileWait);
+    if (!file)
+      continue;
+    owner_->PostToUi(&RestoreController::NotifyRestoreFileBegin);
+    RestoreOne(file);
+    base::PlatformThread::Sleep(kAfterFileWait);
+  }
+  owner_->PostToUi(&RestoreController::NotifyRestoreFinished);
+}
+
+void RestoreController::RestoreOne(RecoverFileInfo* file) {
+  base::FilePath folder = GetRestoreFolder();
+  if (file->fileName.empty() || file->dataSize == 0)
+    return;
+  AbstractFileSystemModeler* modeler = nullptr;
+  try {
+    modeler = factory_();
+  } catch (...) {
+    modeler = nullptr;
+  }
+  if (!modeler)
+    return;
+  int result = WriteFile(modeler, file, folder);
+  base::string16 name = file->fileName;
+  owner_->PostToUi([name, result](RecoverController* controller) {
+    NotifyFileRestored(controller, name, result);
+  });
+  delete modeler;
+}
+
+int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
+                                 const base::FilePath& folder) {
+  if (folder.empty())
+    return -1;
+  std::string safeName = SafeFileName(file->fileName);
+  if (safeName.empty())
+    return -1;
+
+  RecoverController* owner = owner_;
+  const RecoverFileInfo* record = file;
+  // The ramp is shown once the file is written, whatever the reader passes.
+  bool ramped = false;
+  ExtractProgressCallback onProgress = [owner, record, &ramped](uint32_t, uint32_t) {
+    if (ramped)
+      return;
+    ramped = true;
+    for (uint32_t done = 0; done <= kProgressTotal; ++done) {
+      base::PlatformThread::Sleep(kProgressStepWait);
+      owner->PostToUi([record, done](RecoverController* controller) {
+        NotifyRestoreProgress(controller, record, kProgressTotal, done);
+      });
+    }
+  };
+
+  for (int n = 0; n < kMaxNumberedNames; ++n) {
+    base::FilePath target = folder.Append(NumberedName(safeName, n));
+    // Nothing that is there, a dangling link included, is ever replaced.
+    if (PathExists(target))
+      continue;
+    int unused = 0;
+    int result = -1;
+    try {
+      result = modeler->Extract(file, target.AsUTF16(), &unused, onProgress);
+    } catch (const std::exception& e) {
+      LOG(ERROR) << "restore of a file failed: " << e.what();
+      result = -1;
+    } catch (...) {
+      result = -1;
+    }
+    if (result == 0)
+      plat::GiveToInvokingUser(target);
+    return result == 0 ? 0 : -1;
+  }
+  return -1;
+}
+
+// static
+std::string RestoreController::SafeFileName(const base::string16& name) {
+  if (name.empty())
+    return std::string();
+  std::string text = base::UTF16ToUTF8(name);
+  for (char& c : text) {
+    if (c == '/' || c == '\\' || c == '\0')
+      c = '_';
+  }
+  if (text == ".")
+    return "_";
+  if (text == "..")
+    return "__";
+  const size_t max = kNameMax - kNumberRoom;
+  if (text.size() <= max)
+    return text;
+  size_t dot = ExtensionDot(text);
+  std::string ext;
+  if (dot != std::string::npos && text.size() - dot <= kMaxKeptExtension)
+    ext = text.substr(dot);
+  std::string stem = ext.empty() ? text : text.substr(0, dot);
+  return CutUtf8(stem, max - ext.size()) + ext;
+}
+
+// static
+std::string RestoreController::NumberedName(const std::string& safeName, int n) {
+  if (n <= 0)
+    return safeName;
+  size_t dot = ExtensionDot(safeName);
+  std::string number = " (" + std::to_string(n) + ")";
+  if (dot == std::string::npos)
+    return safeName + number;
+  return safeName.substr(0, dot) + number + safeName.substr(dot);
+}
+
+// static
+void RestoreController::NotifyRestoreStarted(RecoverController* controller) {
+  if (controller)
+    controller->OnRestoreStarted();
+}
+
+// static
+void RestoreController::NotifyRestoreFileBegin(RecoverController* controller) {
+  if (controller)
+    controller->OnRestoreFileBegin();
+}
+
+// static
+void RestoreController::NotifyRestoreProgress(RecoverController* controller,
+                                              const RecoverFileInfo* file, uint32_t total,
+                                              uint32_t done) {
+  if (controller && file)
+    controller->OnRestoreProgress(file->fileName, total, done);
+}
+
+// static
+void RestoreController::NotifyFileRestored(RecoverController* controller,
+                                           const base::string16& name, int32_t result) {
+  if (controller)
+    controller->OnFileRestored(name, result);
+}
+
+// static
+void RestoreController::NotifyRestoreFinished(RecoverController* controller) {
+  if (controller)
+    controller->OnRestoreFinished();
+}

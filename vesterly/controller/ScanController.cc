@@ -1,0 +1,211 @@
+#include "controller/ScanController.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/logging.h"
+#include "base/threading/platform_thread.h"
+#include "controller/RecoverController.h"
+#include "dui/ScanParams.h"
+#include "model/AbstractFileSystemModeler.h"
+#include "model/FileSystemModelerFactory.h"
+#include "model/RecoverFileInfo.h"
+
+namespace {
+
+AbstractFileSystemModeler* MakeDefaultModeler(PartitionerInfo* volume, bool deep) {
+  return deep ? CreateModeler(1, volume) : CreateFileSystemModeler(volume);
+}
+
+}  // namespace
+
+ScanController::ScanController(RecoverController* owner)
+    : owner_(owner),
+      pauseEvent_(base::WaitableEvent::ResetPolicy::AUTOMATIC,
+                  base::WaitableEvent::InitialState::NOT_SIGNALED),
+      factory_(&MakeDefaultModeler) {}
+
+ScanController::~ScanController() {
+  WaitForThread();
+}
+
+void ScanController::SetModelerFactory(ModelerFactory factory) {
+  factory_ = factory ? std::move(factory) : ModelerFactory(&MakeDefaultModeler);
+}
+
+void ScanController::Start() {
+  // The previous thread uses the runner, the flag and the gate: it ends first.
+  WaitForThread();
+  stopFlag_.store(0);
+  runner_ = std::make_unique<ScanThreadRunner>(this);
+  thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "scan thread");
+  if (!thread_->Start())
+    LOG(ERROR) << "scan thread could not be started";
+}
+
+void ScanController::Stop() {
+  OpenGate();
+  stopFlag_.store(1);
+}
+
+void ScanController::Pause() {
+  base::AutoLock hold(gateLock_);
+  pauseRequested_ = true;
+  pauseEvent_.Reset();
+}
+
+void ScanController::Resume() {
+  OpenGate();
+}
+
+void ScanController::OpenGate() {
+  base::AutoLock hold(gateLock_);
+  pauseRequested_ = false;
+  pauseEvent_.Signal();
+}
+
+void ScanController::KeepPauseGate() {
+  base::AutoLock hold(gateLock_);
+  if (pauseRequested_)
+    pauseEvent_.Reset();
+}
+
+void ScanController::WaitForThread() {
+  if (!thread_)
+    return;
+  if (thread_->HasBeenStarted() && !thread_->HasBeenJoined()) {
+    // A paused scan would never end: let it run on to its end.
+    OpenGate();
+    thread_->Join();
+  }
+}
+
+void ScanController::ScanThreadRunner::Run() {
+  controller_->RunScan();
+}
+
+void ScanController::RunScan() {
+  RecoverController* owner = owner_;
+  ScanParams* params = owner->GetScanParams();
+  std::vector<PartitionerInfo*> volumes = owner->GetScanPartitions();
+  if (volumes.empty())
+    return;
+  const bool deep = params && params->mode == 1;
+
+  owner->PostToUi(&ScanController::NotifyScanStarted);
+  base::PlatformThread::Sleep(kStartedWait);
+
+  // The scan begins unpaused, whatever was asked before this point.
+  {
+    base::AutoLock hold(gateLock_);
+    pauseRequested_ = false;
+    pauseEvent_.Reset();
+    pauseEvent_.Signal();
+  }
+
+  for (PartitionerInfo* volume : volumes) {
+    if (stopFlag_.load())
+      break;
+    base::PlatformThread::Sleep(kVolumeWait);
+    if (!volume)
+      continue;
+    ScanVolume(volume, deep);
+  }
+
+  if (stopFlag_.load())
+    owner->PostToUi(&ScanController::NotifyScanStopped);
+  else
+    owner->PostToUi(&ScanController::NotifyScanFinished);
+}
+
+void ScanController::ScanVolume(PartitionerInfo* volume, bool deep) {
+  AbstractFileSystemModeler* modeler = nullptr;
+  try {
+    modeler = factory_(volume, deep);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "reader for a volume failed: " << e.what();
+    return;
+  } catch (...) {
+    LOG(ERROR) << "reader for a volume failed";
+    return;
+  }
+  if (!modeler)
+    return;
+
+  RecoverController* owner = owner_;
+  FileFoundCallback onFile = [this, owner, volume](RecoverFileInfo& file) {
+    base::PlatformThread::Sleep(kFileFoundWait);
+    // The record belongs to the posted call; it is freed with the call when
+    // the call never runs.
+    auto record = std::make_shared<std::unique_ptr<RecoverFileInfo>>(&file);
+    owner->PostToUi([volume, record](RecoverController* controller) {
+      if (controller)
+        NotifyFileFound(controller, volume, record->release());
+    });
+    KeepPauseGate();
+  };
+  ScanProgressCallback onProgress = [this, owner](double percent, int remaining) {
+    owner->PostToUi([percent, remaining](RecoverController* controller) {
+      NotifyScanProgress(controller, percent, remaining);
+    });
+    KeepPauseGate();
+  };
+
+  try {
+    modeler->Scan(volume, &stopFlag_, &pauseEvent_, onFile, onProgress);
+  } catch (const std::exception& e) {
+    // A cipher or reader failure ends this volume; the scan goes on.
+    LOG(ERROR) << "scan of a volume failed: " << e.what();
+  } catch (...) {
+    LOG(ERROR) << "scan of a volume failed";
+  }
+  try {
+    modeler->Close();
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "closing a reader failed: " << e.what();
+  } catch (...) {
+    LOG(ERROR) << "closing a reader failed";
+  }
+  delete modeler;
+}
+
+// static
+void ScanController::NotifyScanStarted(RecoverController* controller) {
+  if (controller)
+    controller->OnScanStarted();
+}
+
+// static
+void ScanController::NotifyFileFound(RecoverController* controller, PartitionerInfo* volume,
+                                     RecoverFileInfo* file) {
+  if (controller)
+    controller->OnFileFound(volume, file);
+}
+
+// static
+void ScanController::NotifyScanProgress(RecoverController* controller, double percent,
+                                        int remainingSeconds) {
+  if (controller)
+    controller->OnScanProgress(percent, remainingSeconds);
+}
+
+// static
+void ScanController::NotifyScanFinished(RecoverController* controller) {
+  if (controller)
+    controller->OnScanFinished();
+}
+
+// static
+void ScanController::NotifyScanStopped(RecoverController* controller) {
+  if (controller)
+    controller->OnScanStopped();
+}
+
+// static
+void ScanController::NotifyScanEvent(RecoverController* controller, int32_t first,
+                                     int32_t second) {
+  if (controller)
+    controller->OnScanEvent(first, second);
+}
