@@ -58,6 +58,7 @@ bool FileExtensionManager::LoadFrom(const base::FilePath& path) {
 }
 
 bool FileExtensionManager::ParseXml(const char* text, size_t length) {
+  extensions_.clear();
   if (!text || length == 0)
     return false;
   // The parser works in place and needs a 0 at the end.

@@ -79,6 +79,13 @@ TEST_F(FileExtensionManagerTest, CraftedTable) {
       {u"", -1}, {u".jpg", -1}, {u"jpgx", -1}, {u"jp", -1},
       {u"\u00c4", -1},
   });
+
+  // Parsing again replaces the table; a failed parse leaves it empty.
+  const char kOther[] = "<Format><Audio><Ext>jpg</Ext></Audio></Format>";
+  EXPECT_TRUE(table.ParseXml(kOther, sizeof(kOther) - 1));
+  ExpectLookups(table, {{u"jpg", 2}, {u"mp3", -1}});
+  EXPECT_FALSE(table.ParseXml("<Other/>", 8));
+  EXPECT_EQ(0u, table.size());
 }
 
 TEST_F(FileExtensionManagerTest, UnusableFilesLeaveTheTableEmpty) {
