@@ -18,6 +18,9 @@
 #include "base/strings/utf_string_conversions.h"
 #include "common/BaseDatastreamResource.h"
 #include "common/DatLibFile.h"
+#include "common/LanguageItem.h"
+#include "common/LanguageList.h"
+#include "common/LanguageManager.h"
 #include "platform/profile_ini.h"
 
 namespace {
@@ -269,6 +272,22 @@ TEST_F(ProfileServiceTest, DataFilesComeFromTheProgramFolder) {
     EXPECT_EQ(resource.loaded(), c.loaded);
     EXPECT_EQ(resource.parsed, c.loaded ? c.payload : "");
   }
+}
+
+TEST_F(ProfileServiceTest, LanguagesComeFromTheProgramFolder) {
+  base::ShadowingAtExitManager at_exit;
+  ASSERT_TRUE(base::CreateDirectory(Program("languager")));
+  for (const char* name : {"languager.xml", "zh-CN.xml"}) {
+    ASSERT_TRUE(base::CopyFile(
+        base::FilePath(TOLVANE_SOURCE_DIR "/vesterly/languager").Append(std::string_view(name)),
+        Program("languager").Append(std::string_view(name))));
+  }
+  ProfileService::GetInstance()->Init();
+  lang::LanguageManager* manager = lang::LanguageManager::GetInstance();
+  manager->Load();
+  ASSERT_NE(manager->GetLanguages(), nullptr);
+  ASSERT_EQ(manager->GetLanguages()->GetCount(), 1u);
+  EXPECT_EQ(manager->GetLanguages()->FindById(2052)->Translate(u"btnCancel"), u"\u53d6\u6d88");
 }
 
 }  // namespace
