@@ -49,8 +49,16 @@ class RecordingObserver : public ui::VesterlyBaseWindow {
     events.push_back("file " + base::UTF16ToUTF8(file->fileFullPath + file->fileName));
   }
   void OnScanEvent(int32_t value) override { events.push_back("event " + std::to_string(value)); }
-  void OnScanFinished() override { events.push_back("scan-finished"); }
-  void OnScanStopped() override { events.push_back("scan-stopped"); }
+  void OnScanFinished() override {
+    events.push_back("scan-finished");
+    if (onScanEnd)
+      onScanEnd();
+  }
+  void OnScanStopped() override {
+    events.push_back("scan-stopped");
+    if (onScanEnd)
+      onScanEnd();
+  }
   void OnScanProgress(double percent, int32_t seconds) override {
     events.push_back("progress " + std::to_string(static_cast<int>(percent)) + " " +
                      std::to_string(seconds));
@@ -67,6 +75,7 @@ class RecordingObserver : public ui::VesterlyBaseWindow {
   void OnRestoreFinished() override { events.push_back("restore-finished"); }
 
   std::vector<std::string> events;
+  std::function<void()> onScanEnd;
 };
 
 }  // namespace controller_test

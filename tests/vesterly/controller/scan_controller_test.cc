@@ -8,6 +8,7 @@
 
 #include "base/at_exit.h"
 #include "base/message_loop/message_loop.h"
+#include "base/run_loop.h"
 #include "base/threading/platform_thread.h"
 #include "controller/RecoverController.h"
 #include "controller_test_util.h"
@@ -53,8 +54,16 @@ class ScanControllerTest : public ::testing::Test {
 
   ScanController* scan() { return controller_->GetScanController(); }
 
-  // Waits for the scan thread and delivers what it posted.
-  std::vector<std::string> Finish() {
+  // Runs the UI loop until |scans| scans have ended, then joins the thread.
+  std::vector<std::string> Finish(int scans = 1) {
+    int ended = 0;
+    base::RunLoop run;
+    observer_.onScanEnd = [&] {
+      if (++ended == scans)
+        run.Quit();
+    };
+    run.Run();
+    observer_.onScanEnd = nullptr;
     scan()->WaitForThread();
     loop_.RunUntilIdle();
     std::vector<std::string> events;
@@ -104,7 +113,9 @@ TEST_F(ScanControllerTest, DeepModeAsksForTheDeepReader) {
 TEST_F(ScanControllerTest, RefusesAnEmptyRequest) {
   EXPECT_FALSE(controller_->StartScan({}, &params_));
   EXPECT_FALSE(controller_->StartScan({&volumes_[0]}, nullptr));
-  EXPECT_TRUE(Finish().empty());
+  scan()->WaitForThread();
+  loop_.RunUntilIdle();
+  EXPECT_TRUE(observer_.events.empty());
   EXPECT_EQ(controller_->GetScanParams(), nullptr);
   EXPECT_TRUE(sleeper_.Take().empty());
 }
@@ -235,7 +246,7 @@ TEST_F(ScanControllerTest, NewScanLetsAPausedScanEndFirst) {
   ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
   waiting.Wait();  // the reader is at its closed gate
   ASSERT_TRUE(controller_->StartScan({&volumes_[1]}, &params_));
-  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
+  EXPECT_EQ(Finish(2), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
                                                 "scan-finished", "scan-started",
                                                 "scan-finished"}));
 }
