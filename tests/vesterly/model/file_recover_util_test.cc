@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -25,7 +24,11 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   size_t seen = g_largest_nothrow_array.load();
   while (size > seen && !g_largest_nothrow_array.compare_exchange_weak(seen, size)) {
   }
-  return std::malloc(size ? size : 1);
+  try {
+    return ::operator new[](size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 namespace {
