@@ -1,0 +1,129 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk_test_util.h"
+#include "gtest/gtest.h"
+
+extern char** environ;
+
+namespace {
+
+using disktest::IdentifyBuilder;
+using disktest::SimMachine;
+using disktest::SmartBuilder;
+using disktest::ThresholdBuilder;
+
+// scanprobe is built beside this test program.
+std::string ScanprobePath() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scanprobe").string();
+}
+
+// Runs the program with the current environment; returns its exit code and
+// fills |out| with what it wrote to standard output.
+int RunProgram(const std::vector<std::string>& args, std::string* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof(buf))) > 0) out->append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ScanprobeTest, ListsDisksAndVolumesOfTheSimulatedMachine) {
+  SimMachine sim;
+  sim.Image("d0.img", 4 << 20);
+  sim.Image("d1.img", 2 << 20);
+  sim.WriteAt("d0.img", 0, disktest::BootSector("NTFS"));
+  sim.WriteAt("d0.img", 2 << 20, disktest::BootSector("FAT32"));
+  sim.Fixture("id0.bin", IdentifyBuilder()
+                             .Smart()
+                             .Model("PROBE \"DISK\"")
+                             .Serial("P0")
+                             .Firmware("9.9")
+                             .Lba28(40000000)
+                             .Word(76, 0x000E)
+                             .Word(77, 0x0006)
+                             .Word(81, 0x0107)
+                             .Build());
+  sim.Fixture("data0.bin", SmartBuilder()
+                               .Attr(5, 100, 100, 0)
+                               .Attr(9, 97, 97, 0x0102030405ull)
+                               .Attr(194, 110, 90, 41)
+                               .Build());
+  sim.Fixture("thr0.bin", ThresholdBuilder().Add(5, 36).Add(9, 0).Add(194, 0).Build());
+  sim.Load(
+      "[machine]\n"
+      "[drive 0]\nimage = d0.img\nidentify = id0.bin\nsmart_data = data0.bin\n"
+      "smart_thresholds = thr0.bin\n"
+      "[drive 1]\nimage = d1.img\nmodel = PLAIN\nserial = Q1\nfirmware = 1\n"
+      "[volume C]\nextent = 0 0 2097152\n"
+      "[volume E]\nextent = 0 2097152 1048576\nextent = 1 0 1048576\n");
+
+  std::string out;
+  ASSERT_EQ(RunProgram({ScanprobePath(), "--list"}, &out), 0);
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_EQ(lines.size(), 5u) << out;
+
+  const std::string& disk0 = lines[0];
+  for (const char* part :
+       {"\"index\":0", "\"model\":\"PROBE \\\"DISK\\\"\"", "\"serial\":\"P0\"",
+        "\"firmware\":\"9.9\"", "\"interface\":\"Serial ATA\"",
+        "\"transferMode\":\"SATA/600 | SATA/600\"",
+        "\"standard\":\"ATA/ATAPI-7 | ATA8-ACS version 2d\"", "\"temperature\":41",
+        "\"powerOnHours\":0,", "\"powerOnCount\":0", "\"health\":1", "\"profile\":\"Smart\"",
+        "{\"id\":5,\"value\":100,\"worst\":100,\"threshold\":36,\"raw\":\"000000000000\"}",
+        "{\"id\":9,\"value\":97,\"worst\":97,\"threshold\":0,\"raw\":\"000102030405\"}",
+        "{\"id\":194,\"value\":110,\"worst\":90,\"threshold\":0,\"raw\":\"000000000029\"}"})
+    EXPECT_NE(disk0.find(part), std::string::npos) << part << "\n" << disk0;
+  // 40000000 sectors of 512 bytes, less the 49 MB the capacity rule takes off.
+  EXPECT_NE(disk0.find("\"capacityMB\":20431,"), std::string::npos) << disk0;
+
+  const std::string& disk1 = lines[1];
+  EXPECT_NE(disk1.find("\"index\":1,\"model\":\"PLAIN\""), std::string::npos) << disk1;
+  EXPECT_NE(disk1.find("\"health\":0"), std::string::npos);
+  EXPECT_NE(disk1.find("\"temperature\":-1000"), std::string::npos);
+  EXPECT_NE(disk1.find("\"attributes\":[]"), std::string::npos);
+
+  EXPECT_EQ(lines[2], "{\"letter\":\"C\",\"disk\":0,\"fs\":5,\"sizeBytes\":2097152}");
+  EXPECT_EQ(lines[3], "{\"letter\":\"E\",\"disk\":0,\"fs\":3,\"sizeBytes\":2097152}");
+  EXPECT_EQ(lines[4], "{\"letter\":\"E\",\"disk\":1,\"fs\":3,\"sizeBytes\":2097152}");
+}
+
+TEST(ScanprobeTest, UnknownCommand) {
+  std::string out;
+  EXPECT_EQ(RunProgram({ScanprobePath(), "--nothing"}, &out), 2);
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// scanprobe: a test tool that shows what the disk code finds on this machine
+// (or on the simulated machine named by VESTERLY_MACHINE).
+#include <cstring>
+#include <iostream>
+
+#include "base/at_exit.h"
+#include "list_command.h"
+
+int main(int argc, char** argv) {
+  base::AtExitManager atExit;
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(std::cout);
+  std::cerr << "usage: scanprobe --list\n";
+  return 2;
+}
