@@ -1,0 +1,201 @@
+#include "tools/scanprobe/scan_command.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/sha.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/message_loop/message_loop.h"
+#include "base/run_loop.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/threading/platform_thread.h"
+#include "common/byte_buffer.h"
+#include "controller/RecoverController.h"
+#include "controller/RestoreController.h"
+#include "dui/ScanParams.h"
+#include "dui/VesterlyBaseWindow.h"
+#include "model/ContentCipher.h"
+#include "model/PartitionerManager.h"
+#include "model/RecoverFileInfo.h"
+#include "model/RestoreFileUtil.h"
+#include "tools/scanprobe/json_line.h"
+
+namespace {
+
+class NoSleep : public base::Sleeper {
+ public:
+  void Sleep(base::TimeDelta) override {}
+};
+
+// SHA-256 of the content as GetData returns it; empty when it gives none.
+std::string ContentHash(const RecoverFileInfo& file) {
+  ByteBuffer data;
+  try {
+    if (!file.GetData(&data))
+      return std::string();
+  } catch (const std::exception&) {
+    return std::string();
+  }
+  std::string hex;
+  CryptoPP::SHA256 hash;
+  CryptoPP::StringSource source(data.Data(), static_cast<size_t>(data.Size()), true,
+                                new CryptoPP::HashFilter(hash, new CryptoPP::HexEncoder(
+                                                                   new CryptoPP::StringSink(hex),
+                                                                   false)));
+  return hex;
+}
+
+class ProbeWindow : public ui::VesterlyBaseWindow {
+ public:
+  explicit ProbeWindow(bool hashContent) : hashContent_(hashContent) {}
+
+  void OnFileFound(PartitionerInfo*, RecoverFileInfo* file) override {
+    files.push_back(file);
+    std::string line = JsonLine()
+                           .Text("name", file->fileName)
+                           .Text("path", file->fileFullPath)
+                           .Number("size", file->dataSize)
+                           .Number("ctime", static_cast<int64_t>(file->creationTime))
+                           .Number("mtime", static_cast<int64_t>(file->lastWriteTime))
+                           .Text("parent", file->parentName)
+                           .Text("sha256", hashContent_ ? ContentHash(*file) : std::string())
+                           .Finish() +
+                       "\n";
+    fputs(line.c_str(), stdout);
+  }
+  void OnScanFinished() override { End(); }
+  void OnScanStopped() override { End(); }
+  void OnFileRestored(const base::string16& name, int32_t result) override {
+    std::string line =
+        JsonLine().Text("restored", name).Number("result", result).Finish() + "\n";
+    fputs(line.c_str(), stdout);
+  }
+  void OnRestoreFinished() override { End(); }
+
+  base::RunLoop* run = nullptr;
+  std::vector<RecoverFileInfo*> files;
+
+ private:
+  void End() {
+    if (run)
+      run->Quit();
+  }
+  bool hashContent_;
+};
+
+// "C", "C:" or "C:\" -> 'C'; 0 when it names no drive letter.
+char DriveLetter(const std::string& volume) {
+  if (volume.empty() || volume.size() > 3)
+    return 0;
+  char letter = static_cast<char>(toupper(static_cast<unsigned char>(volume[0])));
+  if (letter < 'A' || letter > 'Z')
+    return 0;
+  if (volume.size() >= 2 && volume[1] != ':')
+    return 0;
+  if (volume.size() == 3 && volume[2] != '\\')
+    return 0;
+  return letter;
+}
+
+}  // namespace
+
+int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
+                   bool hashContent) {
+  char letter = DriveLetter(volumeArg);
+  if (!letter) {
+    fprintf(stderr, "not a volume: %s\n", volumeArg.c_str());
+    return 2;
+  }
+  base::MessageLoop loop(base::MessageLoop::Type::UI);
+  NoSleep noSleep;
+  base::ScopedSleeperOverride sleeper(&noSleep);
+
+  // A private folder for this run's key and scan cache.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "scanprobe.XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    perror("mkdtemp");
+    return 1;
+  }
+  const std::filesystem::path work(tmpl);
+  ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.string()));
+  std::random_device random;
+  RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.string()), [&random] {
+    return (static_cast<uint64_t>(random()) << 32) | random();
+  });
+
+  auto* volume = new PartitionerInfo();  // volumes live until the process ends
+  volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
+  volume->SetRootPath(volume->GetName() + u"\\");
+  volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
+  if (volume->GetFileSystemType() < 1 || volume->GetFileSystemType() > 5)
+    fprintf(stderr, "%s has no file system that a quick scan reads\n", volumeArg.c_str());
+
+  int status = 0;
+  {
+    ProbeWindow window(hashContent);
+    RecoverController controller;
+    controller.InitEngine();
+    controller.SetUiTaskRunner(loop.task_runner());
+    controller.SetScanObserver(&window);
+    controller.SetRestoreObserver(&window);
+
+    ScanParams params;
+    params.mode = 0;
+    params.fileType = 0;
+    params.scope = 0;
+    {
+      base::RunLoop run;
+      window.run = &run;
+      if (controller.StartScan({volume}, &params))
+        run.Run();
+      window.run = nullptr;
+    }
+    fflush(stdout);
+
+    if (!restoreDir.empty() && !window.files.empty()) {
+      const base::FilePath folder(std::filesystem::absolute(restoreDir).string());
+      controller.GetRestoreController()->SetFolderProvider([folder] { return folder; });
+      base::RunLoop run;
+      window.run = &run;
+      controller.StartRestore(window.files);
+      run.Run();
+      window.run = nullptr;
+      fflush(stdout);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
+  return status;
+}
+
+int MaybeRunScanCommand(int argc, char** argv) {
+  std::string volume;
+  std::string restoreDir;
+  bool hashContent = true;
+  bool mine = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--volume" && i + 1 < argc) {
+      volume = argv[++i];
+      mine = true;
+    } else if (arg == "--restore" && i + 1 < argc) {
+      restoreDir = argv[++i];
+    } else if (arg == "--no-content") {
+      hashContent = false;
+    } else {
+      return -1;
+    }
+  }
+  if (!mine)
+    return -1;
+  return RunScanCommand(volume, restoreDir, hashContent);
+}
