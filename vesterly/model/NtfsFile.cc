@@ -17,6 +17,8 @@ constexpr uint32_t kTypeBitmap = 0xB0;
 constexpr uint32_t kTypeEnd = 0xFFFFFFFFu;
 constexpr uint8_t kDosNamespace = 2;
 constexpr uint16_t kRecordIsDirectory = 0x0002;
+constexpr uint16_t kAttributeCompressed = 0x0001;
+constexpr uint16_t kAttributeSparse = 0x8000;
 
 constexpr int64_t kMaxLcn = std::numeric_limits<int64_t>::max();
 
@@ -222,8 +224,12 @@ std::unique_ptr<NtfsAttribute> CNtfsFile::BuildAttribute(uint32_t offset,
     return attribute;
   }
   if (!attr.Has(0, 0x40)) return nullptr;
-  // Compressed data is not supported.
-  if (attr.U8(0x22) != 0) return nullptr;
+  // Compressed data is not supported. A sparse attribute may carry a
+  // compression unit without being compressed; it is read as it stands.
+  const uint16_t flags = attr.U16(0x0C);
+  const bool compressed = (flags & kAttributeCompressed) != 0 ||
+                          (attr.U8(0x22) != 0 && !(flags & kAttributeSparse));
+  if (compressed) return nullptr;
   attribute->dataLength = attr.U64(0x30);
   uint16_t runOffset = attr.U16(0x20);
   if (runOffset > length) return nullptr;

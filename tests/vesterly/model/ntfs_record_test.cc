@@ -171,6 +171,20 @@ TEST(NtfsRecordParseTest, ModesAndSpecialRecords) {
   auto packed = ParseFixed(dropped.Build());
   ASSERT_EQ(1u, packed->dataAttributes().size());
   EXPECT_EQ(u"ok", packed->dataAttributes()[0]->attrName.value_or(u""));
+
+  // A sparse attribute with a compression unit is kept, a compressed one is
+  // dropped whatever its unit says.
+  RecordBuilder flagged;
+  flagged.FileName(u"holes", 5).NonResident(0x80, {0x01, 8, 0x11, 1, 3, 0}, 36864, u"", 4);
+  size_t sparse = flagged.last();
+  flagged.NonResident(0x80, {0x11, 1, 3, 0}, 10, u"z");
+  size_t compressed = flagged.last();
+  flagged.Put16(sparse + 0x0C, 0x8000);
+  flagged.Put16(compressed + 0x0C, 0x0001);
+  auto holes = ParseFixed(flagged.Build());
+  ASSERT_EQ(1u, holes->dataAttributes().size());
+  ASSERT_EQ(2u, holes->dataAttributes()[0]->runs.size());
+  EXPECT_EQ(DataRun::kSparse, holes->dataAttributes()[0]->runs[0].lcn);
 }
 
 // Crafted fields: parsing stops or drops, never reads outside the record.
