@@ -190,7 +190,7 @@ TEST(StringUtilTest, RawTexts) {
   EXPECT_EQ(3u, WideLength(u"abc"));
   EXPECT_EQ(0u, NarrowLength(nullptr));
   EXPECT_EQ(2u, NarrowLength("ab"));
-  char16_t buffer[8] = u"abcdef";
+  char16_t buffer[9] = u"abcdef";
   WideCopy(buffer + 2, buffer);  // overlapping
   EXPECT_EQ(base::string16(u"ababcdef"), base::string16(buffer, 8));
 }
