@@ -25,26 +25,26 @@ CTextReader::CTextReader(const char16_t* path) {
 }
 
 CTextReader::CTextReader(const base::FilePath& path) {
-  Open(path);
+  Open(path, nullptr);
 }
 
 CTextReader::CTextReader(const ByteBlock* block) {
   Open(nullptr, block);
 }
 
-bool CTextReader::Open(const base::FilePath& path) {
-  base::string16 wide = path.AsUTF16();
-  return Open(wide.c_str(), nullptr);
+bool CTextReader::Open(const char16_t* path, const ByteBlock* block) {
+  return Open(path && *path ? base::FilePath::FromUTF16(path) : base::FilePath(),
+              block);
 }
 
-bool CTextReader::Open(const char16_t* path, const ByteBlock* block) {
+bool CTextReader::Open(const base::FilePath& path, const ByteBlock* block) {
   encoding_ = TextEncoding::SingleByte;
   atEnd_ = false;
   source_ = nullptr;
   fileReader_.Close();
   memoryReader_.Attach(nullptr);
 
-  if (path && *path)
+  if (!path.empty())
     fileReader_.Open(path);
   if (fileReader_.Size() != 0) {
     source_ = &fileReader_;
@@ -172,7 +172,7 @@ CTextLineReader::CTextLineReader(const char16_t* path) {
   Open(path, nullptr);
 }
 
-bool CTextLineReader::Open(const char16_t* path, const ByteBlock* block) {
+bool CTextLineReader::Open(const base::FilePath& path, const ByteBlock* block) {
   buffer_.clear();
   bufferPos_ = 0;
   lineCount_ = 0;

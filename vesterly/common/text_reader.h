@@ -34,8 +34,9 @@ class CTextReader {
 
   // Opens the file at |path| when it is not empty, else the block. True
   // when a source was found and it holds text.
-  virtual bool Open(const char16_t* path, const ByteBlock* block = nullptr);
-  bool Open(const base::FilePath& path);
+  virtual bool Open(const base::FilePath& path, const ByteBlock* block = nullptr);
+  // The same for a wide path (may be null).
+  bool Open(const char16_t* path, const ByteBlock* block = nullptr);
 
   // The next character (UTF-8 and 8-bit text: one byte), or 0 with the end
   // flag set.
@@ -73,7 +74,7 @@ class CTextLineReader : public CTextReader {
   CTextLineReader() = default;
   explicit CTextLineReader(const char16_t* path);
 
-  bool Open(const char16_t* path, const ByteBlock* block = nullptr) override;
+  bool Open(const base::FilePath& path, const ByteBlock* block = nullptr) override;
   using CTextReader::Open;
 
   // The next non-empty line; empty at the end (and for data that is not

@@ -119,6 +119,15 @@ TEST_F(TextReaderTest, FileIsFallbackToBlock) {
   EXPECT_EQ(u"x=1", reader.ReadLine());
 }
 
+TEST_F(TextReaderTest, NativePathIsTakenAsItStands) {
+  // A backslash is an ordinary character in a native file name.
+  const base::FilePath path = dir_.GetPath().Append("a\\b.txt");
+  ASSERT_TRUE(base::WriteFile(path, "x"));
+  CTextLineReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  EXPECT_EQ(u"x", reader.ReadLine());
+}
+
 TEST_F(TextReaderTest, PositionsAndCounting) {
   CTextReader reader(Write("one\r\ntwo\n\nthree"));
   EXPECT_EQ(3u, reader.CountLines());
