@@ -129,7 +129,7 @@ void ByteBlock::MakeOwned() {
 
 uint32_t ByteBlock::AppendBlock(const ByteBlock& other) {
   if (other.length_ == 0)
-    return length_;
+    return 0;
   const uint64_t new_length = static_cast<uint64_t>(length_) + other.length_;
   if (new_length > std::numeric_limits<uint32_t>::max())
     return length_;

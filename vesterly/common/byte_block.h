@@ -45,8 +45,9 @@ class ByteBlock {
   ByteBlock SubBlock(uint32_t offset, uint32_t count) const;
 
   // Appends the other block's valid bytes (a borrowing block first becomes
-  // an owned copy of its own valid bytes). Returns the new length; nothing
-  // changes when the result would pass 4 GiB - 1.
+  // an owned copy of its own valid bytes). Returns the new length; 0 when
+  // the other block is empty. Nothing changes (and the length is returned)
+  // when the result would pass 4 GiB - 1.
   uint32_t AppendBlock(const ByteBlock& other);
 
   // Read up to |count| bytes (the whole size for 0 or more than the size)

@@ -65,7 +65,7 @@ TEST(ByteBlockTest, CompareSubBlockAndAppend) {
 
   const char text[] = "xyz";
   ByteBlock grow(text, 3, false);
-  EXPECT_EQ(3u, grow.AppendBlock(ByteBlock()));
+  EXPECT_EQ(0u, grow.AppendBlock(ByteBlock()));
   EXPECT_TRUE(grow.IsBorrowed());
   EXPECT_EQ(5u, grow.AppendBlock(ByteBlock("12", 2, false)));
   EXPECT_FALSE(grow.IsBorrowed());
