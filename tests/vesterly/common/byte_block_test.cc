@@ -59,8 +59,9 @@ TEST(ByteBlockTest, CompareSubBlockAndAppend) {
     ByteBlock sub = eight.SubBlock(c.offset, c.count);
     EXPECT_EQ(c.size, sub.Size());
     EXPECT_EQ(c.size, sub.Length());
-    if (c.size)
+    if (c.size) {
       EXPECT_EQ(c.first, sub.ByteAt(0));
+    }
   }
 
   const char text[] = "xyz";
