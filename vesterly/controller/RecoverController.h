@@ -23,8 +23,8 @@ class SingleThreadTaskRunner;
 class RecoverController : public AbstractRecoverController {
  public:
   RecoverController();
-  // Stops nothing by itself: the scan and restore threads are joined by the
-  // destruction of their controllers before this object goes.
+  // The scan and restore controllers stop and join their threads before the
+  // rest of this object goes; calls still queued on the UI loop are dropped.
   ~RecoverController() override;
 
   // Builds the disk controller, the scan and restore controllers, the

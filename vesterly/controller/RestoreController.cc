@@ -90,6 +90,7 @@ RestoreController::RestoreController(RecoverController* owner)
       folderProvider_(&DefaultRestoreFolder) {}
 
 RestoreController::~RestoreController() {
+  Stop();
   WaitForThread();
 }
 

@@ -49,7 +49,8 @@ class RestoreController : public AbstractRestoreController {
   using FolderProvider = std::function<base::FilePath()>;
 
   explicit RestoreController(RecoverController* owner);
-  // Joins the restore thread (which has joined the ones before it).
+  // Stops the running restores (each ends after its current file) and joins
+  // the restore thread, which has joined the ones before it.
   ~RestoreController() override;
 
   // Takes a copy of |files| and starts a new "restore thread". A restore that

@@ -28,6 +28,7 @@ ScanController::ScanController(RecoverController* owner)
       factory_(&MakeDefaultModeler) {}
 
 ScanController::~ScanController() {
+  Stop();
   WaitForThread();
 }
 

@@ -39,7 +39,7 @@ class ScanController : public AbstractScanController {
       std::function<AbstractFileSystemModeler*(PartitionerInfo* volume, bool deep)>;
 
   explicit ScanController(RecoverController* owner);
-  // Opens the pause gate and joins a running scan thread (without stopping it).
+  // Stops a running scan and joins its thread.
   ~ScanController() override;
 
   // Joins the previous scan thread (opening its pause gate first), clears the
