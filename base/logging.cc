@@ -126,7 +126,9 @@ LogMessage::~LogMessage() {
                 static_cast<int>(tv.tv_usec / 1000), SeverityName(severity_));
   std::string text = prefix;
   text += BaseName(file_ ? file_ : "");
-  text += "(" + std::to_string(line_) + ")] ";
+  text += '(';
+  text += std::to_string(line_);
+  text += ")] ";
   text += stream_.str();
   if (text.empty() || text.back() != '\n')
     text.push_back('\n');

@@ -165,15 +165,16 @@ bool MessageLoop::DoDelayedWork(RunLoop* run_loop) {
 
 void MessageLoop::RunTask(PendingTask& pending) {
   OnceClosure task = std::move(pending.task);
+  const char* from = pending.from_here.function_name();
+  if (!from || !*from)
+    from = "(unknown)";
   // An exception never leaves the loop: it is logged and the loop goes on.
   try {
     task();
   } catch (const std::exception& e) {
-    LOG(ERROR) << "Task posted from " << pending.from_here.function_name()
-               << " threw: " << e.what();
+    LOG(ERROR) << "Task posted from " << from << " threw: " << e.what();
   } catch (...) {
-    LOG(ERROR) << "Task posted from " << pending.from_here.function_name()
-               << " threw an exception";
+    LOG(ERROR) << "Task posted from " << from << " threw an exception";
   }
 }
 

@@ -24,11 +24,14 @@ struct Spec {
 // Formats one numeric conversion with the C library.
 template <typename T>
 void AppendNumber(string16* out, const Spec& spec, const char* native_length, char conv, T value) {
-  std::string fmt = "%" + spec.flags;
+  std::string fmt(1, '%');
+  fmt += spec.flags;
   if (spec.width >= 0)
     fmt += std::to_string(spec.width);
-  if (spec.precision >= 0)
-    fmt += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    fmt += '.';
+    fmt += std::to_string(spec.precision);
+  }
   fmt += native_length;
   fmt += conv;
   char stack_buf[128];

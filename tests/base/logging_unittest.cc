@@ -1,3 +1,6 @@
+// The checks are tested in their debug form whatever the build type.
+#undef TOLVANE_DCHECK_ON
+#define TOLVANE_DCHECK_ON 1
 #include "base/logging.h"
 
 #include <unistd.h>

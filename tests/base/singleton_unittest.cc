@@ -22,7 +22,7 @@ class Tracked {
   static Tracked* GetInstance() { return Singleton<Tracked>::get(); }
   ~Tracked() {
     if (g_deleted)
-      g_deleted->push_back("T" + std::to_string(N));
+      g_deleted->push_back(std::string(1, 'T').append(std::to_string(N)));
   }
 
  private:
