@@ -43,12 +43,13 @@ base::FilePath DefaultLogPath() {
   return base::FilePath("./debug.log");
 }
 
-// Called with g_log_lock held.
-bool EnsureLogFileOpen() {
+// Called with g_log_lock held; |default_path| was found without the lock
+// (a path provider may log).
+bool EnsureLogFileOpen(const base::FilePath& default_path) {
   if (g_log_fd >= 0)
     return true;
   if (!g_log_path_set) {
-    g_log_path = DefaultLogPath();
+    g_log_path = default_path;
     g_log_path_set = true;
   }
   g_log_fd = open(g_log_path.value().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -86,8 +87,12 @@ void SetLogFilePath(const base::FilePath& path) {
 }
 
 base::FilePath GetLogFilePath() {
-  std::lock_guard<std::mutex> hold(g_log_lock);
-  return g_log_path_set ? g_log_path : DefaultLogPath();
+  {
+    std::lock_guard<std::mutex> hold(g_log_lock);
+    if (g_log_path_set)
+      return g_log_path;
+  }
+  return DefaultLogPath();
 }
 
 void SetMinLogLevel(int level) {
@@ -133,9 +138,15 @@ LogMessage::~LogMessage() {
   if (text.empty() || text.back() != '\n')
     text.push_back('\n');
 
+  bool need_default;
   {
     std::lock_guard<std::mutex> hold(g_log_lock);
-    if (EnsureLogFileOpen()) {
+    need_default = !g_log_path_set && g_log_fd < 0;
+  }
+  const base::FilePath default_path = need_default ? DefaultLogPath() : base::FilePath();
+  {
+    std::lock_guard<std::mutex> hold(g_log_lock);
+    if (EnsureLogFileOpen(default_path.empty() ? base::FilePath("./debug.log") : default_path)) {
       // The advisory lock on the log file keeps lines of several processes
       // that share it whole.
       while (flock(g_log_fd, LOCK_EX) == -1 && errno == EINTR) {

@@ -40,8 +40,17 @@ bool WaitableEvent::TimedWait(TimeDelta wait_delta) {
     if (wait_delta.is_max()) {
       cv_.wait(hold, [this] { return signaled_; });
     } else {
-      cv_.wait_for(hold, std::chrono::microseconds(wait_delta.InMicroseconds()),
-                   [this] { return signaled_; });
+      // Waited in slices of at most a day, so that a huge delta cannot
+      // overflow the clock's arithmetic and return at once.
+      const TimeDelta kSlice = TimeDelta::FromDays(1);
+      const TimeTicks deadline_base = TimeTicks::Now();
+      TimeDelta remaining = wait_delta;
+      while (!signaled_ && remaining > TimeDelta()) {
+        TimeDelta slice = remaining < kSlice ? remaining : kSlice;
+        cv_.wait_for(hold, std::chrono::microseconds(slice.InMicroseconds()),
+                     [this] { return signaled_; });
+        remaining = wait_delta - (TimeTicks::Now() - deadline_base);
+      }
     }
   }
   if (!signaled_)

@@ -73,5 +73,14 @@ TEST(WaitableEventTest, TimedWaitOnAnUnsignalledEventTimesOut) {
   EXPECT_FALSE(event.TimedWait(TimeDelta::FromMicroseconds(1)));
 }
 
+TEST(WaitableEventTest, HugeTimedWaitWaitsForTheSignal) {
+  for (TimeDelta huge : {TimeDelta::FromDays(1000000), TimeDelta::Max() - TimeDelta::FromSeconds(1)}) {
+    WaitableEvent event(RP::AUTOMATIC, IS::NOT_SIGNALED);
+    std::thread signaller([&] { event.Signal(); });
+    EXPECT_TRUE(event.TimedWait(huge));
+    signaller.join();
+  }
+}
+
 }  // namespace
 }  // namespace base
