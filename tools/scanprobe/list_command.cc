@@ -111,5 +111,7 @@ int RunListCommand(std::ostream& out) {
                .Finish()
         << "\n";
   }
+  // The records live as long as the program needs them: here, to the end of the command.
+  for (PartitionerInfo* v : volumes) delete v;
   return 0;
 }

@@ -122,6 +122,9 @@ TEST(EnumerationTest, ListsFixedDrivesAndMapsLetters) {
   EXPECT_EQ(manager.FindPartition(0, u"c:\\"), nullptr);
   EXPECT_EQ(manager.FindPartition(0, u"G:\\"), nullptr);
   EXPECT_EQ(manager.GetFirstDiskPartition(), disk0[0]);
+  // The manager does not own its records.
+  for (PartitionerInfo* v : disk0) delete v;
+  delete d1;
 }
 
 TEST(EnumerationTest, RequestFormByWindowsVersion) {
