@@ -56,6 +56,24 @@ TEST(AtaRequestsTest, SetFeaturesAndLevels) {
   EXPECT_TRUE(plat::GetIoRequestLog().empty());
 }
 
+TEST(AtaRequestsTest, SetFeaturesWithoutAtaPassThroughUsesIdePassThrough) {
+  SimMachine sim;
+  sim.Image("d0.img", 1 << 20);
+  sim.Fixture("id0.bin", IdentifyBuilder().Build());
+  sim.Load(
+      "[machine]\nwindows = 5.1.2600\nservice_pack = Service Pack 1\n"
+      "[drive 0]\nimage = d0.img\nidentify = id0.bin\n");
+  DiskAtaSmart ata;
+  ata.Init();
+  ASSERT_EQ(ata.vars.size(), 1u);
+  plat::ClearIoRequestLog();
+  EXPECT_EQ(ata.SetAcousticLevel(0, 0x90), 1);
+  const auto log = plat::GetIoRequestLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].controlCode, plat::kIoctlIdePassThrough);
+  EXPECT_EQ(log[0].input, (std::vector<uint8_t>{0x42, 0x90, 0, 0, 0, 0xA0, 0xEF, 0, 0, 0, 0, 0}));
+}
+
 TEST(AtaRequestsTest, RereadIdentifyKeepsTheBlockWhenTheDriveIsGone) {
   SimMachine sim;
   sim.Image("d0.img", 1 << 20);
