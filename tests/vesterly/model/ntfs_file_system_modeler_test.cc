@@ -123,18 +123,21 @@ class NtfsModelerTest : public testing::Test {
   };
 
   ScanResult Scan(AbstractFileSystemModeler* reader, uint32_t stop = 0,
-                  std::function<int64_t()> clock = nullptr) {
+                  std::function<int64_t()> clock = nullptr, bool countGate = true,
+                  base::WaitableEvent* gate = nullptr) {
     ScanResult r;
     auto* ntfs = static_cast<NtfsFileSystemModeler*>(reader);
     int64_t tick = 0;
     ntfs->SetClock(clock ? clock : [&tick] { return tick += 10000000; });
-    ntfs->SetPauseGate([&r](base::WaitableEvent* e) {
-      EXPECT_NE(nullptr, e);
-      ++r.gatePasses;
-    });
+    if (countGate) {
+      ntfs->SetPauseGate([&r](base::WaitableEvent* e) {
+        EXPECT_NE(nullptr, e);
+        ++r.gatePasses;
+      });
+    }
     std::atomic<uint32_t> stopFlag{stop};
     base::WaitableEvent pause(false, true);
-    r.count = reader->Scan(&volume_, &stopFlag, &pause,
+    r.count = reader->Scan(&volume_, &stopFlag, gate ? gate : &pause,
                            [&r](RecoverFileInfo& info) { r.files.emplace_back(&info); },
                            [&r](double p, int s) { r.progress.emplace_back(p, s); });
     reader->Close();
@@ -327,6 +330,20 @@ TEST_F(NtfsModelerTest, SmallOrStoppedScansEndAtOneHundred) {
     ASSERT_EQ(1u, r.progress.size());
     EXPECT_EQ(std::make_pair(100.0, 0), r.progress[0]);
   }
+}
+
+TEST_F(NtfsModelerTest, PauseEventIsPassedAndLeftOpen) {
+  SyntheticVolume v(24);
+  RecordBuilder file;
+  file.FileName(u"f", 5).NonResident(0x80, Runs({{70, 1}, {90, 1}}), 2 * kCluster);
+  v.SetRecord(16, file.Build());
+  auto reader = Open(v);
+  ASSERT_TRUE(reader);
+  // An automatic-reset event: each pass consumes the signal and gives it back.
+  base::WaitableEvent gate(false, true);
+  ScanResult r = Scan(reader.get(), 0, nullptr, false, &gate);
+  EXPECT_EQ(1u, r.files.size());
+  EXPECT_TRUE(gate.IsSignaled());
 }
 
 TEST_F(NtfsModelerTest, MftClustersWithoutRunAreFailedReads) {
