@@ -93,7 +93,16 @@ int NtfsFileSystemModeler::Open() {
   if (full->bitmapAttribute() && !full->dataAttributes().empty())
     mftFile_ = std::move(full);
 
-  recordCount_ = mftFile_->entry().dataSize / recordSize_;
+  // No more records than the MFT's runs map within the volume: a damaged
+  // length would otherwise make the walk endless.
+  uint64_t mapped = 0;
+  for (const DataRun& run : mftFile_->dataAttributes().front()->runs)
+    if (run.lcn != DataRun::kSparse) mapped += run.length;
+  mapped = std::min(mapped, totalClusters_);
+  const uint64_t mappedBytes = mapped > std::numeric_limits<uint64_t>::max() / clusterSize_
+                                   ? std::numeric_limits<uint64_t>::max()
+                                   : mapped * clusterSize_;
+  recordCount_ = std::min(mftFile_->entry().dataSize, mappedBytes) / recordSize_;
   recordBuffer_.assign(std::max<uint32_t>(recordSize_, sector), 0);
   return 1;
 }

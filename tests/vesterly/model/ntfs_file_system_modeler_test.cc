@@ -348,10 +348,23 @@ TEST_F(NtfsModelerTest, PauseEventIsPassedAndLeftOpen) {
 
 TEST_F(NtfsModelerTest, MftClustersWithoutRunAreFailedReads) {
   // The MFT claims 64 records but its run maps only the first 8 clusters
-  // (32 records); records past them are not read from whatever lies there.
+  // (32 records); records past them are not read from whatever lies there,
+  // and a length far beyond the volume does not lengthen the walk.
   SyntheticVolume v;
   RecordBuilder mft(kRecord, 1);
   mft.NonResident(0x80, Runs({{kMftCluster, 8}}), 64 * kRecord).NonResident(0xB0, Runs({{2, 1}}), 8);
+  SyntheticVolume huge;
+  RecordBuilder hugeMft(kRecord, 1);
+  hugeMft.NonResident(0x80, Runs({{kMftCluster, 8}, {8, 250}}), uint64_t{1} << 60)
+      .NonResident(0xB0, Runs({{2, 1}}), 8);
+  huge.SetRecord(0, hugeMft.Build());
+  {
+    auto reader = Open(huge);
+    ASSERT_TRUE(reader);
+    // 258 mapped clusters, cut to the volume's 160.
+    EXPECT_EQ(kClusters * kCluster / kRecord,
+              static_cast<NtfsFileSystemModeler*>(reader.get())->recordCount());
+  }
   v.SetRecord(0, mft.Build());
   RecordBuilder mapped, unmapped;
   mapped.FileName(u"mapped", 5).ResidentData({1});
@@ -361,7 +374,8 @@ TEST_F(NtfsModelerTest, MftClustersWithoutRunAreFailedReads) {
   auto reader = Open(v);
   ASSERT_TRUE(reader);
   auto* ntfs = static_cast<NtfsFileSystemModeler*>(reader.get());
-  EXPECT_EQ(64u, ntfs->recordCount());
+  // Only the mapped records are walked.
+  EXPECT_EQ(32u, ntfs->recordCount());
   std::vector<uint8_t> buffer(kRecord);
   EXPECT_TRUE(ntfs->ReadMftRecord(20, buffer.data(), true));
   EXPECT_FALSE(ntfs->ReadMftRecord(40, buffer.data(), true));
