@@ -1,0 +1,71 @@
+// The scan cache: stored contents read back from a crafted cache file and
+// decrypted, and the cipher's key file.
+#include <cstring>
+#include <string>
+
+#include "base/files/file_util.h"
+#include "common/byte_buffer.h"
+#include "fuzz/fuzz_support.h"
+#include "model/ContentCipher.h"
+#include "model/FileRecoverUtilBase.h"
+#include "model/ScanCacheContent.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const base::FilePath& dir = fuzz::WorkDir();
+  static bool keyed = false;
+  if (!keyed) {
+    ContentCipher::Get()->LoadOrCreateKeyFile(dir);
+    keyed = true;
+  }
+
+  // The first eight bytes are the offset and length of the record that
+  // points into the file; the rest is the file.
+  const uint32_t offset = fuzz::LoadU32(data, size, 0);
+  const uint32_t length = fuzz::LoadU32(data, size, 4);
+  const uint8_t* file = size > 8 ? data + 8 : data;
+  const size_t fileSize = size > 8 ? size - 8 : 0;
+  fuzz::WriteInput("rkdata1.dat", file, fileSize);
+
+  FileRecoverUtilBase cache;
+  cache.SetFilePath(dir, u"rkdata1.dat");
+  std::unique_ptr<uint8_t[]> blob = cache.ReadBlob(offset, length);
+  if (blob) {
+    FUZZ_CHECK(length > 0 && offset >= FileRecoverUtilBase::kHeaderSize);
+    FUZZ_CHECK(uint64_t{offset} + length <= fileSize);
+    FUZZ_CHECK(std::memcmp(file, "VKQD", 4) == 0);
+    FUZZ_CHECK(std::memcmp(blob.get(), file + offset, length) == 0);
+    ByteBuffer plain;
+    FUZZ_CHECK(DecryptBlob(blob.get(), length, &plain) == 0);
+    FUZZ_CHECK(plain.Size() == length);
+  }
+  ByteBuffer whole;
+  const int decrypted = DecryptFileToBuffer(dir.Append(std::string_view("rkdata1.dat")), &whole);
+  FUZZ_CHECK(decrypted == (fileSize == 0 ? -1 : 0));
+  if (decrypted == 0) FUZZ_CHECK(whole.Size() == fileSize);
+
+  // The same bytes as a key file: used when long enough, else moved aside.
+  const base::FilePath keyDir = dir.Append(std::string_view("key"));
+  base::DeleteFile(keyDir, true);
+  base::CreateDirectory(keyDir.Append(std::string_view("data")));
+  const base::FilePath keyFile = ContentCipher::KeyFilePath(keyDir);
+  FUZZ_CHECK(base::WriteFile(keyFile, data, size));
+  std::unique_ptr<ContentCipher> cipher = ContentCipher::Create();
+  cipher->LoadOrCreateKeyFile(keyDir);
+  FUZZ_CHECK(cipher->HasKey());
+  std::string kept;
+  FUZZ_CHECK(base::ReadFileToString(keyFile, &kept));
+  if (size >= ContentCipher::kKeyFileSize) {
+    FUZZ_CHECK(kept.size() == size && std::memcmp(kept.data(), data, size) == 0);
+  } else {
+    FUZZ_CHECK(kept.size() == ContentCipher::kKeyFileSize);
+    std::string aside;
+    FUZZ_CHECK(base::ReadFileToString(base::FilePath(keyFile.value() + ".bad"), &aside));
+    FUZZ_CHECK(aside.size() == size && (size == 0 || std::memcmp(aside.data(), data, size) == 0));
+  }
+  std::string sealed, opened;
+  FUZZ_CHECK(cipher->Encrypt(reinterpret_cast<const uint8_t*>("content"), 7, &sealed) == 0);
+  FUZZ_CHECK(cipher->Decrypt(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size(),
+                             &opened) == 0);
+  FUZZ_CHECK(opened == "content");
+  return 0;
+}

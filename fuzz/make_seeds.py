@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target to fuzz/corpus/<name>/.
+
+The seeds are small, hand-made inputs: a few well-formed ones that reach deep
+into each parser and a few broken ones (short headers, lengths of 0xFFFFFFFF).
+Run it again after changing it; the files are kept in the repository.
+"""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def write(target, name, data):
+    folder = os.path.join(ROOT, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def u16(v): return struct.pack("<H", v & 0xFFFF)
+def u32(v): return struct.pack("<I", v & 0xFFFFFFFF)
+def u64(v): return struct.pack("<Q", v & 0xFFFFFFFFFFFFFFFF)
+
+
+def put(buf, at, raw):
+    buf[at:at + len(raw)] = raw
+
+
+# ---- container files ---------------------------------------------------------
+
+def container(payload, key=0x5A, total=None, offset=80, length=None, method=1):
+    header = bytearray(80)
+    put(header, 0, b"VKQD")
+    put(header, 4, u32(80))
+    put(header, 24, u32(80 + len(payload) if total is None else total))
+    put(header, 36, u32(offset))
+    put(header, 40, u32(len(payload) if length is None else length))
+    put(header, 44, u32(method))
+    put(header, 48, u32(key))
+    return bytes(header) + bytes(b ^ key for b in payload)
+
+
+EXT_XML = (b'<?xml version="1.0" encoding="utf-8"?>\n<Format><Image><Ext>jpg</Ext>'
+           b'<Ext>PNG</Ext></Image><Video><Ext>mp4</Ext></Video><Audio><Ext>mp3</Ext>'
+           b'</Audio><Archiver><Ext>zip</Ext></Archiver><Document><Ext>doc</Ext>'
+           b'<Ext>jpg</Ext></Document></Format>')
+
+
+def datlib_seeds():
+    write("datlib", "extension_table.dat", container(EXT_XML))
+    write("datlib", "empty_payload.dat", container(b""))
+    write("datlib", "text_with_nul.dat", container(b"abc\x00def", key=0))
+    write("datlib", "length_ffffffff.dat", container(b"xyz", length=0xFFFFFFFF))
+    write("datlib", "offset_ffffffff.dat", container(b"xyz", offset=0xFFFFFFFF))
+    write("datlib", "total_ffffffff.dat", container(b"xyz", total=0xFFFFFFFF))
+    write("datlib", "offset_past_end.dat", container(b"xyz", offset=82, length=2))
+    write("datlib", "unknown_method.dat", container(b"xyz", method=2))
+    write("datlib", "broken_xml.dat", container(b"<Format><Image><Ext>jpg</Image>"))
+
+
+# ---- text and INI files --------------------------------------------------------
+
+INI = ("[General]\r\nLanguage = 2052\r\nPath=C:\\Users\\x ## not a comment\r\n"
+       "# a comment\r\n\r\n[Window] trailing\r\nWidth=800\r\nKEY=Value=with=equals\r\n"
+       "novalue\r\n[]\r\nafter=empty section\r\n")
+
+
+def text_seeds():
+    write("text", "plain.ini", INI)
+    write("text", "utf8_bom.ini", b"\xef\xbb\xbf" + "[节]\n键=值\n".encode("utf-8"))
+    write("text", "utf16le_bom.ini", b"\xff\xfe" + INI.encode("utf-16-le"))
+    write("text", "utf16be_bom.ini", b"\xfe\xff" + INI.encode("utf-16-be"))
+    write("text", "utf16le_no_bom.ini", "[a]\nb=c\n".encode("utf-16-le"))
+    write("text", "lone_cr_and_lf.ini", "\r\r\n\n[s]\rk=v\n\r=\r[x\n")
+    write("text", "binary.bin", bytes(range(256)))
+    write("text", "half_bom.txt", b"\xef\xbbabc\n")
+    write("text", "odd_utf16.ini", b"\xff\xfe[\x00a\x00]")
+
+
+# ---- XML lists --------------------------------------------------------------
+
+def xml_seeds():
+    write("xml", "index.xml",
+          '<?xml version="1.0" encoding="utf-8"?>\n<Languager>\n'
+          '<Item><Discription>Chinese</Discription><Display>简体中文</Display>'
+          '<File>zh-CN.xml</File><LangId> 2052 </LangId></Item>\n'
+          '<Item><Display>English</Display><File>en.xml</File><LangId>1033x</LangId></Item>\n'
+          '<!-- comment --><Other/></Languager>\n')
+    write("xml", "translations.xml",
+          '<Languager><Item><File>x</File><LangId>7</LangId></Item>'
+          '<Translation id="1">One</Translation><Translation id="1">Again</Translation>'
+          '<Translation>no id</Translation><Translation id="&amp;">&lt;&#x4E2D;</Translation>'
+          '</Languager>')
+    write("xml", "extension_table.xml", EXT_XML)
+    write("xml", "unclosed.xml", "<Languager><Item><LangId>1</LangId>")
+    write("xml", "nested.xml", "<Format>" + "<Image>" * 40 + "<Ext>a</Ext>" + "</Image>" * 40 +
+          "</Format>")
+    write("xml", "cdata.xml", "<Format><Image><Ext><![CDATA[jpg]]></Ext></Image></Format>")
+
+
+# ---- NTFS records and volumes ------------------------------------------------
+
+class Record:
+    """An MFT record with its attributes; build() applies the update sequence."""
+
+    def __init__(self, size=1024, flags=0):
+        self.b = bytearray(size)
+        put(self.b, 0, b"FILE")
+        put(self.b, 4, u16(0x30))
+        put(self.b, 6, u16(1 + size // 512))
+        put(self.b, 0x10, u16(1))
+        put(self.b, 0x14, u16(0x38))
+        put(self.b, 0x16, u16(flags))
+        put(self.b, 0x1C, u32(size))
+        self.at = 0x38
+        self.next_id = 0
+
+    def _begin(self, type_, length, nonresident, name, name_offset, id_):
+        a = self.at
+        put(self.b, a, u32(type_))
+        put(self.b, a + 4, u32(length))
+        self.b[a + 8] = 1 if nonresident else 0
+        self.b[a + 9] = len(name)
+        put(self.b, a + 0x0A, u16(name_offset if name else 0))
+        put(self.b, a + 0x0E, u16(id_))
+        put(self.b, a + name_offset, name.encode("utf-16-le"))
+        self.at += length
+        return a
+
+    def resident(self, type_, value, name="", id_=None):
+        value_offset = (0x18 + 2 * len(name) + 7) & ~7
+        length = (value_offset + len(value) + 7) & ~7
+        id_ = self.next_id if id_ is None else id_
+        self.next_id += 1
+        a = self._begin(type_, length, False, name, 0x18, id_)
+        put(self.b, a + 0x10, u32(len(value)))
+        put(self.b, a + 0x14, u16(value_offset))
+        put(self.b, a + value_offset, value)
+        return self
+
+    def nonresident(self, type_, runs, size, name="", id_=None):
+        run_offset = (0x40 + 2 * len(name) + 7) & ~7
+        length = (run_offset + len(runs) + 7) & ~7
+        id_ = self.next_id if id_ is None else id_
+        self.next_id += 1
+        a = self._begin(type_, length, True, name, 0x40, id_)
+        put(self.b, a + 0x20, u16(run_offset))
+        put(self.b, a + 0x28, u64(size))
+        put(self.b, a + 0x30, u64(size))
+        put(self.b, a + 0x38, u64(size))
+        put(self.b, a + run_offset, runs)
+        return self
+
+    def std_info(self):
+        return self.resident(0x10, u64(0x01D0000000000000) + u64(0x01D0000000000001) + bytes(32))
+
+    def file_name(self, name, parent, namespace=1):
+        v = bytearray(0x42) + name.encode("utf-16-le")
+        put(v, 0, u64(parent | (1 << 48)))
+        v[0x40] = len(name)
+        v[0x41] = namespace
+        return self.resident(0x30, bytes(v))
+
+    def build(self):
+        put(self.b, self.at, u32(0xFFFFFFFF))
+        put(self.b, 0x18, u32(self.at + 8))
+        out = bytearray(self.b)
+        count = struct.unpack_from("<H", out, 6)[0]
+        array = struct.unpack_from("<H", out, 4)[0]
+        put(out, array, u16(0x4D4D))
+        for i in range(1, count):
+            pos = 510 + (i - 1) * 512
+            if pos + 2 > len(out):
+                break
+            put(out, array + 2 * i, out[pos:pos + 2])
+            put(out, pos, u16(0x4D4D))
+        return bytes(out)
+
+
+def runs(pairs, offset_size=2):
+    out = bytearray()
+    last = 0
+    for lcn, length in pairs:
+        if lcn is None:
+            out += bytes([0x01, length])
+            continue
+        delta = lcn - last
+        last = lcn
+        out += bytes([(offset_size << 4) | 1, length]) + delta.to_bytes(offset_size, "little",
+                                                                         signed=True)
+    return bytes(out) + b"\x00"
+
+
+SECTOR, CLUSTER, RECORD = 512, 512, 1024
+MFT_CLUSTER, RECORDS = 4, 24
+DATA_CLUSTER = MFT_CLUSTER + RECORDS * RECORD // CLUSTER  # 52
+CLUSTERS = 64
+
+
+def ntfs_volume(mft_size=RECORDS * RECORD, extra=None):
+    image = bytearray(CLUSTERS * CLUSTER)
+    put(image, 3, b"NTFS    ")
+    put(image, 0x0B, u16(SECTOR))
+    image[0x0D] = CLUSTER // SECTOR
+    put(image, 0x28, u64(CLUSTERS * CLUSTER // SECTOR))
+    put(image, 0x30, u64(MFT_CLUSTER))
+    put(image, 0x40, u32(0xF6))  # 2^10-byte records
+
+    def set_record(n, data):
+        put(image, MFT_CLUSTER * CLUSTER + n * RECORD, data)
+
+    set_record(0, Record(flags=1).std_info().file_name("$MFT", 5)
+               .nonresident(0x80, runs([(MFT_CLUSTER, RECORDS * RECORD // CLUSTER)]), mft_size)
+               .nonresident(0xB0, runs([(2, 1)]), 8).build())
+    set_record(5, Record(flags=3).std_info().file_name(".", 5).build())
+    # Deleted files: resident data, data in clusters, a sparse run, a named stream.
+    set_record(16, Record(flags=0).std_info().file_name("small.txt", 5)
+               .resident(0x80, b"hello, resident world\n").build())
+    set_record(17, Record(flags=0).std_info().file_name("LONGNA~1.BIN", 5, namespace=2)
+               .file_name("long name.bin", 5)
+               .nonresident(0x80, runs([(DATA_CLUSTER, 2), (None, 1), (DATA_CLUSTER + 4, 1)]),
+                            3 * CLUSTER + 100)
+               .nonresident(0x80, runs([(DATA_CLUSTER + 6, 1)]), 10, name="ads").build())
+    # A deleted folder holding a deleted file.
+    set_record(18, Record(flags=0).std_info().file_name("folder", 5).build())
+    set_record(19, Record(flags=0).std_info().file_name("inner.dat", 18)
+               .nonresident(0x80, runs([(DATA_CLUSTER + 8, 1)]), 300).build())
+    # A file whose data lies in an extension record named by its attribute list.
+    entry = bytearray(0x20)
+    put(entry, 0, u32(0x80))
+    put(entry, 4, u16(0x20))
+    put(entry, 0x10, u32(21))
+    put(entry, 0x18, u16(3))
+    set_record(20, Record(flags=0).std_info().file_name("listed.bin", 5)
+               .resident(0x20, bytes(entry)).build())
+    set_record(21, Record(flags=1)
+               .nonresident(0x80, runs([(DATA_CLUSTER + 10, 2)]), 2 * CLUSTER, id_=3).build())
+    # A folder loop: 22 and 23 name each other as parent.
+    set_record(22, Record(flags=0).std_info().file_name("loop.a", 23)
+               .resident(0x80, b"a").build())
+    set_record(23, Record(flags=0).std_info().file_name("loop.b", 22).build())
+    for c in range(DATA_CLUSTER, CLUSTERS):
+        put(image, c * CLUSTER, bytes([(c * 7 + i) & 0xFF for i in range(CLUSTER)]))
+    if extra:
+        extra(image)
+    return bytes(image)
+
+
+def ntfs_seeds():
+    record = Record().std_info().file_name("name.txt", 5).resident(0x80, b"data")
+    write("ntfs_record", "resident.rec", record.build())
+    write("ntfs_record", "runs.rec", Record().file_name("x", 5)
+          .nonresident(0x80, runs([(100, 4), (None, 2), (50, 1)]), 7 * 4096)
+          .nonresident(0x80, runs([(9, 1)], offset_size=8), 10, name="s").build())
+    write("ntfs_record", "runs_only.bin", runs([(0x7FFFFFFF, 255), (5, 1), (None, 9)], offset_size=4))
+    bad = bytearray(record.build())
+    put(bad, 6, u16(0xFFFF))
+    write("ntfs_record", "usa_count_ffff.rec", bytes(bad))
+    bad = bytearray(record.build())
+    put(bad, 0x38 + 4, u32(0xFFFFFFFF))
+    write("ntfs_record", "attr_length_ffffffff.rec", bytes(bad))
+    bad = bytearray(record.build())
+    put(bad, 0x18, u32(0xFFFFFFFF))
+    put(bad, 0x14, u16(0xFFFF))
+    write("ntfs_record", "offsets_ffff.rec", bytes(bad))
+    write("ntfs_record", "record_512.rec", Record(size=512).file_name("s", 5).build())
+
+    write("ntfs_volume", "volume.img", ntfs_volume())
+    write("ntfs_volume", "mft_size_ffffffff.img", ntfs_volume(mft_size=0xFFFFFFFF))
+
+    def bad_boot(image):
+        put(image, 0x40, u32(0xFFFFFFFF))
+        put(image, 0x30, u64(0xFFFFFFFFFFFFFFFF))
+    write("ntfs_volume", "bad_boot.img", ntfs_volume(extra=bad_boot))
+
+    def huge_file(image):
+        # Record 16 claims 4 GiB in one run that lies past the volume.
+        put(image, MFT_CLUSTER * CLUSTER + 16 * RECORD,
+            Record(flags=0).file_name("huge.bin", 5)
+            .nonresident(0x80, runs([(0x7FFF, 255)]), 0xFFFFFFFF).build())
+    write("ntfs_volume", "huge_file.img", ntfs_volume(extra=huge_file))
+
+
+# ---- device replies ---------------------------------------------------------
+
+def ata_text(text, length):
+    raw = text.ljust(length).encode("ascii")
+    return bytes(b for i in range(0, length, 2) for b in (raw[i + 1], raw[i]))
+
+
+def identify(model="FUZZ DISK 1000", serial="SN0001", firmware="1.0", smart=True):
+    b = bytearray(512)
+
+    def word(n, v): put(b, 2 * n, u16(v))
+    word(1, 16383); word(3, 16); word(6, 63)
+    put(b, 20, ata_text(serial, 20))
+    put(b, 46, ata_text(firmware, 8))
+    put(b, 54, ata_text(model, 40))
+    word(49, 0x0200)
+    word(60, 0xFFFF); word(61, 0x0FFF)
+    word(63, 0x0407); word(76, 0x010E); word(77, 0x0006); word(88, 0x407F)
+    word(80, 0x01F0); word(81, 0x0028)
+    word(82, 0x746B if smart else 0); word(83, 0x7E09); word(86, 0xBC09)
+    word(94, 0x80FE); word(100, 0x6D30); word(101, 0x7470); word(217, 1)
+    return bytes(b)
+
+
+def smart_data(attributes):
+    b = bytearray(512)
+    for i, (id_, value, worst, raw) in enumerate(attributes):
+        put(b, 2 + 12 * i, bytes([id_]) + u16(0x0033) + bytes([value, worst]) +
+            raw.to_bytes(6, "little") + b"\x00")
+    return bytes(b)
+
+
+def thresholds(pairs):
+    b = bytearray(512)
+    for i, (id_, threshold) in enumerate(pairs):
+        put(b, 2 + 12 * i, bytes([id_, threshold]))
+    return bytes(b)
+
+
+def nvme_identify():
+    b = bytearray(512)
+    put(b, 4, b"NVSERIAL0001".ljust(20))
+    put(b, 24, b"FUZZ NVME SSD".ljust(40))
+    put(b, 64, b"2B2QEXM7")
+    return bytes(b)
+
+
+def nvme_health(temperature_k=310, used=3):
+    b = bytearray(512)
+    put(b, 1, u16(temperature_k))
+    b[3], b[4], b[5] = 100, 10, used
+    put(b, 32, u64(123456))
+    put(b, 128, u64(4321))
+    return bytes(b)
+
+
+def device_seeds():
+    attrs = [(1, 100, 100, 0), (5, 100, 100, 3), (9, 98, 98, 12345), (12, 100, 100, 77),
+             (194, 64, 40, 0x0028001E0024), (197, 100, 100, 1), (198, 100, 100, 0)]
+    thr = [(1, 51), (5, 36), (9, 0), (194, 0), (197, 0), (198, 0)]
+    sata = identify() + smart_data(attrs) + thresholds(thr)
+    write("device", "sata.bin", b"\x00" + sata)
+    write("device", "usb_sat.bin", b"\x02" + sata)
+    write("device", "ssd_profile.bin", b"\x00" + identify(model="Samsung SSD 860 EVO") +
+          smart_data([(9, 99, 99, 1000), (177, 95, 95, 40), (241, 99, 99, 123456)]) +
+          thresholds([(177, 10)]))
+    write("device", "failing.bin", b"\x01" + identify(model="OLD DISK") +
+          smart_data([(5, 1, 1, 4000), (197, 100, 100, 0xFFFFFFFFFFFF)]) +
+          thresholds([(5, 36)]))
+    write("device", "all_ff.bin", b"\x00" + b"\xff" * 1536)
+    write("device", "nvme.bin", b"\x03" + nvme_identify() + nvme_health())
+    write("device", "nvme_jmicron.bin", b"\x14" + nvme_identify() + nvme_health(400, 255))
+    write("device", "nvme_asmedia.bin", b"\x25" + nvme_identify() + b"\xff" * 512)
+
+
+# ---- simulated machine descriptions --------------------------------------------
+
+def machine_seeds():
+    write("machine", "full.ini",
+          "# fixtures a.img (4096 bytes), b.bin (512), c.bin (1024)\n[machine]\n"
+          "windows = 6.1.7601\nservice_pack = Service Pack 1\nproduct_type = 1\n"
+          "system_drive = c\n\n[drive 0]\nimage = a.img\nbus = sata\nidentify = b.bin\n"
+          "smart_data = b.bin\nsmart_thresholds = b.bin\nmodel = M\nserial = S\n"
+          "firmware = F\nsector_size = 4096\npcie_link = 3 4 3 4\n\n[drive 0x10]\n"
+          "image = a.img\nbus = usb\nbridge = asmedia-nvme\nremovable = 1\n"
+          "nvme_identify = c.bin\nnvme_health = b.bin\n\n[volume D]\nextent = 0 0 2048\n"
+          "extent = 16 2048 2048\nfree = 100\n[volume e]\nextent = 0x0 0x100 0x200\n")
+    write("machine", "extent_overflow.ini",
+          "[drive 1]\nimage = a.img\n[volume D]\nextent = 1 0xFFFFFFFFFFFFFFFF 1\n")
+    write("machine", "extent_past_image.ini",
+          "[drive 1]\nimage = a.img\n[volume D]\nextent = 1 4000 0xFFFFFFFF\n")
+    write("machine", "short_fixture.ini", "[drive 2]\nimage = a.img\nidentify = short.bin\n")
+    write("machine", "numbers.ini",
+          "[machine]\nwindows = 4294967295.4294967296\n[drive 256]\n")
+    write("machine", "errors.ini", "key = outside\n[drive]\n[volume]\n[unclosed\n")
+    write("machine", "twice.ini", "[drive 3]\nimage = a.img\n[drive 3]\nimage = a.img\n")
+
+
+# ---- scan cache ------------------------------------------------------------
+
+def cache_file(content):
+    return b"VKQD" + bytes([28]) + bytes(23) + content
+
+
+def scan_cache_seeds():
+    content = b"stored content bytes"
+    write("scan_cache", "blob.bin", u32(28) + u32(len(content)) + cache_file(content))
+    write("scan_cache", "second_blob.bin", u32(33) + u32(4) + cache_file(content))
+    write("scan_cache", "length_ffffffff.bin", u32(28) + u32(0xFFFFFFFF) + cache_file(content))
+    write("scan_cache", "offset_ffffffff.bin",
+          u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + cache_file(content))
+    write("scan_cache", "inside_header.bin", u32(4) + u32(8) + cache_file(content))
+    write("scan_cache", "foreign.bin", u32(28) + u32(4) + b"XKQD" + bytes(24) + content)
+    write("scan_cache", "key_file.bin", bytes(range(48)))
+
+
+if __name__ == "__main__":
+    datlib_seeds()
+    text_seeds()
+    xml_seeds()
+    ntfs_seeds()
+    device_seeds()
+    machine_seeds()
+    scan_cache_seeds()
