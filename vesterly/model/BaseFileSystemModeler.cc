@@ -288,7 +288,8 @@ void BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& li
     StoredContent stored = AppendEncryptedContent(
         cache, [&reader](uint8_t* buffer, uint32_t capacity) {
           return reader.Next(buffer, capacity);
-        });
+        },
+        nullptr, &contentPiece_);
     info->zipedDataSize = stored.zipedDataSize;
     info->fileIndex = stored.fileIndex;
   } catch (const std::exception& e) {

@@ -95,6 +95,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // stored offset and length.
   void StoreContent(const FoundEntry& entry, const ExtentList& list,
                     RecoverFileInfo* info);
+
+  // Piece buffer of StoreContent, kept from one found file to the next.
+  std::vector<uint8_t> contentPiece_;
 };
 
 #endif  // VESTERLY_MODEL_BASEFILESYSTEMMODELER_H_

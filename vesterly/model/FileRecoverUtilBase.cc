@@ -80,6 +80,7 @@ FileRecoverUtilBase::FileRecoverUtilBase() = default;
 
 FileRecoverUtilBase::~FileRecoverUtilBase() {
   CancelBlob();
+  CloseAppendFile();
 }
 
 bool FileRecoverUtilBase::Init() {
@@ -95,6 +96,7 @@ void FileRecoverUtilBase::Release() {}
 
 void FileRecoverUtilBase::RestartFile() {
   CancelBlob();
+  CloseAppendFile();
   writeOffset_ = 0;
 }
 
@@ -118,10 +120,43 @@ base::FilePath FileRecoverUtilBase::GetFilePath() const {
   return path_;
 }
 
+void FileRecoverUtilBase::CloseAppendFile() {
+  if (appendFd_ >= 0)
+    close(appendFd_);
+  appendFd_ = -1;
+  appendPath_.clear();
+}
+
 int FileRecoverUtilBase::OpenForAppend() {
   const base::FilePath path = GetFilePath();
+  if (appendFd_ >= 0) {
+    // One stat instead of an open per content: the kept file serves while
+    // it is still the one at the path.
+    struct stat st;
+    if (!path.empty() && path.value() == appendPath_ &&
+        lstat(path.value().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == appendDevice_ && st.st_ino == appendInode_)
+      return appendFd_;
+    CloseAppendFile();
+  }
   if (path.empty())
     return -1;
+  int fd = OpenFileForAppend(path);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return -1;
+  }
+  appendFd_ = fd;
+  appendPath_ = path.value();
+  appendDevice_ = st.st_dev;
+  appendInode_ = st.st_ino;
+  return fd;
+}
+
+int FileRecoverUtilBase::OpenFileForAppend(const base::FilePath& path) {
   int fd = open(path.value().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     struct stat st;
@@ -155,32 +190,29 @@ int FileRecoverUtilBase::OpenForAppend() {
 
 uint32_t FileRecoverUtilBase::AppendBlob(const uint8_t* bytes,
                                          uint32_t length) {
-  if (!bytes || length == 0 || blobFd_ >= 0 || !Addressable(writeOffset_))
+  if (!bytes || length == 0 || blobOpen_ || !Addressable(writeOffset_))
     return kInvalidIndex;
   int fd = OpenForAppend();
   if (fd < 0)
     return kInvalidIndex;
   const uint64_t offset = writeOffset_;
-  bool ok = Addressable(offset) && WriteAt(fd, bytes, length, offset);
-  if (close(fd) != 0)
-    ok = false;
-  if (!ok)
+  if (!Addressable(offset) || !WriteAt(fd, bytes, length, offset)) {
+    // The next content opens the file afresh.
+    CloseAppendFile();
     return kInvalidIndex;
+  }
   writeOffset_ = offset + length;
   return static_cast<uint32_t>(offset);
 }
 
 bool FileRecoverUtilBase::BeginBlob() {
-  if (blobFd_ >= 0 || !Addressable(writeOffset_))
+  if (blobOpen_ || !Addressable(writeOffset_))
     return false;
-  int fd = OpenForAppend();
-  if (fd < 0)
+  if (OpenForAppend() < 0)
     return false;
-  if (!Addressable(writeOffset_)) {
-    close(fd);
+  if (!Addressable(writeOffset_))
     return false;
-  }
-  blobFd_ = fd;
+  blobOpen_ = true;
   blobLength_ = 0;
   blobFailed_ = false;
   return true;
@@ -188,13 +220,14 @@ bool FileRecoverUtilBase::BeginBlob() {
 
 bool FileRecoverUtilBase::AppendBlobChunk(const uint8_t* bytes,
                                           size_t length) {
-  if (blobFd_ < 0 || blobFailed_)
+  if (!blobOpen_ || blobFailed_)
     return false;
   if (length == 0)
     return true;
   // A content is read back with a 32-bit length.
   if (!bytes || length > std::numeric_limits<uint32_t>::max() - blobLength_ ||
-      !WriteAt(blobFd_, bytes, length, writeOffset_ + blobLength_)) {
+      appendFd_ < 0 ||
+      !WriteAt(appendFd_, bytes, length, writeOffset_ + blobLength_)) {
     blobFailed_ = true;
     return false;
   }
@@ -205,12 +238,12 @@ bool FileRecoverUtilBase::AppendBlobChunk(const uint8_t* bytes,
 uint32_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
   if (stored_length)
     *stored_length = 0;
-  if (blobFd_ < 0)
+  if (!blobOpen_)
     return kInvalidIndex;
-  bool ok = !blobFailed_ && blobLength_ > 0;
-  if (close(blobFd_) != 0)
-    ok = false;
-  blobFd_ = -1;
+  const bool ok = !blobFailed_ && blobLength_ > 0 && appendFd_ >= 0;
+  if (blobFailed_)
+    CloseAppendFile();  // the next content opens the file afresh
+  blobOpen_ = false;
   if (!ok)
     return kInvalidIndex;
   const uint64_t offset = writeOffset_;
@@ -221,9 +254,7 @@ uint32_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
 }
 
 void FileRecoverUtilBase::CancelBlob() {
-  if (blobFd_ >= 0)
-    close(blobFd_);
-  blobFd_ = -1;
+  blobOpen_ = false;
   blobLength_ = 0;
   blobFailed_ = false;
 }

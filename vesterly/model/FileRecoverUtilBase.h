@@ -2,9 +2,12 @@
 #define VESTERLY_MODEL_FILERECOVERUTILBASE_H_
 
 #include <cstddef>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "base/files/file_path.h"
 #include "base/strings/string16.h"
@@ -14,7 +17,9 @@
 // the contents live only in the found-file records.
 //
 // Appends (AppendBlob and the chunked Begin/Append/FinishBlob) come from one
-// thread at a time; reads may come from any thread meanwhile. Every operation
+// thread at a time; reads may come from any thread meanwhile. Appends keep the
+// file open between contents as long as the same file is at the path (a file
+// removed or replaced meanwhile is handled as on a first open); every read
 // opens the file itself. Files are created 0600 (folders 0700) and given to
 // the invoking user when we run elevated.
 class FileRecoverUtilBase {
@@ -68,16 +73,26 @@ class FileRecoverUtilBase {
   void RestartFile();
 
  private:
-  // Opens the file for appending, creating it with its header when missing.
-  // Returns the descriptor or -1.
+  // The descriptor to append with: the kept one while the same file is at
+  // the path, else the file opened anew (created with its header when
+  // missing). -1 when there is none.
   int OpenForAppend();
+  // Opens or creates the file at |path| as OpenForAppend describes.
+  int OpenFileForAppend(const base::FilePath& path);
+  void CloseAppendFile();
 
   mutable std::mutex pathLock_;  // path_ may be renamed while workers read
   base::FilePath path_;
   uint64_t writeOffset_ = 0;
 
+  // The file appends go to, kept open, and which file it is.
+  int appendFd_ = -1;
+  std::string appendPath_;
+  dev_t appendDevice_ = 0;
+  ino_t appendInode_ = 0;
+
   // The content being stored by the chunked form.
-  int blobFd_ = -1;
+  bool blobOpen_ = false;
   uint64_t blobLength_ = 0;
   bool blobFailed_ = false;
 };

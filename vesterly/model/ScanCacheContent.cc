@@ -16,7 +16,8 @@
 
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
-                                     const ContentCipher* cipher) {
+                                     const ContentCipher* cipher,
+                                     std::vector<uint8_t>* pieceBuffer) {
   const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0};
   if (!cache || !source)
     return none;
@@ -26,15 +27,28 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
       cipher->NewEncryptStream();
   if (!stream)
     return none;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow)
-                                        uint8_t[kContentChunkSize]);
-  if (!buffer)
-    return none;
+  std::unique_ptr<uint8_t[]> own;
+  uint8_t* buffer = nullptr;
+  if (pieceBuffer) {
+    if (pieceBuffer->size() < kContentChunkSize) {
+      try {
+        pieceBuffer->resize(kContentChunkSize);
+      } catch (const std::bad_alloc&) {
+        return none;
+      }
+    }
+    buffer = pieceBuffer->data();
+  } else {
+    own.reset(new (std::nothrow) uint8_t[kContentChunkSize]);
+    if (!own)
+      return none;
+    buffer = own.get();
+  }
 
   bool begun = false;
   try {
     for (;;) {
-      const int64_t got = source(buffer.get(), kContentChunkSize);
+      const int64_t got = source(buffer, kContentChunkSize);
       if (got == 0)
         break;
       if (got < 0 || got > static_cast<int64_t>(kContentChunkSize)) {
@@ -48,8 +62,8 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
         begun = true;
       }
       const size_t length = static_cast<size_t>(got);
-      stream->Process(buffer.get(), buffer.get(), length);
-      if (!cache->AppendBlobChunk(buffer.get(), length)) {
+      stream->Process(buffer, buffer, length);
+      if (!cache->AppendBlobChunk(buffer, length)) {
         cache->CancelBlob();
         return none;
       }

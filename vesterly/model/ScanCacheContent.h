@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "base/files/file_path.h"
 
@@ -34,9 +35,12 @@ struct StoredContent {
 // piece in memory at a time. The stored bytes are those that one Encrypt of
 // the whole content followed by AppendBlob would store. Nothing is stored
 // for an empty content, without a key, or when the source or a write fails.
+// |pieceBuffer|, when given, holds the piece and is kept by the caller for
+// its next contents (one allocation for a whole scan).
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
-                                     const ContentCipher* cipher = nullptr);
+                                     const ContentCipher* cipher = nullptr,
+                                     std::vector<uint8_t>* pieceBuffer = nullptr);
 
 // Decrypts |length| bytes with the process-wide cipher (created if needed)
 // and appends them to |out|: 0, or -1 for missing bytes or a failed
