@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -262,6 +263,27 @@ TEST_F(FileRecoverUtilTest, RemovedFileComesBackWithAHeader) {
   // Offsets keep growing; the new file has its own header.
   EXPECT_EQ(66u, cache.AppendBlob(bytes.data(), 10));
   EXPECT_EQ(bytes, Read(cache, 66, 10));
+  EXPECT_EQ("VKQD", FileBytes(cache.GetFilePath()).substr(0, 4));
+}
+
+TEST_F(FileRecoverUtilTest, FileMovedAwayIsNotAppendedTo) {
+  FileRecoverUtilBase cache;
+  cache.SetFilePath(Dir(), u"rkdata6.dat");
+  const auto bytes = Pattern(10, 5);
+  ASSERT_EQ(28u, cache.AppendBlob(bytes.data(), 10));
+  const base::FilePath moved = Dir().Append(std::string_view("moved.dat"));
+  ASSERT_EQ(0, rename(cache.GetFilePath().value().c_str(), moved.value().c_str()));
+
+  // Both forms of append go to a new file at the path, never to the old one.
+  EXPECT_EQ(66u, cache.AppendBlob(bytes.data(), 10));
+  const base::FilePath second = Dir().Append(std::string_view("second.dat"));
+  ASSERT_EQ(0, rename(cache.GetFilePath().value().c_str(), second.value().c_str()));
+  ASSERT_TRUE(cache.BeginBlob());
+  ASSERT_TRUE(cache.AppendBlobChunk(bytes.data(), 10));
+  EXPECT_EQ(104u, cache.FinishBlob());
+  EXPECT_EQ(38u, FileBytes(moved).size());
+  EXPECT_EQ(76u, FileBytes(second).size());
+  EXPECT_EQ(bytes, Read(cache, 104, 10));
   EXPECT_EQ("VKQD", FileBytes(cache.GetFilePath()).substr(0, 4));
 }
 
