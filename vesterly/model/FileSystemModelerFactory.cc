@@ -25,8 +25,12 @@ AbstractFileSystemModeler* CreateFileSystemModeler(PartitionerInfo* volume) {
       plat::CloseHandle(handle);
       return nullptr;
   }
-  // The reader owns the handle now; deleting it closes the handle.
-  if (!reader->Open()) return nullptr;
+  // The reader owns the handle now; deleting it closes the handle. A reader
+  // that fails to open is closed too, so that it leaves no cache behind.
+  if (!reader->Open()) {
+    reader->Close();
+    return nullptr;
+  }
   return reader.release();
 }
 

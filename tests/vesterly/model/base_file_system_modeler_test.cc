@@ -174,6 +174,8 @@ TEST(BaseFileSystemModelerTest, BuildParentPathWalksToTheRoot) {
       {"a nameless folder adds nothing", 40,
        {{40, Folder(u"c", 30)}, {30, Folder(u"", 5)}}, u"c\\", u"c", {u"c"}},
   };
+  // Every folder name is read from its record: no cache.
+  RecordStoreFile::Release();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     base::ShadowingAtExitManager exitManager;
@@ -194,6 +196,7 @@ TEST(BaseFileSystemModelerTest, BuildParentPathWalksToTheRoot) {
 }
 
 TEST(BaseFileSystemModelerTest, BuildParentPathDetailsAndLimits) {
+  RecordStoreFile::Release();
   MemoryModeler m(1);
   m.folders = {{40, Folder(u"c", 30)}, {30, Folder(u"b", 5)}};
   base::string16 path, parentName;
@@ -246,6 +249,8 @@ TEST(RecordStoreFileTest, StoresCopiesPerRecord) {
 class StoredContentTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Folder names come from the reader, not from an earlier test's cache.
+    RecordStoreFile::Release();
     ASSERT_TRUE(temp_.CreateUniqueTempDir());
     ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
     ASSERT_TRUE(ContentCipher::Get()->HasKey());

@@ -17,6 +17,7 @@
 #include "model/FileSystemModelerFactory.h"
 #include "model/NtfsFileSystemModeler.h"
 #include "model/PartitionerManager.h"
+#include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
 #include "ntfs_test_records.h"
 #include "ntfs_test_support.h"
@@ -187,7 +188,11 @@ TEST_F(NtfsModelerTest, OpenChecksTheBootSectorAndRecordZero) {
     EXPECT_EQ(c.opens, reader != nullptr);
     if (reader) {
       EXPECT_STREQ("NtfsFileSystemModeler", reader->GetClassName());
+      EXPECT_NE(nullptr, RecordStoreFile::Get());
+      reader->Close();
     }
+    // Neither a closed reader nor a failed open leaves the name cache.
+    EXPECT_EQ(nullptr, RecordStoreFile::Get());
   }
 }
 
@@ -197,7 +202,9 @@ TEST_F(NtfsModelerTest, FactoryChoosesByTypeCode) {
     SCOPED_TRACE(type);
     EXPECT_TRUE(Open(v, type) == nullptr);
   }
-  EXPECT_TRUE(Open(v, kFileSystemNtfs) != nullptr);
+  auto reader = Open(v, kFileSystemNtfs);
+  ASSERT_TRUE(reader != nullptr);
+  reader->Close();
   PartitionerInfo missing;
   missing.SetName(u"Q:");
   missing.SetFileSystemType(kFileSystemNtfs);
