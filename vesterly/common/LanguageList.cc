@@ -8,6 +8,7 @@
 #include "base/strings/string_number_conversions.h"
 #include "common/LanguageItem.h"
 #include "common/string_encoding.h"
+#include "common/xml_nesting.h"
 
 namespace lang {
 
@@ -16,12 +17,14 @@ namespace {
 using XmlNode = rapidxml::xml_node<char>;
 
 // Reads and parses a whole XML file into |text| (which the document points
-// into). False when the file is missing, unreadable or not well-formed.
+// into). False when the file is missing, unreadable, not well-formed or
+// nested too deeply.
 bool ParseFile(const base::FilePath& path, std::string* text,
                rapidxml::xml_document<char>* document) {
   if (!base::PathExists(path) || !base::ReadFileToString(path, text))
     return false;
   text->push_back('\0');
+  if (XmlNestingDepth(text->data()) > kMaxXmlNesting) return false;
   try {
     document->parse<0>(text->data());
   } catch (...) {

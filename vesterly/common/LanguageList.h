@@ -21,8 +21,8 @@ class LanguageList {
   LanguageList(const LanguageList&) = delete;
   LanguageList& operator=(const LanguageList&) = delete;
 
-  // Reads "languager.xml": false when it is missing, unreadable or not
-  // well-formed (nothing is added then).
+  // Reads "languager.xml": false when it is missing, unreadable, not
+  // well-formed or nested deeper than kMaxXmlNesting (nothing is added then).
   bool LoadIndex();
   // Reads the item's translation file; a missing or broken file adds nothing.
   void LoadLanguageFile(LanguageItem* item);

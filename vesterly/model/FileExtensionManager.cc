@@ -7,6 +7,7 @@
 
 #include "base/memory/singleton.h"
 #include "common/DatLibFile.h"
+#include "common/xml_nesting.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ bool FileExtensionManager::ParseXml(const char* text, size_t length) {
   // The parser works in place and needs a 0 at the end.
   std::vector<char> buffer(text, text + length);
   buffer.push_back('\0');
+  if (XmlNestingDepth(buffer.data()) > kMaxXmlNesting)
+    return false;
   rapidxml::xml_document<char> doc;
   try {
     doc.parse<rapidxml::parse_default>(buffer.data());

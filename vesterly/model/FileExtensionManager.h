@@ -37,7 +37,8 @@ class FileExtensionManager : public BaseDatastreamResource {
   // Loads a container file from anywhere (tests, tools) and parses it.
   bool LoadFrom(const base::FilePath& path);
   // Fills the table anew from an XML text of |length| bytes. False when it is
-  // not well-formed or has no "Format" element (the table is empty then).
+  // not well-formed, nested deeper than kMaxXmlNesting or has no "Format"
+  // element (the table is empty then).
   bool ParseXml(const char* text, size_t length);
 
   // 1 to 5, or -1 when the extension is empty or not in the table. The
