@@ -27,9 +27,14 @@ namespace {
 // Hands out a file's bytes piece by piece from its extent list.
 class ExtentReader {
  public:
+  // |scratch| holds clusters that are only partly wanted; the caller may
+  // keep it from one file to the next.
   ExtentReader(BaseFileSystemModeler* modeler, const ExtentList& list,
-               uint32_t clusterBytes)
-      : modeler_(modeler), list_(list), clusterBytes_(clusterBytes) {}
+               uint32_t clusterBytes, std::vector<uint8_t>* scratch)
+      : modeler_(modeler),
+        list_(list),
+        clusterBytes_(clusterBytes),
+        buffer_(scratch ? *scratch : ownBuffer_) {}
 
   // Up to |capacity| next bytes into |out|; the count, 0 at the end.
   int64_t Next(uint8_t* out, uint32_t capacity) {
@@ -86,12 +91,19 @@ class ExtentReader {
   void ReadSpan(uint64_t cluster, uint32_t span, uint64_t within, uint8_t* out,
                 uint32_t take) {
     const uint64_t c = clusterBytes_;
-    if (buffer_.size() < span * c) buffer_.resize(span * c);
-    if (modeler_->ReadClusters(cluster, span, buffer_.data())) {
-      std::memcpy(out, buffer_.data() + within, take);
-      return;
+    if (within == 0 && take == span * c) {
+      // Whole clusters go straight to |out|.
+      if (modeler_->ReadClusters(cluster, span, out)) return;
+      std::memset(out, 0, take);
+    } else {
+      if (buffer_.size() < span * c) buffer_.resize(span * c);
+      if (modeler_->ReadClusters(cluster, span, buffer_.data())) {
+        std::memcpy(out, buffer_.data() + within, take);
+        return;
+      }
     }
     if (span == 1) return;
+    if (buffer_.size() < c) buffer_.resize(c);
     // One by one, so that the readable clusters still count.
     for (uint32_t i = 0; i < span; ++i) {
       uint64_t from = std::max<uint64_t>(i * c, within);
@@ -106,7 +118,8 @@ class ExtentReader {
   const ExtentList& list_;
   uint32_t clusterBytes_;
   uint64_t pos_ = 0;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> ownBuffer_;
+  std::vector<uint8_t>& buffer_;
 };
 
 // The extension search of the system: from the last dot of the name on, or
@@ -246,7 +259,7 @@ bool BaseFileSystemModeler::ReadFileContentChunks(const FoundEntry&,
                                                   const ExtentList& list,
                                                   const ContentSink& sink) {
   if (!prepared_) prepared_ = Open() != 0;
-  ExtentReader reader(this, list, ClusterBytes());
+  ExtentReader reader(this, list, ClusterBytes(), nullptr);
   std::vector<uint8_t> chunk(
       static_cast<size_t>(std::min<uint64_t>(list.size, kContentChunk)));
   for (;;) {
@@ -265,7 +278,7 @@ std::unique_ptr<uint8_t[]> BaseFileSystemModeler::ReadFileContent(
   std::unique_ptr<uint8_t[]> content(new (std::nothrow)
                                          uint8_t[static_cast<size_t>(list.size)]);
   if (!content) return nullptr;
-  ExtentReader reader(this, list, ClusterBytes());
+  ExtentReader reader(this, list, ClusterBytes(), nullptr);
   uint64_t done = 0;
   while (done < list.size) {
     uint32_t piece =
@@ -283,7 +296,7 @@ void BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& li
   RestoreFileUtil* cache = RestoreFileUtil::GetInstance();
   if (!cache) return;
   if (!prepared_) prepared_ = Open() != 0;
-  ExtentReader reader(this, list, ClusterBytes());
+  ExtentReader reader(this, list, ClusterBytes(), &clusterPiece_);
   try {
     StoredContent stored = AppendEncryptedContent(
         cache, [&reader](uint8_t* buffer, uint32_t capacity) {

@@ -96,8 +96,10 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   void StoreContent(const FoundEntry& entry, const ExtentList& list,
                     RecoverFileInfo* info);
 
-  // Piece buffer of StoreContent, kept from one found file to the next.
+  // Buffers of StoreContent, kept from one found file to the next: the
+  // content piece and the clusters only partly wanted.
   std::vector<uint8_t> contentPiece_;
+  std::vector<uint8_t> clusterPiece_;
 };
 
 #endif  // VESTERLY_MODEL_BASEFILESYSTEMMODELER_H_
