@@ -11,6 +11,7 @@
 #include "model/ExtentList.h"
 #include "model/FoundEntry.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanCacheContent.h"
 #include "platform/storage/device_io.h"
 
 class CMftFile;
@@ -96,9 +97,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   void StoreContent(const FoundEntry& entry, const ExtentList& list,
                     RecoverFileInfo* info);
 
-  // Buffers of StoreContent, kept from one found file to the next: the
-  // content piece and the clusters only partly wanted.
-  std::vector<uint8_t> contentPiece_;
+  // Kept by StoreContent from one found file to the next: the piece buffer
+  // and cipher stream, and the buffer of clusters only partly wanted.
+  ContentStoreState contentState_;
   std::vector<uint8_t> clusterPiece_;
 };
 

@@ -102,7 +102,12 @@ uint8_t* AppendRaw(std::string* out, const uint8_t* bytes, size_t length) {
 class CfbEncryptStream : public ContentCipher::EncryptStream {
  public:
   CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
-      : cipher_(key, key_size, iv) {}
+      : cipher_(key, key_size, iv) {
+    std::memcpy(iv_.data(), iv, iv_.size());
+  }
+  ~CfbEncryptStream() override {
+    CryptoPP::SecureWipeArray(iv_.data(), iv_.size());
+  }
 
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
     if (length == 0)
@@ -115,8 +120,18 @@ class CfbEncryptStream : public ContentCipher::EncryptStream {
     }
   }
 
+  void Restart() override {
+    try {
+      cipher_.Resynchronize(iv_.data(), static_cast<int>(iv_.size()));
+    } catch (const CryptoPP::Exception& e) {
+      std::cout << e.what() << std::endl;
+      throw std::runtime_error(kEncryptError);
+    }
+  }
+
  private:
   CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher_;
+  std::array<uint8_t, ContentCipher::kIvSize> iv_{};
 };
 
 }  // namespace

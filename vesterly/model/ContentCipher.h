@@ -69,6 +69,9 @@ class ContentCipher {
     virtual ~EncryptStream() = default;
     // Encrypts |length| bytes from |in| to |out| (they may be the same).
     virtual void Process(const uint8_t* in, uint8_t* out, size_t length) = 0;
+    // Begins the next content: what follows is encrypted as by a new stream
+    // of the same key, without setting the key up again.
+    virtual void Restart() = 0;
   };
   // Null without a key.
   std::unique_ptr<EncryptStream> NewEncryptStream() const;

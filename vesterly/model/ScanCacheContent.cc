@@ -17,33 +17,32 @@
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
                                      const ContentCipher* cipher,
-                                     std::vector<uint8_t>* pieceBuffer) {
+                                     ContentStoreState* state) {
   const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0};
   if (!cache || !source)
     return none;
   if (!cipher)
     cipher = ContentCipher::Get();
-  std::unique_ptr<ContentCipher::EncryptStream> stream =
-      cipher->NewEncryptStream();
+  ContentStoreState own;
+  if (!state)
+    state = &own;
+  if (state->stream && state->streamCipher == cipher) {
+    state->stream->Restart();
+  } else {
+    state->stream = cipher->NewEncryptStream();
+    state->streamCipher = state->stream ? cipher : nullptr;
+  }
+  ContentCipher::EncryptStream* stream = state->stream.get();
   if (!stream)
     return none;
-  std::unique_ptr<uint8_t[]> own;
-  uint8_t* buffer = nullptr;
-  if (pieceBuffer) {
-    if (pieceBuffer->size() < kContentChunkSize) {
-      try {
-        pieceBuffer->resize(kContentChunkSize);
-      } catch (const std::bad_alloc&) {
-        return none;
-      }
-    }
-    buffer = pieceBuffer->data();
-  } else {
-    own.reset(new (std::nothrow) uint8_t[kContentChunkSize]);
-    if (!own)
+  if (state->piece.size() < kContentChunkSize) {
+    try {
+      state->piece.resize(kContentChunkSize);
+    } catch (const std::bad_alloc&) {
       return none;
-    buffer = own.get();
+    }
   }
+  uint8_t* buffer = state->piece.data();
 
   bool begun = false;
   try {

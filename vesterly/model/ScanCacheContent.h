@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/files/file_path.h"
+#include "model/ContentCipher.h"
 
 class ByteBuffer;
-class ContentCipher;
 class FileRecoverUtilBase;
 
 // Encrypted contents in the scan cache. The cipher's std::runtime_error
@@ -23,6 +24,16 @@ inline constexpr uint32_t kContentChunkSize = 1u << 20;
 // Returns the count, 0 at the end of the content, or -1 on a read failure.
 using ContentSource = std::function<int64_t(uint8_t* buffer, uint32_t capacity)>;
 
+// What AppendEncryptedContent keeps between the contents of one caller that
+// stores many (a scan): the piece buffer and the keyed stream, so that
+// neither is made again for every content. One state serves one cipher and
+// its key as they were when the stream was made.
+struct ContentStoreState {
+  std::vector<uint8_t> piece;
+  std::unique_ptr<ContentCipher::EncryptStream> stream;
+  const ContentCipher* streamCipher = nullptr;
+};
+
 // Where a content was stored: fileIndex is FileRecoverUtilBase::kInvalidIndex
 // and zipedDataSize 0 when nothing was stored.
 struct StoredContent {
@@ -35,12 +46,11 @@ struct StoredContent {
 // piece in memory at a time. The stored bytes are those that one Encrypt of
 // the whole content followed by AppendBlob would store. Nothing is stored
 // for an empty content, without a key, or when the source or a write fails.
-// |pieceBuffer|, when given, holds the piece and is kept by the caller for
-// its next contents (one allocation for a whole scan).
+// |state|, when given, is kept by the caller from one content to the next.
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
                                      const ContentCipher* cipher = nullptr,
-                                     std::vector<uint8_t>* pieceBuffer = nullptr);
+                                     ContentStoreState* state = nullptr);
 
 // Decrypts |length| bytes with the process-wide cipher (created if needed)
 // and appends them to |out|: 0, or -1 for missing bytes or a failed

@@ -82,17 +82,22 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
   const std::vector<std::vector<uint32_t>> shapes = {
       {kContentChunkSize}, {1, 15, 16, 17, 4095, 65536}, {kContentChunkSize - 1, 3}};
   uint64_t next = one_shot + content.size();
-  for (const auto& shape : shapes) {
-    PieceSource source{&content, shape};
-    const StoredContent stored = AppendEncryptedContent(
-        &cache_, std::ref(source), cipher_.get());
-    ASSERT_EQ(next, stored.fileIndex);
-    EXPECT_EQ(static_cast<int64_t>(content.size()), stored.zipedDataSize);
-    EXPECT_EQ(content.size(), source.at);
-    EXPECT_LE(source.largest_ask, kContentChunkSize);  // one piece in memory
-    EXPECT_TRUE(expected == Stored(stored.fileIndex,
-                                   static_cast<uint32_t>(content.size())));
-    next += content.size();
+  // Alone, then one after another through a kept state: each content starts
+  // its stream afresh, also after one that ended within a cipher block.
+  ContentStoreState state;
+  for (ContentStoreState* kept : {static_cast<ContentStoreState*>(nullptr), &state}) {
+    for (const auto& shape : shapes) {
+      PieceSource source{&content, shape};
+      const StoredContent stored = AppendEncryptedContent(
+          &cache_, std::ref(source), cipher_.get(), kept);
+      ASSERT_EQ(next, stored.fileIndex);
+      EXPECT_EQ(static_cast<int64_t>(content.size()), stored.zipedDataSize);
+      EXPECT_EQ(content.size(), source.at);
+      EXPECT_LE(source.largest_ask, kContentChunkSize);  // one piece in memory
+      EXPECT_TRUE(expected == Stored(stored.fileIndex,
+                                     static_cast<uint32_t>(content.size())));
+      next += content.size();
+    }
   }
 }
 
