@@ -265,12 +265,17 @@ TEST(MessageLoopTest, NativeEventsReachTheDispatcherAndFalseEndsTheLoop) {
   loop.SetNativeEventSource(&source);
   RecordingDispatcher dispatcher;
   std::vector<std::string> tasks;
-  loop.PostTask([&] { tasks.push_back("task"); });
-  // Events from another thread wake the blocked loop through the fd.
-  std::thread window_system([&] {
-    source.Push(1);
-    source.Push(2);
-    source.Push(0);
+  // Events from another thread wake the blocked loop through the fd. They
+  // come after the task has run: the quit event ends the loop before any
+  // task still queued.
+  std::thread window_system;
+  loop.PostTask([&] {
+    tasks.push_back("task");
+    window_system = std::thread([&] {
+      source.Push(1);
+      source.Push(2);
+      source.Push(0);
+    });
   });
   RunLoop run_loop(&dispatcher);
   run_loop.Run();
