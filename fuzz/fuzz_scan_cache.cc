@@ -1,9 +1,11 @@
 // The scan cache: stored contents read back from a crafted cache file and
 // decrypted, and the cipher's key file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "base/files/file_util.h"
+#include "base/le_bytes.h"
 #include "common/byte_buffer.h"
 #include "fuzz/fuzz_support.h"
 #include "model/ContentCipher.h"
@@ -19,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The first eight bytes are the offset and length of the record that
-  // points into the file; the rest is the file.
-  const uint32_t offset = fuzz::LoadU32(data, size, 0);
-  const uint32_t length = fuzz::LoadU32(data, size, 4);
+  // points into the file (missing bytes count as 0); the rest is the file.
+  uint8_t header[8] = {};
+  if (size) std::memcpy(header, data, std::min<size_t>(size, sizeof(header)));
+  const base::LeReader fields(header, sizeof(header));
+  const uint32_t offset = fields.U32(0);
+  const uint32_t length = fields.U32(4);
   const uint8_t* file = size > 8 ? data + 8 : data;
   const size_t fileSize = size > 8 ? size - 8 : 0;
   fuzz::WriteInput("rkdata1.dat", file, fileSize);

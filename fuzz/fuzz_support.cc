@@ -53,11 +53,4 @@ void Fail(const char* expression, const char* file, int line) {
   abort();
 }
 
-uint32_t LoadU32(const uint8_t* data, size_t size, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i)
-    if (at + i < size) value |= uint32_t{data[at + i]} << (8 * i);
-  return value;
-}
-
 }  // namespace fuzz

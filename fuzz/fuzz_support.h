@@ -23,9 +23,6 @@ base::FilePath WriteInput(std::string_view name, std::string_view text);
 // Reports the broken expectation on standard error and aborts.
 [[noreturn]] void Fail(const char* expression, const char* file, int line);
 
-// Little-endian reads of fuzz input that give 0 past its end.
-uint32_t LoadU32(const uint8_t* data, size_t size, size_t at);
-
 }  // namespace fuzz
 
 // An expectation about a parser's result; a failure is a finding.

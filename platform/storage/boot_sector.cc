@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/le_bytes.h"
 #include "platform/storage/ioctl_layouts.h"
 
 namespace plat {
@@ -15,7 +16,7 @@ bool IsPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 const char* FileSystemNameOfBootSector(const uint8_t* sector, size_t size,
                                        uint32_t* serial) {
   if (!sector || size < 512) return nullptr;
-  LeReader r(sector, size);
+  base::LeReader r(sector, size);
   uint32_t s = 0;
   if (memcmp(sector + 3, "NTFS    ", 8) == 0) {
     uint16_t bps = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/le_bytes.h"
 #include "platform/storage/device_io.h"
 #include "platform/storage/ioctl_codes.h"
 #include "platform/storage/ioctl_layouts.h"
@@ -39,7 +40,7 @@ bool DriveGeometry(Call& c) {
   const DeviceFacts& f = c.device->facts();
   const uint32_t bps = f.sectorSize ? f.sectorSize : 512;
   const uint64_t perCylinder = 255ull * 63ull * bps;
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   w.Zero(0, disk_geometry::kSize);
   w.U64(disk_geometry::kCylinders, f.diskSize / perCylinder);
   w.U32(disk_geometry::kMediaType,
@@ -53,7 +54,7 @@ bool DriveGeometry(Call& c) {
 bool QueryProperty(Call& c) {
   namespace q = storage_property_query;
   namespace d = storage_device_descriptor;
-  LeReader r(c.in, c.inSize);
+  base::LeReader r(c.in, c.inSize);
   uint32_t property = 0, query = 0;
   if (c.inSize < q::kSize || !r.U32(q::kPropertyId, &property) ||
       !r.U32(q::kQueryType, &query))
@@ -75,7 +76,7 @@ bool QueryProperty(Call& c) {
   uint32_t product = addText(f.product);
   uint32_t revision = addText(f.revision);
   uint32_t serial = addText(f.serial);
-  LeWriter w(desc.data(), desc.size());
+  base::LeWriter w(desc.data(), desc.size());
   w.U32(d::kVersion, d::kFixedSize);
   w.U32(d::kTotalSize, static_cast<uint32_t>(desc.size()));
   w.U8(d::kRemovableMedia, f.removable ? 1 : 0);
@@ -97,7 +98,7 @@ bool DeviceNumber(Call& c) {
   const DeviceFacts& f = c.device->facts();
   if (f.isVolume && f.extents.size() != 1) return c.Fail(kErrorInvalidFunction);
   if (c.outSize < n::kSize) return c.Fail(kErrorInsufficientBuffer);
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   w.U32(n::kDeviceType, kFileDeviceDisk);
   w.U32(n::kDeviceNumber, f.diskNumber);
   w.U32(n::kPartitionNumber, f.isVolume ? f.partitionNumber : 0);
@@ -109,7 +110,7 @@ bool DiskExtents(Call& c) {
   const DeviceFacts& f = c.device->facts();
   if (!f.isVolume) return c.Fail(kErrorInvalidFunction);
   if (c.outSize < v::kMinSize) return c.Fail(kErrorInsufficientBuffer);
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   const uint64_t count = f.extents.size();
   const uint64_t room = (c.outSize - v::kExtentsOffset) / v::kExtentSize;
   w.U32(v::kNumberOfDiskExtents, static_cast<uint32_t>(count));
@@ -130,7 +131,7 @@ bool DiskExtents(Call& c) {
 
 bool AtaPassThrough(Call& c) {
   namespace a = ata_pass_through;
-  LeReader r(c.in, c.inSize);
+  base::LeReader r(c.in, c.inSize);
   uint16_t length = 0, flags = 0;
   uint32_t transfer = 0, dataOffset = 0;
   if (!r.U16(a::kLength, &length) || length != a::kHeaderSize ||
@@ -157,7 +158,7 @@ bool AtaPassThrough(Call& c) {
     cmd.length = transfer;
   }
   const uint32_t result = c.device->SendAta(cmd);
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   w.Bytes(0, c.in, a::kHeaderSize);
   w.Bytes(a::kCurrentTaskFile, cmd.regs, ata_registers::kSize);
   if (result != kErrorSuccess) return c.Fail(result);
@@ -194,7 +195,7 @@ bool SmartRequest(Call& c, bool receive) {
     if (c.outSize < o::kHeaderSize) return c.Fail(kErrorInsufficientBuffer);
   }
   const uint32_t result = c.device->SendAta(cmd);
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   w.Zero(0, o::kHeaderSize);
   w.U8(o::kIdeError, cmd.regs[ata_registers::kFeatures]);
   if (result != kErrorSuccess) {
@@ -209,7 +210,7 @@ bool SmartRequest(Call& c, bool receive) {
 
 bool IdePassThrough(Call& c) {
   namespace p = ide_pass_through;
-  LeReader r(c.in, c.inSize);
+  base::LeReader r(c.in, c.inSize);
   uint32_t length = 0;
   if (!r.U32(p::kDataLength, &length)) return c.Fail(kErrorInvalidParameter);
   if (length > kMaxAtaTransfer) return c.Fail(kErrorInvalidParameter);
@@ -224,7 +225,7 @@ bool IdePassThrough(Call& c) {
     cmd.length = length;
   }
   const uint32_t result = c.device->SendAta(cmd);
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   w.Bytes(p::kRegisters, cmd.regs, ata_registers::kSize);
   w.U32(p::kDataLength, length);
   if (result != kErrorSuccess) return c.Fail(result);
@@ -234,7 +235,7 @@ bool IdePassThrough(Call& c) {
 
 bool ScsiPassThrough(Call& c) {
   namespace s = scsi_pass_through;
-  LeReader r(c.in, c.inSize);
+  base::LeReader r(c.in, c.inSize);
   uint16_t length = 0;
   uint8_t cdbLength = 0, senseLength = 0, dataIn = 0;
   uint32_t transfer = 0, timeout = 0, dataOffset = 0, senseOffset = 0;
@@ -277,7 +278,7 @@ bool ScsiPassThrough(Call& c) {
   const uint32_t result = c.device->SendScsi(cmd);
   if (result != kErrorSuccess) return c.Fail(result);
 
-  LeWriter w(c.out, c.outSize);
+  base::LeWriter w(c.out, c.outSize);
   w.Bytes(0, c.in, s::kHeaderSize);
   w.U8(s::kScsiStatus, cmd.status);
   const uint32_t sense =

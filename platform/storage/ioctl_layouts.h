@@ -3,96 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // Buffer layouts of the control codes in ioctl_codes.h: packed, little-endian,
 // with explicit widths (the 32-bit Windows layouts the program was written
 // for). Each layout gives its size and the byte offset of each field; the
-// width is in the comment. Buffers are read and written through LeReader and
-// LeWriter, which check every access against the buffer's size.
+// width is in the comment. Buffers are read and written through
+// base::LeReader and base::LeWriter (base/le_bytes.h).
 namespace plat {
-
-// Bounds-checked little-endian reads from a byte buffer. A read that does not
-// fit fails and leaves the value untouched.
-class LeReader {
- public:
-  LeReader(const void* data, size_t size)
-      : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
-
-  size_t size() const { return size_; }
-  bool Fits(uint64_t offset, uint64_t length) const {
-    return offset <= size_ && length <= size_ - offset;
-  }
-  bool U8(uint64_t offset, uint8_t* v) const { return Get(offset, 1, v); }
-  bool U16(uint64_t offset, uint16_t* v) const { return Get(offset, 2, v); }
-  bool U32(uint64_t offset, uint32_t* v) const { return Get(offset, 4, v); }
-  bool U64(uint64_t offset, uint64_t* v) const { return Get(offset, 8, v); }
-  bool Bytes(uint64_t offset, uint64_t length, void* out) const {
-    if (!Fits(offset, length)) return false;
-    if (length) memcpy(out, data_ + offset, length);
-    return true;
-  }
-  // Zero-terminated 8-bit text starting at offset, cut at the buffer's end.
-  bool CString(uint64_t offset, const char** text, size_t* length) const {
-    if (offset >= size_) return false;
-    const uint8_t* p = data_ + offset;
-    const void* nul = memchr(p, 0, size_ - offset);
-    *text = reinterpret_cast<const char*>(p);
-    *length = nul ? static_cast<const uint8_t*>(nul) - p : size_ - offset;
-    return true;
-  }
-
- private:
-  template <typename T>
-  bool Get(uint64_t offset, unsigned width, T* v) const {
-    if (!Fits(offset, width)) return false;
-    uint64_t r = 0;
-    for (unsigned i = 0; i < width; ++i)
-      r |= static_cast<uint64_t>(data_[offset + i]) << (8 * i);
-    *v = static_cast<T>(r);
-    return true;
-  }
-
-  const uint8_t* data_;
-  size_t size_;
-};
-
-// Bounds-checked little-endian writes into a byte buffer.
-class LeWriter {
- public:
-  LeWriter(void* data, size_t size)
-      : data_(static_cast<uint8_t*>(data)), size_(data ? size : 0) {}
-
-  size_t size() const { return size_; }
-  bool Fits(uint64_t offset, uint64_t length) const {
-    return offset <= size_ && length <= size_ - offset;
-  }
-  bool U8(uint64_t offset, uint8_t v) { return Put(offset, 1, v); }
-  bool U16(uint64_t offset, uint16_t v) { return Put(offset, 2, v); }
-  bool U32(uint64_t offset, uint32_t v) { return Put(offset, 4, v); }
-  bool U64(uint64_t offset, uint64_t v) { return Put(offset, 8, v); }
-  bool Bytes(uint64_t offset, const void* in, uint64_t length) {
-    if (!Fits(offset, length)) return false;
-    if (length) memmove(data_ + offset, in, length);
-    return true;
-  }
-  bool Zero(uint64_t offset, uint64_t length) {
-    if (!Fits(offset, length)) return false;
-    if (length) memset(data_ + offset, 0, length);
-    return true;
-  }
-
- private:
-  bool Put(uint64_t offset, unsigned width, uint64_t v) {
-    if (!Fits(offset, width)) return false;
-    for (unsigned i = 0; i < width; ++i)
-      data_[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-    return true;
-  }
-
-  uint8_t* data_;
-  size_t size_;
-};
 
 // Answer of kIoctlDiskGetDriveGeometry.
 namespace disk_geometry {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/le_bytes.h"
 #include "json_line.h"
 #include "model/PartitionerManager.h"
 #include "model/disklib/DiskAtaSmart.h"
@@ -59,7 +60,7 @@ uint64_t VolumeSize(const base::string16& name) {
   if (!plat::DeviceIoControl(volume.Get(), plat::kIoctlVolumeGetVolumeDiskExtents, nullptr, 0,
                              reply.data(), static_cast<uint32_t>(reply.size()), &returned))
     return 0;
-  const plat::LeReader r(reply.data(), returned < reply.size() ? returned : reply.size());
+  const base::LeReader r(reply.data(), returned < reply.size() ? returned : reply.size());
   uint32_t count = 0;
   r.U32(ve::kNumberOfDiskExtents, &count);
   uint64_t total = 0;

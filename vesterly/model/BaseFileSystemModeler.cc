@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "base/files/file_path.h"
+#include "base/le_bytes.h"
 #include "base/logging.h"
 #include "common/byte_buffer.h"
 #include "model/NtfsFile.h"
@@ -153,7 +154,7 @@ int BaseFileSystemModeler::Open() {
                                0, geometry, sizeof(geometry), &returned))
       return 0;
     uint32_t bytesPerSector = 0;
-    plat::LeReader reader(geometry, std::min<size_t>(returned, sizeof(geometry)));
+    base::LeReader reader(geometry, std::min<size_t>(returned, sizeof(geometry)));
     if (!reader.U32(plat::disk_geometry::kBytesPerSector, &bytesPerSector) ||
         bytesPerSector == 0 || bytesPerSector > 0xFFFF)
       return 0;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/le_bytes.h"
 #include "model/NtfsFileSystemModeler.h"
-#include "model/RecordBytes.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool SameName(const std::optional<base::string16>& a,
   return true;
 }
 
-base::string16 ReadName(const RecordBytes& bytes, uint64_t offset, size_t count) {
+base::string16 ReadName(const base::LeReader& bytes, uint64_t offset, size_t count) {
   base::string16 name;
   name.reserve(count);
   for (size_t i = 0; i < count; ++i) name.push_back(bytes.U16(offset + 2 * i));
@@ -55,17 +55,17 @@ base::string16 ReadName(const RecordBytes& bytes, uint64_t offset, size_t count)
 
 bool DecodeDataRuns(const uint8_t* bytes, size_t size, std::vector<DataRun>* runs) {
   runs->clear();
-  RecordBytes list(bytes, size);
+  base::LeReader list(bytes, size);
   uint64_t pos = 0;
   int64_t lcn = 0;
   // The end of the bytes ends the list as a zero header would.
-  while (list.Has(pos, 1)) {
+  while (list.Fits(pos, 1)) {
     uint8_t header = list.U8(pos++);
     if (header == 0) break;
     unsigned lengthSize = header & 0x0F;
     unsigned offsetSize = header >> 4;
     if (lengthSize == 0 || lengthSize > 8 || offsetSize > 8) return false;
-    if (!list.Has(pos, lengthSize + offsetSize)) return false;
+    if (!list.Fits(pos, lengthSize + offsetSize)) return false;
     uint64_t length = list.Uint(pos, lengthSize);
     pos += lengthSize;
     if (length > std::numeric_limits<uint32_t>::max()) return false;
@@ -86,14 +86,14 @@ bool DecodeDataRuns(const uint8_t* bytes, size_t size, std::vector<DataRun>* run
 }
 
 bool ApplyFixup(uint8_t* record, size_t size) {
-  RecordBytes bytes(record, size);
-  if (!bytes.Has(0, 8)) return false;
+  base::LeReader bytes(record, size);
+  if (!bytes.Fits(0, 8)) return false;
   uint16_t arrayOffset = bytes.U16(4);
   uint16_t count = bytes.U16(6);
-  if (!bytes.Has(arrayOffset, uint64_t{count} * 2)) return false;
+  if (!bytes.Fits(arrayOffset, uint64_t{count} * 2)) return false;
   for (uint32_t i = 1; i < count; ++i) {
     uint64_t pos = 510 + uint64_t{i - 1} * 512;
-    if (!bytes.Has(pos, 2)) break;
+    if (!bytes.Fits(pos, 2)) break;
     std::memcpy(record + pos, record + arrayOffset + 2 * i, 2);
   }
   return true;
@@ -118,7 +118,7 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
   Clear();
   record_.assign(record, record + size);
   entry_.recordNumber = recordNumber;
-  RecordBytes bytes(record_.data(), record_.size());
+  base::LeReader bytes(record_.data(), record_.size());
   recordFlags_ = bytes.U16(0x16);
   if (recordFlags_ & kRecordIsDirectory) entry_.attributes = FoundEntry::kDirectory;
 
@@ -127,28 +127,28 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
   uint64_t listOffset = 0, listLength = 0;
   bool haveList = false;
 
-  while (bytes.Has(offset, 8)) {
+  while (bytes.Fits(offset, 8)) {
     uint32_t type = bytes.U32(offset);
     uint32_t length = bytes.U32(offset + 4);
     if (type == kTypeEnd || length == 0) break;
     if (offset + length > inUse) break;
     if (type < 0x10 || type > 0x100 || type % 0x10 != 0) break;
-    RecordBytes attr = bytes.Sub(offset, length);
+    base::LeReader attr = bytes.Sub(offset, length);
     bool nonResident = attr.U8(8) != 0;
     // Resident value, cut to the attribute.
-    RecordBytes value;
-    if (!nonResident && attr.Has(0, 0x18))
+    base::LeReader value;
+    if (!nonResident && attr.Fits(0, 0x18))
       value = attr.Sub(attr.U16(0x14), attr.U32(0x10));
 
     switch (type) {
       case kTypeStandardInformation:
-        if (!nonResident && value.Has(0, 16)) {
+        if (!nonResident && value.Fits(0, 16)) {
           entry_.creation = value.U64(0);
           entry_.lastWrite = value.U64(8);
         }
         break;
       case kTypeAttributeList:
-        if (flag == kFull && !nonResident && !haveList && attr.Has(0, 0x18)) {
+        if (flag == kFull && !nonResident && !haveList && attr.Fits(0, 0x18)) {
           haveList = true;
           listOffset = static_cast<uint64_t>(value.data() - record_.data());
           listLength = value.size();
@@ -160,8 +160,8 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
       case kTypeData: {
         uint64_t dataLength = 0;
         if (nonResident) {
-          if (attr.Has(0x30, 8)) dataLength = attr.U64(0x30);
-        } else if (attr.Has(0x10, 4)) {
+          if (attr.Fits(0x30, 8)) dataLength = attr.U64(0x30);
+        } else if (attr.Fits(0x10, 4)) {
           dataLength = attr.U32(0x10);
         }
         entry_.dataSize = SaturatingAdd(entry_.dataSize, dataLength);
@@ -189,12 +189,12 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
 }
 
 void CNtfsFile::ParseFileName(const uint8_t* data, size_t size) {
-  RecordBytes value(data, size);
-  if (!value.Has(0, 0x42)) return;
+  base::LeReader value(data, size);
+  if (!value.Fits(0, 0x42)) return;
   uint8_t nameSpace = value.U8(0x41);
   if (nameSpace == kDosNamespace && entry_.nameLength != 0) return;
   uint8_t nameLength = value.U8(0x40);
-  if (!value.Has(0x42, uint64_t{nameLength} * 2)) return;
+  if (!value.Fits(0x42, uint64_t{nameLength} * 2)) return;
   entry_.parentNumber = value.Uint(0, 6);
   entry_.attributes |= value.U32(0x38);
   entry_.nameLength = nameLength;
@@ -204,8 +204,8 @@ void CNtfsFile::ParseFileName(const uint8_t* data, size_t size) {
 
 std::unique_ptr<NtfsAttribute> CNtfsFile::BuildAttribute(uint32_t offset,
                                                          uint32_t length) {
-  RecordBytes attr = RecordBytes(record_.data(), record_.size()).Sub(offset, length);
-  if (!attr.Has(0, 0x18)) return nullptr;
+  base::LeReader attr = base::LeReader(record_.data(), record_.size()).Sub(offset, length);
+  if (!attr.Fits(0, 0x18)) return nullptr;
   auto attribute = std::make_unique<NtfsAttribute>();
   attribute->nonResident = attr.U8(8);
   attribute->attributeId = attr.U16(0x0E);
@@ -213,17 +213,17 @@ std::unique_ptr<NtfsAttribute> CNtfsFile::BuildAttribute(uint32_t offset,
   uint8_t nameLength = attr.U8(9);
   if (nameLength) {
     uint16_t nameOffset = attr.U16(0x0A);
-    if (!attr.Has(nameOffset, uint64_t{nameLength} * 2)) return nullptr;
+    if (!attr.Fits(nameOffset, uint64_t{nameLength} * 2)) return nullptr;
     attribute->attrName = ReadName(attr, nameOffset, nameLength);
   }
   if (!attribute->nonResident) {
     attribute->dataLength = attr.U32(0x10);
     attribute->valueOffset = attr.U16(0x14);
-    RecordBytes value = attr.Sub(attribute->valueOffset, attribute->dataLength);
+    base::LeReader value = attr.Sub(attribute->valueOffset, attribute->dataLength);
     attribute->residentValue.assign(value.data(), value.data() + value.size());
     return attribute;
   }
-  if (!attr.Has(0, 0x40)) return nullptr;
+  if (!attr.Fits(0, 0x40)) return nullptr;
   // Compressed data is not supported. A sparse attribute may carry a
   // compression unit without being compressed; it is read as it stands.
   const uint16_t flags = attr.U16(0x0C);
@@ -247,9 +247,9 @@ void CNtfsFile::AddDataAttribute(std::unique_ptr<NtfsAttribute> attribute) {
 
 void CNtfsFile::MergeAttributeList(const uint8_t* data, size_t size) {
   if (!owner_) return;
-  RecordBytes list(data, size);
+  base::LeReader list(data, size);
   uint64_t pos = 0;
-  while (list.Has(pos, 0x1A)) {
+  while (list.Fits(pos, 0x1A)) {
     uint32_t type = list.U32(pos);
     uint16_t length = list.U16(pos + 4);
     if (type == 0 || type == kTypeEnd || length == 0) break;

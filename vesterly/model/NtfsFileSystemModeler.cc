@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/le_bytes.h"
 #include "base/synchronization/waitable_event.h"
-#include "model/RecordBytes.h"
 #include "platform/storage/ioctl_codes.h"
 
 namespace {
@@ -49,7 +49,7 @@ int NtfsFileSystemModeler::Open() {
 
   std::vector<uint8_t> boot(sector);
   if (!ReadVolume(0, boot.data(), sector)) return 0;
-  RecordBytes b(boot.data(), boot.size());
+  base::LeReader b(boot.data(), boot.size());
   const uint16_t bootSector = b.U16(0x0B);
   const uint8_t sectorsPerCluster = b.U8(0x0D);
   if (bootSector < 256 || bootSector > 4096 || !IsPowerOfTwo(bootSector)) return 0;
@@ -156,9 +156,9 @@ bool NtfsFileSystemModeler::ReadRecordByRequest(uint64_t n, uint8_t* buffer) {
                              out.data(), static_cast<uint32_t>(out.size()),
                              &returned))
     return false;
-  RecordBytes answer(out.data(), std::min<size_t>(returned, out.size()));
+  base::LeReader answer(out.data(), std::min<size_t>(returned, out.size()));
   // The request answers with the nearest record in use below a free one.
-  if (!answer.Has(kRequestHeader, recordSize_) || answer.U64(0) != n) return false;
+  if (!answer.Fits(kRequestHeader, recordSize_) || answer.U64(0) != n) return false;
   std::memcpy(buffer, out.data() + kRequestHeader, recordSize_);
   return true;
 }
@@ -317,7 +317,7 @@ int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
 
     if (!ReadMftRecord(i, recordBuffer_.data(), true)) continue;
     if (!HasFileSignature(recordBuffer_.data(), recordSize_)) continue;
-    const uint16_t flags = RecordBytes(recordBuffer_.data(), recordSize_).U16(0x16);
+    const uint16_t flags = base::LeReader(recordBuffer_.data(), recordSize_).U16(0x16);
     if (flags & (kRecordInUse | kRecordIsDirectory)) continue;
 
     CNtfsFile file(this);

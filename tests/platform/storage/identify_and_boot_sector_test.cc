@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/le_bytes.h"
 #include "gtest/gtest.h"
 #include "platform/storage/boot_sector.h"
 #include "platform/storage/identify_block.h"
@@ -55,7 +56,7 @@ std::vector<uint8_t> BootSector(const char* oem, uint16_t bps, uint8_t spc, uint
                                 uint8_t fats, uint16_t rootEntries, uint16_t total16,
                                 uint16_t fat16, uint32_t total32, uint32_t fat32) {
   std::vector<uint8_t> s(512, 0);
-  LeWriter w(s.data(), s.size());
+  base::LeWriter w(s.data(), s.size());
   w.U8(0, 0xEB);
   w.U8(1, 0x3C);
   w.U8(2, 0x90);

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "base/le_bytes.h"
 #include "gtest/gtest.h"
 #include "platform/storage/device_io.h"
 #include "platform/storage/ioctl_codes.h"
@@ -16,13 +17,13 @@ using Bytes = std::vector<uint8_t>;
 
 uint32_t U32At(const Bytes& b, size_t at) {
   uint32_t v = 0;
-  EXPECT_TRUE(LeReader(b.data(), b.size()).U32(at, &v)) << at;
+  EXPECT_TRUE(base::LeReader(b.data(), b.size()).U32(at, &v)) << at;
   return v;
 }
 
 uint64_t U64At(const Bytes& b, size_t at) {
   uint64_t v = 0;
-  EXPECT_TRUE(LeReader(b.data(), b.size()).U64(at, &v)) << at;
+  EXPECT_TRUE(base::LeReader(b.data(), b.size()).U64(at, &v)) << at;
   return v;
 }
 
@@ -31,7 +32,7 @@ std::string TextAt(const Bytes& b, size_t offsetField) {
   if (at == 0) return "<none>";
   const char* text = nullptr;
   size_t length = 0;
-  EXPECT_TRUE(LeReader(b.data(), b.size()).CString(at, &text, &length));
+  EXPECT_TRUE(base::LeReader(b.data(), b.size()).CString(at, &text, &length));
   return std::string(text, length);
 }
 
@@ -65,7 +66,7 @@ class DispatcherTest : public ::testing::Test {
   // The S.M.A.R.T. control-code request of the program.
   static Bytes SmartIn(uint8_t command, uint8_t feature, uint32_t size) {
     Bytes in(size, 0);
-    LeWriter w(in.data(), in.size());
+    base::LeWriter w(in.data(), in.size());
     w.U32(send_cmd_in::kBufferSize, size == send_cmd_in::kSize ? 512 : 0);
     const size_t r = send_cmd_in::kRegisters;
     w.U8(r + ata_registers::kFeatures, feature);
@@ -84,7 +85,7 @@ class DispatcherTest : public ::testing::Test {
   static Bytes AtaIn(uint8_t command, uint8_t feature, bool dataIn) {
     namespace a = ata_pass_through;
     Bytes in(44 + (dataIn ? 512 : 0), 0);
-    LeWriter w(in.data(), in.size());
+    base::LeWriter w(in.data(), in.size());
     w.U16(a::kLength, a::kHeaderSize);
     w.U16(a::kAtaFlags, dataIn ? kAtaFlagsDataIn : 0);
     w.U32(a::kDataTransferLength, dataIn ? 512 : 0);
@@ -107,7 +108,7 @@ class DispatcherTest : public ::testing::Test {
   static Bytes ScsiIn(const Bytes& cdb, uint8_t dataIn, uint32_t transfer, size_t total) {
     namespace s = scsi_pass_through;
     Bytes in(total, 0);
-    LeWriter w(in.data(), in.size());
+    base::LeWriter w(in.data(), in.size());
     w.U16(s::kLength, s::kHeaderSize);
     w.U8(s::kCdbLength, static_cast<uint8_t>(cdb.size()));
     w.U8(s::kSenseInfoLength, 24);
@@ -373,7 +374,7 @@ TEST_F(DispatcherTest, AtaPassThroughUsesOneBuffer) {
               {a::kDataBufferOffset, 44, 39, kErrorInsufficientBuffer}};
   for (const auto& c : kBad) {
     Bytes in = AtaIn(kAtaIdentifyDevice, 0, true);
-    LeWriter w(in.data(), in.size());
+    base::LeWriter w(in.data(), in.size());
     if (c.field == a::kLength) w.U16(c.field, static_cast<uint16_t>(c.value));
     else w.U32(c.field, c.value);
     bool ok = true;
@@ -459,7 +460,7 @@ TEST_F(DispatcherTest, ScsiPassThroughSatAndBridges) {
               {s::kCdbLength, 17, 592},           {s::kDataIn, 3, 592}};
   for (const auto& c : kBad) {
     Bytes in = ScsiIn(satIdentify, kScsiDataIn, 512, 4176);
-    LeWriter w(in.data(), in.size());
+    base::LeWriter w(in.data(), in.size());
     if (c.field == s::kCdbLength || c.field == s::kDataIn) w.U8(c.field, static_cast<uint8_t>(c.value));
     else w.U32(c.field, c.value);
     bool ok = true;
@@ -477,7 +478,7 @@ TEST_F(DispatcherTest, NvmeBridgeRequests) {
   ScopedHandle h = Open(u"\\\\.\\PhysicalDrive3");
   auto jmicron = [&](uint8_t opcode, uint8_t cns, uint32_t* returned) {
     Bytes buffer = ScsiIn({0xA1, 0x80, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}, kScsiDataOut, 512, 580);
-    LeWriter w(buffer.data(), buffer.size());
+    base::LeWriter w(buffer.data(), buffer.size());
     w.U32(s::kDataBufferOffset, 68);
     w.U32(s::kSenseInfoOffset, 44);
     w.Bytes(68, "NVME", 4);

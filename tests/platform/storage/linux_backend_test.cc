@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/le_bytes.h"
 #include "gtest/gtest.h"
 #include "platform/storage/device_io.h"
 #include "platform/storage/disk_interfaces.h"
@@ -76,7 +77,7 @@ std::string DescriptorText(HANDLE h, size_t offsetField) {
   if (!DeviceIoControl(h, kIoctlStorageQueryProperty, query.data(), 12, desc.data(), 4096,
                        &returned))
     return "<failed>";
-  LeReader r(desc.data(), returned);
+  base::LeReader r(desc.data(), returned);
   uint32_t at = 0;
   const char* text = nullptr;
   size_t length = 0;
@@ -145,7 +146,7 @@ TEST_F(LinuxBackendTest, ListsTheRealDisksThroughTheKernelIdentity) {
       Bytes query(12, 0), desc(64, 0);
       ASSERT_TRUE(DeviceIoControl(h.Get(), kIoctlStorageQueryProperty, query.data(), 12,
                                   desc.data(), 64, &returned));
-      LeReader(desc.data(), desc.size()).U32(storage_device_descriptor::kBusType, &busType);
+      base::LeReader(desc.data(), desc.size()).U32(storage_device_descriptor::kBusType, &busType);
     }
     if (busType == kBusTypeSata || busType == kBusTypeAta || busType == kBusTypeUsb) continue;
     // A drive that takes no ATA commands: the kernel's identity.
@@ -153,7 +154,7 @@ TEST_F(LinuxBackendTest, ListsTheRealDisksThroughTheKernelIdentity) {
     EXPECT_EQ(AtaText(id, ata_identify::kSerialNumber, 20),
               DescriptorText(h.Get(), storage_device_descriptor::kSerialNumberOffset));
     uint64_t lba48 = 0;
-    LeReader(id.data(), id.size()).U64(ata_identify::Word(100), &lba48);
+    base::LeReader(id.data(), id.size()).U64(ata_identify::Word(100), &lba48);
     EXPECT_EQ(lba48, static_cast<uint64_t>(size) / 512);
     EXPECT_EQ(id[ata_identify::Word(82)] & 1, 0);
   }
@@ -209,7 +210,7 @@ TEST_F(LinuxBackendTest, FindsTheFileSystemOfAFatLoopDevice) {
     ASSERT_TRUE(Identify(h.Get(), &id));
     EXPECT_EQ(AtaText(id, ata_identify::kModel, 40), "Linux Loop Device");
     uint32_t lba28 = 0;
-    LeReader(id.data(), id.size()).U32(ata_identify::Word(60), &lba28);
+    base::LeReader(id.data(), id.size()).U32(ata_identify::Word(60), &lba28);
     EXPECT_EQ(lba28, 16u * 1024 * 1024 / 512);
   }
   ASSERT_GE(drive, 0) << "loop device not listed";
@@ -228,7 +229,7 @@ TEST_F(LinuxBackendTest, FindsTheFileSystemOfAFatLoopDevice) {
                          &returned))
       continue;
     uint32_t disk = 0;
-    LeReader(ext.data(), ext.size()).U32(volume_disk_extents::kExtentsOffset, &disk);
+    base::LeReader(ext.data(), ext.size()).U32(volume_disk_extents::kExtentsOffset, &disk);
     if (static_cast<int>(disk) != drive) continue;
     found = true;
     char16_t fsName[16];

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/disklib/ByteView.h"
+#include "base/le_bytes.h"
 #include "model/disklib/DebugOutput.h"
 #include "model/disklib/DiskAtaSmart.h"
 #include "model/disklib/DiskText.h"
@@ -51,7 +51,7 @@ void SwapField(IdentifyBlock& block, const TextField& f) {
 }
 
 uint16_t Word(const IdentifyBlock& block, size_t n) {
-  return ByteView(block.data(), block.size()).U16(n * 2);
+  return base::LeReader(block.data(), block.size()).U16(n * 2);
 }
 
 uint64_t MegabytesOfSectors(uint64_t sectors) { return sectors * 512 / 1000 / 1000; }
@@ -94,7 +94,7 @@ void SetFeatureFlags(DiskSmartInfo& asi, const IdentifyBlock& id) {
 
 // Clamps the CHS words of the working copy; false when one of them is 0.
 bool CheckGeometry(DiskSmartInfo& asi, IdentifyBlock& id, uint64_t* chsSectors) {
-  ByteWriter w(id.data(), id.size());
+  base::LeWriter w(id.data(), id.size());
   struct Limit {
     size_t word;
     uint16_t max;
@@ -111,12 +111,12 @@ bool CheckGeometry(DiskSmartInfo& asi, IdentifyBlock& id, uint64_t* chsSectors) 
 }
 
 void SetCapacity(DiskSmartInfo& asi, const IdentifyBlock& id, uint64_t chsSectors) {
-  ByteView v(id.data(), id.size());
+  base::LeReader v(id.data(), id.size());
   uint64_t chs = MegabytesOfSectors(chsSectors);
   if (chs > 1000) chs -= 49;
   const uint32_t lba28Words = v.U32(120);
   const uint64_t lba28 = LbaSize(lba28Words & 0x0FFFFFFFu);
-  const uint64_t lba48 = asi.IsLba48Supported ? LbaSize(v.Le(200, 6)) : 0;
+  const uint64_t lba48 = asi.IsLba48Supported ? LbaSize(v.Uint(200, 6)) : 0;
 
   uint64_t total;
   if (lba28Words > 0x0FFFFFFFu || chs == 0) total = 0;
@@ -186,7 +186,7 @@ int32_t DiskAtaSmart::AddDisk(int32_t physicalDriveId, uint8_t target, int32_t c
   SetFeatureFlags(asi, id);
 
   uint64_t chsSectors = 0;
-  if (ByteView(id.data(), id.size()).U32(120) == 0x01100003u) asi.ForceSmartRead = 1;
+  if (base::LeReader(id.data(), id.size()).U32(120) == 0x01100003u) asi.ForceSmartRead = 1;
   if (!CheckGeometry(asi, id, &chsSectors)) return 0;
   SetCapacity(asi, id, chsSectors);
 
@@ -323,7 +323,7 @@ int32_t DiskAtaSmart::AddDiskNVMe(int32_t physicalDriveId, uint8_t target, int32
     asi.SmartSection = u"SmartNVMe";
     asi.SmartProfile = kNvmeProfile;
     asi.Interface = u"NVM Express";
-    ByteView v(identify, kIdentifySize);
+    base::LeReader v(identify, kIdentifySize);
     const uint16_t major = v.U16(82);
     if (major == 0)
       asi.MajorVersionText = u"NVM Express 1.0/1.1";

@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "base/le_bytes.h"
 #include "model/disklib/DebugOutput.h"
 #include "model/disklib/DiskAtaSmart.h"
 #include "model/disklib/DiskText.h"
@@ -35,7 +36,7 @@ std::array<uint8_t, plat::send_cmd_in::kSize> SmartRequest(uint32_t bufferSize,
   namespace in = plat::send_cmd_in;
   namespace reg = plat::ata_registers;
   std::array<uint8_t, in::kSize> req{};
-  plat::LeWriter w(req.data(), req.size());
+  base::LeWriter w(req.data(), req.size());
   w.U32(in::kBufferSize, bufferSize);
   w.U8(in::kRegisters + reg::kFeatures, features);
   w.U8(in::kRegisters + reg::kSectorCount, 1);
@@ -63,7 +64,7 @@ bool ReceiveDriveData(int32_t physicalDriveId, uint8_t target, uint8_t features,
                                         kSmartReplySize, &returned);
   drive.Reset();
   if (!ok || returned != kSmartReplySize) return false;
-  return plat::LeReader(reply.data(), reply.size())
+  return base::LeReader(reply.data(), reply.size())
       .Bytes(plat::send_cmd_out::kBuffer, kDataSize, out);
 }
 
@@ -92,7 +93,7 @@ int32_t DiskAtaSmart::SendAtaCommandPd(int32_t physicalDriveId, uint8_t target,
   if (AtaPassThrough) {
     namespace apt = plat::ata_pass_through;
     std::array<uint8_t, kAtaDataOffset + kDataSize> buf{};
-    plat::LeWriter w(buf.data(), buf.size());
+    base::LeWriter w(buf.data(), buf.size());
     w.U16(apt::kLength, apt::kHeaderSize);
     w.U16(apt::kAtaFlags, dataSize ? plat::kAtaFlagsDataIn : 0);
     w.U32(apt::kDataTransferLength, dataSize);
@@ -121,7 +122,7 @@ int32_t DiskAtaSmart::SendAtaCommandPd(int32_t physicalDriveId, uint8_t target,
   if (windowsMajor_ < 5) return 0;
   namespace ide = plat::ide_pass_through;
   std::vector<uint8_t> buf(ide::kHeaderSize + dataSize, 0);
-  plat::LeWriter w(buf.data(), buf.size());
+  base::LeWriter w(buf.data(), buf.size());
   w.U8(ide::kRegisters + reg::kFeatures, features);
   w.U8(ide::kRegisters + reg::kSectorCount, sectorCount);
   w.U8(ide::kRegisters + reg::kDriveHead, target);

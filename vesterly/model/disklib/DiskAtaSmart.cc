@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/le_bytes.h"
 #include "base/time/time.h"
 #include "model/disklib/DebugOutput.h"
 #include "model/disklib/DiskText.h"
@@ -36,7 +37,7 @@ bool QueryDeviceDescriptor(plat::HANDLE drive, std::array<uint8_t, kDescriptorBu
                            uint32_t* returned) {
   namespace q = plat::storage_property_query;
   std::array<uint8_t, q::kSize> query{};
-  plat::LeWriter w(query.data(), query.size());
+  base::LeWriter w(query.data(), query.size());
   w.U32(q::kPropertyId, plat::kStorageDeviceProperty);
   w.U32(q::kQueryType, plat::kPropertyStandardQuery);
   out.fill(0);
@@ -59,7 +60,7 @@ DriveKind ProbeDrive(int32_t n) {
       returned != geo::kSize)
     return kind;
   uint32_t mediaType = 0;
-  plat::LeReader(geometry.data(), returned).U32(geo::kMediaType, &mediaType);
+  base::LeReader(geometry.data(), returned).U32(geo::kMediaType, &mediaType);
   if (mediaType != plat::kMediaTypeFixed) return kind;
 
   std::array<uint8_t, kDescriptorBufferSize> descriptor;
@@ -70,7 +71,7 @@ DriveKind ProbeDrive(int32_t n) {
   if (QueryDeviceDescriptor(drive.Get(), descriptor, &returned)) {
     DiskDebugText(u"Check Bus Type");
     uint32_t busType = plat::kBusTypeUnknown;
-    plat::LeReader(descriptor.data(), std::min<uint32_t>(returned, kDescriptorBufferSize))
+    base::LeReader(descriptor.data(), std::min<uint32_t>(returned, kDescriptorBufferSize))
         .U32(plat::storage_device_descriptor::kBusType, &busType);
     if (busType == plat::kBusTypeUsb) {
       DiskDebugText(u"Bus Type = USB");
@@ -107,7 +108,7 @@ void MapDriveLetter(char16_t letter, std::array<uint32_t, kLetterMaskTable>& mas
     return;
   }
   namespace ve = plat::volume_disk_extents;
-  plat::LeReader reply(extents.data(), std::min<uint32_t>(returned, kExtentsBufferSize));
+  base::LeReader reply(extents.data(), std::min<uint32_t>(returned, kExtentsBufferSize));
   uint32_t count = 0;
   reply.U32(ve::kNumberOfDiskExtents, &count);
   DiskDebugText(u"volumeDiskExtents.NumberOfDiskExtents = " + Decimal(count));

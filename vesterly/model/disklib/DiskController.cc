@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/le_bytes.h"
 #include "model/disklib/SystemInfo.h"
 #include "platform/storage/device_io.h"
 #include "platform/storage/disk_interfaces.h"
@@ -20,7 +21,7 @@ base::string16 Failure(const base::string16& call) {
 
 // Text at the offset stored at |offsetField|; offsets outside the returned
 // bytes give no text.
-base::string16 DescriptorText(const plat::LeReader& reply, size_t offsetField) {
+base::string16 DescriptorText(const base::LeReader& reply, size_t offsetField) {
   uint32_t offset = 0;
   if (!reply.U32(offsetField, &offset) || offset == 0) return base::string16();
   const char* text = nullptr;
@@ -69,14 +70,14 @@ int DiskController::Init() {
       lastErrorText_ = Failure(u"DeviceIoControl,IoControlCode:IOCTL_STORAGE_GET_DEVICE_NUMBER");
       return 1;
     }
-    const plat::LeReader numberReply(number.data(), std::min<size_t>(returned, num::kSize));
+    const base::LeReader numberReply(number.data(), std::min<size_t>(returned, num::kSize));
 
     namespace q = plat::storage_property_query;
     namespace desc = plat::storage_device_descriptor;
     std::array<uint8_t, q::kSize> query{};
-    plat::LeWriter(query.data(), query.size()).U32(q::kPropertyId, plat::kStorageDeviceProperty);
+    base::LeWriter(query.data(), query.size()).U32(q::kPropertyId, plat::kStorageDeviceProperty);
     std::array<uint8_t, kDescriptorBufferSize> descriptor{};
-    plat::LeWriter(descriptor.data(), descriptor.size())
+    base::LeWriter(descriptor.data(), descriptor.size())
         .U32(desc::kTotalSize, kDescriptorBufferSize);
     uint32_t descriptorSize = 0;
     if (!plat::DeviceIoControl(device.Get(), plat::kIoctlStorageQueryProperty, query.data(),
@@ -85,7 +86,7 @@ int DiskController::Init() {
       lastErrorText_ = Failure(u"DeviceIoControl,IoControlCode:IOCTL_STORAGE_QUERY_PROPERTY");
       return 1;
     }
-    const plat::LeReader descriptorReply(
+    const base::LeReader descriptorReply(
         descriptor.data(), std::min<size_t>(descriptorSize, kDescriptorBufferSize));
 
     namespace geo = plat::disk_geometry;
@@ -95,7 +96,7 @@ int DiskController::Init() {
       lastErrorText_ = Failure(u"DeviceIoControl,IoControlCode:IOCTL_DISK_GET_DRIVE_GEOMETRY");
       return 1;
     }
-    const plat::LeReader geometryReply(geometry.data(), std::min<size_t>(returned, geo::kSize));
+    const base::LeReader geometryReply(geometry.data(), std::min<size_t>(returned, geo::kSize));
     device.Reset();
 
     PhysicalDiskInfo info;

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "model/disklib/ByteView.h"
+#include "base/le_bytes.h"
 
 const char16_t* CommandTypeTag(int32_t commandType) {
   static const char16_t* const kTags[] = {
@@ -13,7 +13,7 @@ const char16_t* CommandTypeTag(int32_t commandType) {
 }
 
 uint16_t IdentifyWordOf(const uint8_t* identify, size_t size, size_t n) {
-  return ByteView(identify, size).U16(n * 2);
+  return base::LeReader(identify, size).U16(n * 2);
 }
 
 uint16_t DiskSmartInfo::IdentifyWord(size_t n) const {

@@ -1,10 +1,10 @@
 #include "model/disklib/NvmeLogValues.h"
 
-#include "model/disklib/ByteView.h"
+#include "base/le_bytes.h"
 #include "model/disklib/NvmeBridgeRequests.h"
 
 int32_t NvmeGigabytes(const uint8_t* log, size_t size, size_t offset) {
-  const uint64_t units = ByteView(log, size).Le(offset, 7);
+  const uint64_t units = base::LeReader(log, size).Uint(offset, 7);
   // units * 512 / 2^20 == units / 2^11, and cannot overflow this way.
   return static_cast<int32_t>(static_cast<uint32_t>(units >> 11));
 }
@@ -12,7 +12,7 @@ int32_t NvmeGigabytes(const uint8_t* log, size_t size, size_t offset) {
 void ApplyNvmeHealthLog(DiskSmartInfo& asi) {
   const uint8_t* b = asi.SmartReadData.data();
   const size_t n = asi.SmartReadData.size();
-  ByteView log(b, n);
+  base::LeReader log(b, n);
   NvmeHealthLogToAttributes(b, n, asi.Attribute.data());
   asi.AttributeCount = 15;
   const int32_t kelvin = log.U16(1);
