@@ -15,11 +15,14 @@
 #include "platform/storage/simulated_machine.h"
 #include "platform/storage/volumes.h"
 #include "storage_test_util.h"
+#include "tests/support/run_program.h"
 
 namespace plat {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test_support::RunProgram;
+constexpr auto kQuiet = test_support::StandardError::kDiscard;
 namespace fs = std::filesystem;
 
 std::string ReadText(const std::string& path) {
@@ -90,15 +93,14 @@ std::string DescriptorText(HANDLE h, size_t offsetField) {
 struct LoopDevice {
   explicit LoopDevice(const storage_test::TempDir& dir) : image(dir.File("fat.img")) {
     if (geteuid() != 0 ||
-        storage_test::RunProgram({"mkfs.fat", "-C", "-i", "0badcafe", image, "16384"},
-                                 nullptr) != 0)
+        RunProgram({"mkfs.fat", "-C", "-i", "0badcafe", image, "16384"}, nullptr, kQuiet) != 0)
       return;
     std::string out;
-    if (storage_test::RunProgram({"losetup", "-f", "--show", image}, &out) == 0)
+    if (RunProgram({"losetup", "-f", "--show", image}, &out, kQuiet) == 0)
       node = out.substr(0, out.find('\n'));
   }
   ~LoopDevice() {
-    if (!node.empty()) storage_test::RunProgram({"losetup", "-d", node}, nullptr);
+    if (!node.empty()) RunProgram({"losetup", "-d", node}, nullptr, kQuiet);
   }
   std::string image;
   std::string node;

@@ -16,6 +16,7 @@
 #include "platform/storage/volumes.h"
 #include "platform/storage/windows_version.h"
 #include "storage_test_util.h"
+#include "tests/support/run_program.h"
 
 namespace plat {
 namespace {
@@ -252,7 +253,8 @@ TEST_F(SimulatedMachineTest, FileSystemNameComesFromTheBootSector) {
 
   storage_test::TempDir dir;
   const std::string fat = dir.File("fat.img");
-  if (storage_test::RunProgram({"mkfs.fat", "-C", "-i", "12345678", fat, "2048"}, nullptr) != 0)
+  if (test_support::RunProgram({"mkfs.fat", "-C", "-i", "12345678", fat, "2048"}, nullptr,
+                               test_support::StandardError::kDiscard) != 0)
     GTEST_SKIP() << "mkfs.fat is not available";
   std::vector<uint8_t> disk = storage_test::PatternBytes(4 * kMiB, 5);
   const std::vector<uint8_t> volume = storage_test::ReadFileBytes(fat);

@@ -37,10 +37,6 @@ class MachineScope {
   ~MachineScope();
 };
 
-// Runs a program with an argument vector (no shell); returns its exit code
-// (-1 when it could not start) and its standard output.
-int RunProgram(const std::vector<std::string>& argv, std::string* out);
-
 base::string16 Wide(const std::string& ascii);
 
 // The simulated machine most tests use, written into dir:

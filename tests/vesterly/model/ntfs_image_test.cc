@@ -24,6 +24,7 @@
 #include "model/RestoreFileCumstomUtil.h"
 #include "model/RestoreFileUtil.h"
 #include "ntfs_test_support.h"
+#include "tests/support/run_program.h"
 
 // End-to-end scans of NTFS images made by mkfs.ntfs and ntfs-3g, checked
 // against the files that were deleted and against the Sleuth Kit.
@@ -36,7 +37,7 @@ constexpr int kSkipStatus = 77;
 bool MakeImage(const base::FilePath& dir, const std::string& bigMib, std::string* skip) {
   std::vector<std::string> argv = {"bash", kScript, dir.value()};
   if (!bigMib.empty()) argv.push_back(bigMib);
-  int status = RunTool(argv, nullptr);
+  int status = test_support::RunProgram(argv, nullptr);
   if (status == kSkipStatus) *skip = "FUSE, mkfs.ntfs or ntfs-3g is not available here";
   return status == 0;
 }
@@ -162,7 +163,7 @@ std::map<std::string, std::string> SleuthKitDeletedFiles(const base::FilePath& i
                                                          bool* ran) {
   std::map<std::string, std::string> files;
   std::string out;
-  *ran = RunTool({"fls", "-r", "-d", "-p", image.value()}, &out) == 0;
+  *ran = test_support::RunProgram({"fls", "-r", "-d", "-p", image.value()}, &out) == 0;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     // "-/r * 72-128-2:\td1/d2/d3/nested.txt"
@@ -191,7 +192,7 @@ TEST_F(NtfsImageTest, AgreesWithTheSleuthKit) {
     auto it = found.find(path);
     if (it == found.end()) continue;
     std::string content;
-    ASSERT_EQ(0, RunTool({"icat", Fixture("ntfs.img").value(), record}, &content));
+    ASSERT_EQ(0, test_support::RunProgram({"icat", Fixture("ntfs.img").value(), record}, &content));
     EXPECT_TRUE(ContentOf(*it->second) ==
                 std::vector<uint8_t>(content.begin(), content.end()));
   }

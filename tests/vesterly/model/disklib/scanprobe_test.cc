@@ -1,7 +1,3 @@
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -9,8 +5,7 @@
 
 #include "disk_test_util.h"
 #include "gtest/gtest.h"
-
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -22,35 +17,6 @@ using disktest::ThresholdBuilder;
 // scanprobe is built beside this test program.
 std::string ScanprobePath() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scanprobe").string();
-}
-
-// Runs the program with the current environment; returns its exit code and
-// fills |out| with what it wrote to standard output.
-int RunProgram(const std::vector<std::string>& args, std::string* out) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (spawned != 0) {
-    close(fds[0]);
-    return -1;
-  }
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof(buf))) > 0) out->append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -91,7 +57,7 @@ TEST(ScanprobeTest, ListsDisksAndVolumesOfTheSimulatedMachine) {
       "[volume E]\nextent = 0 2097152 1048576\nextent = 1 0 1048576\n");
 
   std::string out;
-  ASSERT_EQ(RunProgram({ScanprobePath(), "--list"}, &out), 0);
+  ASSERT_EQ(test_support::RunProgram({ScanprobePath(), "--list"}, &out), 0);
   const std::vector<std::string> lines = Lines(out);
   ASSERT_EQ(lines.size(), 5u) << out;
 
@@ -122,7 +88,7 @@ TEST(ScanprobeTest, ListsDisksAndVolumesOfTheSimulatedMachine) {
 
 TEST(ScanprobeTest, UnknownCommand) {
   std::string out;
-  EXPECT_EQ(RunProgram({ScanprobePath(), "--nothing"}, &out), 2);
+  EXPECT_EQ(test_support::RunProgram({ScanprobePath(), "--nothing"}, &out), 2);
   EXPECT_TRUE(out.empty());
 }
 

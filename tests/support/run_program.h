@@ -1,0 +1,20 @@
+#ifndef TESTS_SUPPORT_RUN_PROGRAM_H_
+#define TESTS_SUPPORT_RUN_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+enum class StandardError { kInherit, kDiscard };
+
+// Runs a program (looked up on PATH unless |argv[0]| has a slash) with its
+// arguments and the current environment, without a shell. Returns its exit
+// code, or -1 when it could not be started or did not exit normally; |out|
+// (may be null) receives what it wrote to standard output.
+int RunProgram(const std::vector<std::string>& argv, std::string* out,
+               StandardError standardError = StandardError::kInherit);
+
+}  // namespace test_support
+
+#endif  // TESTS_SUPPORT_RUN_PROGRAM_H_
