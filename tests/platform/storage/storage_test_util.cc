@@ -2,24 +2,13 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/storage/simulated_machine.h"
 
 namespace storage_test {
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/storage_test.XXXXXX";
-  char* made = mkdtemp(tmpl);
-  if (made) path_ = made;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
+TempDir::TempDir() { dir_.CreateUniqueTempDir(); }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

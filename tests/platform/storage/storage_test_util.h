@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files/scoped_temp_dir.h"
 #include "base/strings/string16.h"
 
 namespace storage_test {
@@ -13,12 +14,11 @@ namespace storage_test {
 class TempDir {
  public:
   TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return dir_.GetPath().value(); }
+  std::string File(const std::string& name) const { return path() + "/" + name; }
 
  private:
-  std::string path_;
+  base::ScopedTempDir dir_;
 };
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

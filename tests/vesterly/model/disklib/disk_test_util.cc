@@ -77,34 +77,25 @@ ThresholdBuilder& ThresholdBuilder::Add(uint8_t id, uint8_t threshold) {
   return *this;
 }
 
-SimMachine::SimMachine() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "disk_tests_XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  dir_ = pattern;
-}
+SimMachine::SimMachine() { EXPECT_TRUE(dir_.CreateUniqueTempDir()); }
 
-SimMachine::~SimMachine() {
-  UseEmptyMachine();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+SimMachine::~SimMachine() { UseEmptyMachine(); }
 
 std::string SimMachine::Fixture(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(dir_ + "/" + name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(dir() + "/" + name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return name;
 }
 
 std::string SimMachine::Image(const std::string& name, uint64_t size) {
-  { std::ofstream out(dir_ + "/" + name, std::ios::binary | std::ios::trunc); }
-  std::filesystem::resize_file(dir_ + "/" + name, size);
+  { std::ofstream out(dir() + "/" + name, std::ios::binary | std::ios::trunc); }
+  std::filesystem::resize_file(dir() + "/" + name, size);
   return name;
 }
 
 void SimMachine::WriteAt(const std::string& name, uint64_t offset,
                          const std::vector<uint8_t>& bytes) {
-  std::fstream out(dir_ + "/" + name, std::ios::binary | std::ios::in | std::ios::out);
+  std::fstream out(dir() + "/" + name, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(static_cast<std::streamoff>(offset));
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

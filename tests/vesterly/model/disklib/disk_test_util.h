@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files/scoped_temp_dir.h"
 #include "base/strings/string16.h"
 
 namespace disktest {
@@ -77,11 +78,11 @@ class SimMachine {
 
   // Writes the description, points VESTERLY_MACHINE at it, reloads, clears the log.
   void Load(const std::string& description);
-  const std::string& dir() const { return dir_; }
-  std::string DescriptionPath() const { return dir_ + "/machine.txt"; }
+  const std::string& dir() const { return dir_.GetPath().value(); }
+  std::string DescriptionPath() const { return dir() + "/machine.txt"; }
 
  private:
-  std::string dir_;
+  base::ScopedTempDir dir_;
 };
 
 // Makes an empty simulated machine current (no drives), so that no test ever
