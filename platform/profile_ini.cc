@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings/string_util.h"
 #include "base/strings/utf_string_conversions.h"
 
 namespace plat {
@@ -69,12 +70,7 @@ std::vector<Line> SplitLines(const std::string& content) {
   return lines;
 }
 
-std::string Trim(const std::string& s) {
-  size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string::npos) return std::string();
-  size_t last = s.find_last_not_of(kBlanks);
-  return s.substr(first, last - first + 1);
-}
+std::string Trim(std::string_view s) { return base::TrimString(s, kBlanks); }
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

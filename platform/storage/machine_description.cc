@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/strings/string_util.h"
 #include "platform/storage/ioctl_codes.h"
 #include "platform/storage/machine.h"
 
@@ -17,12 +18,7 @@ namespace {
 
 constexpr size_t kMaxFixture = 4096;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view s) { return base::TrimString(s, " \t\r\n"); }
 
 // Decimal, or hexadecimal with 0x; the whole text, no overflow.
 bool ParseU64(const std::string& text, uint64_t* value) {

@@ -11,18 +11,15 @@
 #include <cctype>
 #include <cerrno>
 
+#include "base/strings/string_util.h"
+
 namespace plat {
 
 namespace {
 
 constexpr size_t kMaxText = 4096;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::string();
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(std::string_view s) { return base::TrimString(s, " \t\r\n"); }
 
 }  // namespace
 
