@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/strings/string_util.h"
+
 namespace {
 
 bool IsHighSurrogate(char16_t c) {
@@ -12,14 +14,6 @@ bool IsHighSurrogate(char16_t c) {
 
 bool IsLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-char16_t UpperAscii(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-}
-
-char16_t LowerAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
 // The first |n| units, one fewer when the cut would split a pair.
@@ -57,15 +51,13 @@ int StringReplaceChar(base::string16& str, char16_t from, char16_t to) {
 void StringTrimLeft(base::string16& str, const char16_t* set) {
   if (!set || str.empty())
     return;
-  size_t first = str.find_first_not_of(set);
-  str.erase(0, first == base::string16::npos ? str.size() : first);
+  str = base::TrimString(str, set, base::TRIM_LEADING);
 }
 
 void StringTrimRight(base::string16& str, const char16_t* set) {
   if (!set || str.empty())
     return;
-  size_t last = str.find_last_not_of(set);
-  str.erase(last == base::string16::npos ? 0 : last + 1);
+  str = base::TrimString(str, set, base::TRIM_TRAILING);
 }
 
 void StringTrim(base::string16& str, const char16_t* set) {
@@ -76,22 +68,8 @@ void StringTrim(base::string16& str, const char16_t* set) {
 base::string16 StringStripEnds(const base::string16& str,
                                const base::string16& set, bool start,
                                bool end) {
-  base::string16 out = str;
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (char16_t c : set) {
-      if (start && !out.empty() && out.front() == c) {
-        out.erase(0, 1);
-        removed = true;
-      }
-      if (end && !out.empty() && out.back() == c) {
-        out.pop_back();
-        removed = true;
-      }
-    }
-  }
-  return out;
+  const int positions = (start ? base::TRIM_LEADING : 0) | (end ? base::TRIM_TRAILING : 0);
+  return base::TrimString(str, set, static_cast<base::TrimPositions>(positions));
 }
 
 void StringStrip(base::string16& str, const base::string16& set) {
@@ -99,26 +77,22 @@ void StringStrip(base::string16& str, const base::string16& set) {
 }
 
 void StringToUpper(base::string16& str) {
-  for (char16_t& c : str)
-    c = UpperAscii(c);
+  str = base::ToUpperASCII(str);
 }
 
 void StringToLower(base::string16& str) {
-  for (char16_t& c : str)
-    c = LowerAscii(c);
+  str = base::ToLowerASCII(str);
 }
 
 base::string16 ToLowerCopy(const base::string16& str) {
-  base::string16 out = str;
-  StringToLower(out);
-  return out;
+  return base::ToLowerASCII(str);
 }
 
 int StringCompareNoCase(const base::string16& a, const base::string16& b) {
   const size_t n = std::max(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    int ca = i < a.size() ? UpperAscii(a[i]) : 0;
-    int cb = i < b.size() ? UpperAscii(b[i]) : 0;
+    int ca = i < a.size() ? base::ToUpperASCII(a[i]) : 0;
+    int cb = i < b.size() ? base::ToUpperASCII(b[i]) : 0;
     if (ca != cb)
       return ca - cb;
     if (ca == 0)

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "base/strings/string_util.h"
+#include "base/strings/utf_string_conversions.h"
+
 namespace disktext {
 namespace {
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\r' || c == u'\t' || c == u'\n'; }
+constexpr char16_t kBlanks[] = u" \r\t\n";
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 size_t SkipSpaces(base::StringPiece16 text) {
   size_t i = 0;
@@ -13,23 +16,12 @@ size_t SkipSpaces(base::StringPiece16 text) {
 }
 }  // namespace
 
-base::string16 ToUpperAscii(base::StringPiece16 text) {
-  base::string16 out(text);
-  for (auto& c : out)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return out;
-}
+base::string16 ToUpperAscii(base::StringPiece16 text) { return base::ToUpperASCII(text); }
 
-base::string16 TrimBlanks(base::StringPiece16 text) {
-  size_t b = 0;
-  while (b < text.size() && IsBlank(text[b])) ++b;
-  return TrimBlanksRight(text.substr(b));
-}
+base::string16 TrimBlanks(base::StringPiece16 text) { return base::TrimString(text, kBlanks); }
 
 base::string16 TrimBlanksRight(base::StringPiece16 text) {
-  size_t e = text.size();
-  while (e > 0 && IsBlank(text[e - 1])) --e;
-  return base::string16(text.substr(0, e));
+  return base::TrimString(text, kBlanks, base::TRIM_TRAILING);
 }
 
 int64_t ReadInt(base::StringPiece16 text) {
@@ -56,12 +48,7 @@ double ReadFraction(base::StringPiece16 text) {
   return negative ? -v : v;
 }
 
-base::string16 Wide(std::string_view ascii) {
-  base::string16 out;
-  out.reserve(ascii.size());
-  for (char c : ascii) out.push_back(static_cast<unsigned char>(c));
-  return out;
-}
+base::string16 Wide(std::string_view ascii) { return base::ASCIIToUTF16(ascii); }
 
 base::string16 Decimal(int64_t value) { return Wide(std::to_string(value)); }
 
