@@ -6,47 +6,37 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/files/scoped_temp_dir.h"
 
 #include "base/path_service.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
-const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                  "XDG_CONFIG_HOME", "PKEXEC_UID", "SUDO_UID"};
+const std::vector<std::string> kVariables = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                             "XDG_CONFIG_HOME", "PKEXEC_UID", "SUDO_UID"};
 
 // Sets the environment for one test and puts the old one back afterwards.
 class SpecialFoldersTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : kVariables) {
-      const char* value = getenv(name);
-      if (value) saved_[name] = value;
-      unsetenv(name);
-    }
+    environment_ = std::make_unique<test_support::ScopedUnsetEnvironment>(kVariables);
     ASSERT_TRUE(temp_.CreateUniqueTempDir());
     dir_ = temp_.GetPath().value();
     setenv("HOME", dir_.c_str(), 1);
   }
-  void TearDown() override {
-    for (const char* name : kVariables) {
-      auto it = saved_.find(name);
-      if (it == saved_.end())
-        unsetenv(name);
-      else
-        setenv(name, it->second.c_str(), 1);
-    }
-  }
+  void TearDown() override { environment_.reset(); }
   void Set(const char* name, const std::string& value) {
     setenv(name, value.c_str(), 1);
   }
-  std::map<std::string, std::string> saved_;
+  std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
   base::ScopedTempDir temp_;
   std::string dir_;
 };

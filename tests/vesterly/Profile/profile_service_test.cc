@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,20 +22,18 @@
 #include "common/LanguageList.h"
 #include "common/LanguageManager.h"
 #include "platform/profile_ini.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
-const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                  "XDG_CONFIG_HOME", "PKEXEC_UID", "SUDO_UID"};
+const std::vector<std::string> kVariables = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                             "XDG_CONFIG_HOME", "PKEXEC_UID", "SUDO_UID"};
 
 // A temporary user (XDG folders) and program folder for one test.
 class ProfileServiceTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : kVariables) {
-      if (const char* value = getenv(name)) saved_[name] = value;
-      unsetenv(name);
-    }
+    environment_ = std::make_unique<test_support::ScopedUnsetEnvironment>(kVariables);
     ASSERT_TRUE(home_.CreateUniqueTempDir());
     ASSERT_TRUE(program_.CreateUniqueTempDir());
     setenv("HOME", home_.GetPath().value().c_str(), 1);
@@ -45,13 +43,7 @@ class ProfileServiceTest : public testing::Test {
   }
   void TearDown() override {
     exe_override_.reset();
-    for (const char* name : kVariables) {
-      auto it = saved_.find(name);
-      if (it == saved_.end())
-        unsetenv(name);
-      else
-        setenv(name, it->second.c_str(), 1);
-    }
+    environment_.reset();
   }
   base::FilePath Home(const std::string& rest) const {
     return home_.GetPath().Append(std::string_view(rest));
@@ -65,7 +57,7 @@ class ProfileServiceTest : public testing::Test {
     return text;
   }
 
-  std::map<std::string, std::string> saved_;
+  std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
   base::ScopedTempDir home_;
   base::ScopedTempDir program_;
   std::unique_ptr<base::ScopedPathOverride> exe_override_;

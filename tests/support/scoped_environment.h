@@ -1,0 +1,26 @@
+#ifndef TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_
+#define TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Unsets the named environment variables and, when it goes, gives each the
+// value it had before (or unsets it again when it had none).
+class ScopedUnsetEnvironment {
+ public:
+  explicit ScopedUnsetEnvironment(std::vector<std::string> names);
+  ~ScopedUnsetEnvironment();
+  ScopedUnsetEnvironment(const ScopedUnsetEnvironment&) = delete;
+  ScopedUnsetEnvironment& operator=(const ScopedUnsetEnvironment&) = delete;
+
+ private:
+  std::vector<std::string> names_;
+  std::map<std::string, std::string> saved_;
+};
+
+}  // namespace test_support
+
+#endif  // TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_
