@@ -51,20 +51,17 @@ std::vector<Line> SplitLines(const std::string& content) {
   std::vector<Line> lines;
   size_t pos = 0;
   while (pos < content.size()) {
-    size_t nl = content.find('\n', pos);
+    const size_t nl = content.find('\n', pos);
+    const size_t end = nl == std::string::npos ? content.size() : nl;
     Line line;
-    if (nl == std::string::npos) {
-      line.text = content.substr(pos);
-      pos = content.size();
-    } else {
-      line.text = content.substr(pos, nl - pos);
-      line.end = "\n";
-      pos = nl + 1;
-    }
-    if (!line.text.empty() && line.text.back() == '\r') {
-      line.text.pop_back();
-      line.end = "\r" + line.end;
-    }
+    line.text = content.substr(pos, end - pos);
+    const bool cr = !line.text.empty() && line.text.back() == '\r';
+    if (cr) line.text.pop_back();
+    if (nl != std::string::npos)
+      line.end = cr ? "\r\n" : "\n";
+    else if (cr)
+      line.end = "\r";
+    pos = nl == std::string::npos ? content.size() : nl + 1;
     lines.push_back(std::move(line));
   }
   return lines;
