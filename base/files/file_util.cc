@@ -24,6 +24,15 @@ int OpenRetry(const char* path, int flags, int mode = 0) {
   return fd;
 }
 
+// read() that goes on after an interruption by a signal.
+ssize_t ReadRetry(int fd, void* buffer, size_t size) {
+  ssize_t n;
+  do {
+    n = read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 bool WriteAllFd(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -56,10 +65,8 @@ bool ReadFileInto(const FilePath& path, Container* contents, size_t max_size) {
   size_t total = 0;
   bool ok = true;
   while (true) {
-    ssize_t n = read(fd, buf, sizeof(buf));
+    ssize_t n = ReadRetry(fd, buf, sizeof(buf));
     if (n < 0) {
-      if (errno == EINTR)
-        continue;
       ok = false;
       break;
     }
@@ -190,10 +197,8 @@ bool CopyFile(const FilePath& from, const FilePath& to) {
   char buf[65536];
   bool ok = true;
   while (true) {
-    ssize_t n = read(in, buf, sizeof(buf));
+    ssize_t n = ReadRetry(in, buf, sizeof(buf));
     if (n < 0) {
-      if (errno == EINTR)
-        continue;
       ok = false;
       break;
     }

@@ -83,23 +83,31 @@ uint32_t FileDataReader::Read(void* buffer, uint32_t length, uint32_t maximum) {
   return done;
 }
 
+// static
+bool DataReader::OriginPosition(int origin, int64_t current, int64_t size,
+                                int64_t* position) {
+  switch (origin) {
+    case kBegin:
+      *position = 0;
+      return true;
+    case kCurrent:
+      *position = current;
+      return true;
+    case kEnd:
+      *position = size;
+      return true;
+    default:
+      return false;
+  }
+}
+
 int64_t FileDataReader::Seek(int64_t offset, int origin) {
   if (handle_ < 0)
     return 0;
   int64_t base_pos;
-  switch (origin) {
-    case kBegin:
-      base_pos = 0;
-      break;
-    case kCurrent:
-      base_pos = position_;
-      break;
-    case kEnd:
-      base_pos = Size();
-      break;
-    default:
-      return 0;
-  }
+  // The file's size is asked only when the end is the origin.
+  if (!OriginPosition(origin, position_, origin == kEnd ? Size() : 0, &base_pos))
+    return 0;
   if ((offset > 0 && base_pos > std::numeric_limits<int64_t>::max() - offset) ||
       base_pos + offset < 0)
     return 0;
@@ -139,19 +147,8 @@ uint32_t BinaryDataReader::Read(void* buffer, uint32_t length,
 int64_t BinaryDataReader::Seek(int64_t offset, int origin) {
   const int64_t size = Size();
   int64_t base_pos;
-  switch (origin) {
-    case kBegin:
-      base_pos = 0;
-      break;
-    case kCurrent:
-      base_pos = position_;
-      break;
-    case kEnd:
-      base_pos = size;
-      break;
-    default:
-      return position_;
-  }
+  if (!OriginPosition(origin, position_, size, &base_pos))
+    return position_;
   const int64_t low = static_cast<int32_t>(static_cast<uint32_t>(offset));
   position_ = static_cast<uint32_t>(std::clamp<int64_t>(base_pos + low, 0, size));
   return position_;

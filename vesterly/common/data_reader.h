@@ -26,6 +26,11 @@ class DataReader {
   virtual int64_t Tell() = 0;
   // 0 without data.
   virtual int64_t Size() = 0;
+
+ protected:
+  // The position an origin stands for; false for an unknown origin.
+  static bool OriginPosition(int origin, int64_t current, int64_t size,
+                             int64_t* position);
 };
 
 // A file opened read-only. Only regular files open.
