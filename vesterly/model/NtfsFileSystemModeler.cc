@@ -78,7 +78,7 @@ int NtfsFileSystemModeler::Open() {
   // comes first.
   uint64_t volumeSectors = b.U64(0x28);
   int64_t deviceBytes = 0;
-  if (plat::GetFileSizeEx(volume_, &deviceBytes) && deviceBytes >= 0)
+  if (plat::GetFileSizeEx(volume_, &deviceBytes) && deviceBytes > 0)
     volumeSectors = std::min(volumeSectors, static_cast<uint64_t>(deviceBytes) / sector);
 
   sectorsPerCluster_ = sectorsPerCluster;

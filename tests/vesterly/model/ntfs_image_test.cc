@@ -223,6 +223,34 @@ class NtfsLargeFolderImageTest : public NtfsImageTest {
   static void SetUpTestSuite() { MakeSuiteImage("folder"); }
 };
 
+// The image is what the tests below need: the folder's attribute list lies
+// outside its record and names another record for its $FILE_NAME.
+TEST_F(NtfsLargeFolderImageTest, FolderNameLiesInAnExtensionRecord) {
+  std::string listing, details;
+  if (test_support::RunProgram({"fls", Fixture("ntfs.img").value()}, &listing) != 0)
+    GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
+  // "d/d 64-144-2:\tbig folder"
+  std::istringstream lines(listing);
+  std::string record;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 11 && line.compare(line.size() - 11, 11, "\tbig folder") == 0)
+      record = line.substr(4, line.find('-', 4) - 4);
+  ASSERT_FALSE(record.empty()) << listing;
+  ASSERT_EQ(0, test_support::RunProgram({"istat", Fixture("ntfs.img").value(), record},
+                                        &details));
+  EXPECT_NE(std::string::npos, details.find("$ATTRIBUTE_LIST (32-")) << details;
+  EXPECT_NE(std::string::npos,
+            details.substr(details.find("$ATTRIBUTE_LIST (32-")).find("Non-Resident"));
+  std::istringstream entries(details);
+  std::string nameHolder;
+  for (std::string line; std::getline(entries, line);)
+    if (line.rfind("Type: 48-", 0) == 0 && line.find("MFT Entry: ") != std::string::npos)
+      nameHolder = line.substr(line.find("MFT Entry: ") + 11);
+  nameHolder = nameHolder.substr(0, nameHolder.find_first_not_of("0123456789"));
+  EXPECT_FALSE(nameHolder.empty()) << details;
+  EXPECT_NE(record, nameHolder);
+}
+
 TEST_F(NtfsLargeFolderImageTest, ReportsEveryDeletedFileUnderItsFolder) {
   ExpectEveryDeletedFileFound();
 }
