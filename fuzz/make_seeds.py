@@ -283,6 +283,25 @@ def ntfs_seeds():
             .nonresident(0x80, runs([(0x7FFF, 255)]), 0xFFFFFFFF).build())
     write("ntfs_volume", "huge_file.img", ntfs_volume(extra=huge_file))
 
+    def outside_list(image):
+        # Record 20 keeps its attribute list in cluster 63; the list names the
+        # file's name and data in record 21.
+        entries = bytearray()
+        for type_, id_ in ((0x30, 0), (0x80, 3)):
+            entry = bytearray(0x20)
+            put(entry, 0, u32(type_))
+            put(entry, 4, u16(0x20))
+            put(entry, 0x10, u32(21))
+            put(entry, 0x18, u16(id_))
+            entries += entry
+        put(image, 63 * CLUSTER, bytes(entries) + bytes(CLUSTER - len(entries)))
+        put(image, MFT_CLUSTER * CLUSTER + 20 * RECORD,
+            Record(flags=0).std_info().nonresident(0x20, runs([(63, 1)]), len(entries)).build())
+        put(image, MFT_CLUSTER * CLUSTER + 21 * RECORD,
+            Record(flags=1).file_name("outside.bin", 5)
+            .nonresident(0x80, runs([(DATA_CLUSTER + 10, 2)]), 2 * CLUSTER, id_=3).build())
+    write("ntfs_volume", "outside_list.img", ntfs_volume(extra=outside_list))
+
 
 # ---- device replies ---------------------------------------------------------
 

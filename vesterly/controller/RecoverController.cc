@@ -75,9 +75,9 @@ bool RecoverController::StartScan(std::vector<PartitionerInfo*> volumes, ScanPar
   if (volumes.empty() || !params)
     return false;
   TakeCurrentUiLoop();
-  // The previous scan thread reads these at its start: let it end first.
+  // The previous scan thread reads these: it is stopped and ends first.
   if (scanController_)
-    scanController_->WaitForThread();
+    scanController_->StopAndWait();
   scanPartitions_.clear();
   scanParams_ = params;
   scanPartitions_ = std::move(volumes);

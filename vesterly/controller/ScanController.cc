@@ -28,8 +28,7 @@ ScanController::ScanController(RecoverController* owner)
       factory_(&MakeDefaultModeler) {}
 
 ScanController::~ScanController() {
-  Stop();
-  WaitForThread();
+  StopAndWait();
 }
 
 void ScanController::SetModelerFactory(ModelerFactory factory) {
@@ -38,7 +37,7 @@ void ScanController::SetModelerFactory(ModelerFactory factory) {
 
 void ScanController::Start() {
   // The previous thread uses the runner, the flag and the gate: it ends first.
-  WaitForThread();
+  StopAndWait();
   stopFlag_.store(0);
   runner_ = std::make_unique<ScanThreadRunner>(this);
   thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "scan thread");
@@ -81,6 +80,13 @@ void ScanController::WaitForThread() {
     OpenGate();
     thread_->Join();
   }
+}
+
+void ScanController::StopAndWait() {
+  if (!thread_ || !thread_->HasBeenStarted() || thread_->HasBeenJoined())
+    return;
+  Stop();
+  thread_->Join();
 }
 
 void ScanController::ScanThreadRunner::Run() {

@@ -42,8 +42,8 @@ class ScanController : public AbstractScanController {
   // Stops a running scan and joins its thread.
   ~ScanController() override;
 
-  // Joins the previous scan thread (opening its pause gate first), clears the
-  // stop flag and starts a new "scan thread".
+  // Stops and joins the previous scan thread, clears the stop flag and
+  // starts a new "scan thread".
   void Start() override;
   // Opens the pause gate, then sets the stop flag.
   void Stop() override;
@@ -59,6 +59,10 @@ class ScanController : public AbstractScanController {
   // Blocks until the current scan thread has ended. No stop is requested, but
   // a paused scan is resumed so that it can end.
   void WaitForThread();
+  // Stops the current scan thread, if one runs, and joins it: the stop flag
+  // is set and the pause gate opened first, so that the join waits for one
+  // step of the reader at most.
+  void StopAndWait();
 
   // The calls posted to the UI loop; each does nothing without a controller.
   static void NotifyScanStarted(RecoverController* controller);

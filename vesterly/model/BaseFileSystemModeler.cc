@@ -29,26 +29,36 @@ namespace {
 class ExtentReader {
  public:
   // |scratch| holds clusters that are only partly wanted; the caller may
-  // keep it from one file to the next.
+  // keep it from one file to the next. A set |stop| ends the reading before
+  // the next piece.
   ExtentReader(BaseFileSystemModeler* modeler, const ExtentList& list,
-               uint32_t clusterBytes, std::vector<uint8_t>* scratch)
+               uint32_t clusterBytes, std::vector<uint8_t>* scratch,
+               const std::atomic<uint32_t>* stop = nullptr)
       : modeler_(modeler),
         list_(list),
         clusterBytes_(clusterBytes),
+        stop_(stop),
         buffer_(scratch ? *scratch : ownBuffer_) {}
 
-  // Up to |capacity| next bytes into |out|; the count, 0 at the end.
+  // Up to |capacity| next bytes into |out|; the count, 0 at the end, -1
+  // when a cluster cannot be read or the stop flag is set.
   int64_t Next(uint8_t* out, uint32_t capacity) {
+    if (stop_ && stop_->load(std::memory_order_relaxed) != 0) {
+      stopped_ = true;
+      return -1;
+    }
     uint64_t left = list_.size - pos_;
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, capacity));
     if (n == 0) return 0;
     if (list_.resident)
       CopyResident(out, n);
-    else
-      CopyClusters(out, n);
+    else if (!CopyClusters(out, n))
+      return -1;
     pos_ += n;
     return n;
   }
+
+  bool stopped() const { return stopped_; }
 
  private:
   void CopyResident(uint8_t* out, uint32_t n) {
@@ -59,9 +69,9 @@ class ExtentReader {
     }
   }
 
-  void CopyClusters(uint8_t* out, uint32_t n) {
+  bool CopyClusters(uint8_t* out, uint32_t n) {
     std::memset(out, 0, n);
-    if (clusterBytes_ == 0) return;
+    if (clusterBytes_ == 0) return true;
     const uint64_t c = clusterBytes_;
     uint64_t logical = uint64_t{list_.startOffset} + pos_;
     uint32_t done = 0;
@@ -79,45 +89,33 @@ class ExtentReader {
           ++span;
       }
       uint64_t take = std::min<uint64_t>(span * c - within, n - done);
-      if (first != ExtentList::kSparseCluster)
-        ReadSpan(first, static_cast<uint32_t>(span), within, out + done,
-                 static_cast<uint32_t>(take));
+      if (first != ExtentList::kSparseCluster &&
+          !ReadSpan(first, static_cast<uint32_t>(span), within, out + done,
+                    static_cast<uint32_t>(take)))
+        return false;
       done += static_cast<uint32_t>(take);
       logical += take;
     }
+    return true;
   }
 
-  // Copies |take| bytes from |within| of |span| clusters at |cluster|; a
-  // cluster that cannot be read leaves zeros.
-  void ReadSpan(uint64_t cluster, uint32_t span, uint64_t within, uint8_t* out,
+  // Copies |take| bytes from |within| of |span| clusters at |cluster|.
+  bool ReadSpan(uint64_t cluster, uint32_t span, uint64_t within, uint8_t* out,
                 uint32_t take) {
     const uint64_t c = clusterBytes_;
-    if (within == 0 && take == span * c) {
-      // Whole clusters go straight to |out|.
-      if (modeler_->ReadClusters(cluster, span, out)) return;
-      std::memset(out, 0, take);
-    } else {
-      if (buffer_.size() < span * c) buffer_.resize(span * c);
-      if (modeler_->ReadClusters(cluster, span, buffer_.data())) {
-        std::memcpy(out, buffer_.data() + within, take);
-        return;
-      }
-    }
-    if (span == 1) return;
-    if (buffer_.size() < c) buffer_.resize(c);
-    // One by one, so that the readable clusters still count.
-    for (uint32_t i = 0; i < span; ++i) {
-      uint64_t from = std::max<uint64_t>(i * c, within);
-      uint64_t to = std::min<uint64_t>((i + 1) * c, within + take);
-      if (from >= to) continue;
-      if (!modeler_->ReadClusters(cluster + i, 1, buffer_.data())) continue;
-      std::memcpy(out + (from - within), buffer_.data() + (from - i * c), to - from);
-    }
+    // Whole clusters go straight to |out|.
+    if (within == 0 && take == span * c) return modeler_->ReadClusters(cluster, span, out);
+    if (buffer_.size() < span * c) buffer_.resize(span * c);
+    if (!modeler_->ReadClusters(cluster, span, buffer_.data())) return false;
+    std::memcpy(out, buffer_.data() + within, take);
+    return true;
   }
 
   BaseFileSystemModeler* modeler_;
   const ExtentList& list_;
   uint32_t clusterBytes_;
+  const std::atomic<uint32_t>* stop_;
+  bool stopped_ = false;
   uint64_t pos_ = 0;
   std::vector<uint8_t> ownBuffer_;
   std::vector<uint8_t>& buffer_;
@@ -234,6 +232,8 @@ int BaseFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count,
                                         uint8_t* buffer) {
   const uint64_t c = ClusterBytes();
   if (c == 0 || count == 0) return 0;
+  if (totalClusters_ != 0 && (cluster >= totalClusters_ || count > totalClusters_ - cluster))
+    return 0;
   if (cluster > std::numeric_limits<uint64_t>::max() / c) return 0;
   uint64_t bytes = c * count;
   if (bytes > std::numeric_limits<uint32_t>::max()) return 0;
@@ -265,7 +265,8 @@ bool BaseFileSystemModeler::ReadFileContentChunks(const FoundEntry&,
       static_cast<size_t>(std::min<uint64_t>(list.size, kContentChunk)));
   for (;;) {
     int64_t n = reader.Next(chunk.data(), static_cast<uint32_t>(chunk.size()));
-    if (n <= 0) return true;
+    if (n < 0) return false;
+    if (n == 0) return true;
     if (!sink(chunk.data(), static_cast<size_t>(n))) return false;
   }
 }
@@ -285,19 +286,20 @@ std::unique_ptr<uint8_t[]> BaseFileSystemModeler::ReadFileContent(
     uint32_t piece =
         static_cast<uint32_t>(std::min<uint64_t>(list.size - done, kContentChunk));
     int64_t n = reader.Next(content.get() + done, piece);
-    if (n <= 0) break;
+    if (n < 0) return nullptr;
+    if (n == 0) break;
     done += static_cast<uint64_t>(n);
   }
   return content;
 }
 
-void BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& list,
+bool BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& list,
                                          RecoverFileInfo* info) {
-  if (list.size == 0 || list.size > kMaxStoredContent) return;
+  if (list.size == 0 || list.size > kMaxStoredContent) return true;
   RestoreFileUtil* cache = RestoreFileUtil::GetInstance();
-  if (!cache) return;
+  if (!cache) return true;
   if (!prepared_) prepared_ = Open() != 0;
-  ExtentReader reader(this, list, ClusterBytes(), &clusterPiece_);
+  ExtentReader reader(this, list, ClusterBytes(), &clusterPiece_, stopFlag_);
   try {
     StoredContent stored = AppendEncryptedContent(
         cache, [&reader](uint8_t* buffer, uint32_t capacity) {
@@ -312,6 +314,7 @@ void BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& li
     info->zipedDataSize = 0;
     info->fileIndex = RecoverFileInfo::kNoFileIndex;
   }
+  return !reader.stopped();
 }
 
 int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
@@ -331,7 +334,7 @@ int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
   info->dataSize = size;
   info->curDirectoryFileReferenceNumber = static_cast<int64_t>(entry.parentNumber);
 
-  StoreContent(entry, list, info.get());
+  if (!StoreContent(entry, list, info.get())) return 0;
 
   BuildParentPath(entry.parentNumber, &info->fileFullPath, &info->parentName,
                   &info->pathChain);

@@ -41,26 +41,31 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
               int* unused, const ExtractProgressCallback& onProgress) override;
   void Close() override;
 
-  // Reads |count| clusters at |cluster| into |buffer|. Non-zero on success.
+  // Reads |count| clusters at |cluster| into |buffer|. Non-zero on success;
+  // clusters past the volume's end (when known) are never read.
   virtual int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer);
   // Non-zero and fills |out| when record |record| is known.
   virtual int ReadRecordName(uint64_t record, FoundEntry* out);
   // The parsed record, or null. |flag| 1: name only; 0: in full.
   virtual std::unique_ptr<CMftFile> OpenFileRecord(uint64_t record, int flag);
-  // The whole content in a new buffer (|*length| = its size), or null.
+  // The whole content in a new buffer (|*length| = its size), or null (also
+  // when a listed cluster cannot be read).
   virtual std::unique_ptr<uint8_t[]> ReadFileContent(const FoundEntry& entry,
                                                      const ExtentList& list,
                                                      uint64_t* length);
 
   // Hands the content to |sink| in order, in pieces of at most
   // kContentChunk bytes; exactly |list.size| bytes in all unless |sink|
-  // returns false (then false). Unreadable or unlisted bytes are zeros.
+  // returns false or a listed cluster cannot be read (then false). Sparse and
+  // unlisted bytes are zeros.
   using ContentSink = std::function<bool(const uint8_t*, size_t)>;
   bool ReadFileContentChunks(const FoundEntry& entry, const ExtentList& list,
                              const ContentSink& sink);
 
   // Builds the record, stores the content, fills the folder path and calls
-  // |onFile| (or deletes the record when there is none). Returns 1.
+  // |onFile| (or deletes the record when there is none). Returns 1, or 0
+  // when the scan was stopped while the content was read (nothing is
+  // reported then). A content that cannot be read whole is not stored.
   int ReportFoundFile(const FoundEntry& entry, const ExtentList& list,
                       const FileFoundCallback& onFile);
   // Folder path of record |record| from the root, each folder followed by
@@ -90,11 +95,14 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   uint64_t totalClusters_ = 0;
   plat::HANDLE volume_ = plat::INVALID_HANDLE_VALUE;
   bool prepared_ = false;
+  // The running scan's stop flag, looked at between the pieces of a
+  // content; null outside a scan.
+  const std::atomic<uint32_t>* stopFlag_ = nullptr;
 
  private:
   // Encrypts and appends the content to the scan cache; sets the record's
-  // stored offset and length.
-  void StoreContent(const FoundEntry& entry, const ExtentList& list,
+  // stored offset and length. False when the scan was stopped meanwhile.
+  bool StoreContent(const FoundEntry& entry, const ExtentList& list,
                     RecoverFileInfo* info);
 
   // Kept by StoreContent from one found file to the next: the piece buffer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "base/le_bytes.h"
 #include "model/NtfsFileSystemModeler.h"
@@ -85,6 +86,12 @@ bool DecodeDataRuns(const uint8_t* bytes, size_t size, std::vector<DataRun>* run
   return true;
 }
 
+uint64_t RunClusters(const std::vector<DataRun>& runs) {
+  uint64_t total = 0;
+  for (const DataRun& run : runs) total = SaturatingAdd(total, run.length);
+  return total;
+}
+
 bool ApplyFixup(uint8_t* record, size_t size) {
   base::LeReader bytes(record, size);
   if (!bytes.Fits(0, 8)) return false;
@@ -110,7 +117,9 @@ void CNtfsFile::Clear() {
   dataAttributes_.clear();
   bitmapAttribute_.reset();
   record_.clear();
+  fileNames_.clear();
   recordFlags_ = 0;
+  unnamedDataMissing_ = false;
 }
 
 void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
@@ -126,6 +135,7 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
   uint64_t offset = bytes.U16(0x14);
   uint64_t listOffset = 0, listLength = 0;
   bool haveList = false;
+  std::unique_ptr<NtfsAttribute> outsideList;  // a non-resident list
 
   while (bytes.Fits(offset, 8)) {
     uint32_t type = bytes.U32(offset);
@@ -148,14 +158,23 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
         }
         break;
       case kTypeAttributeList:
-        if (flag == kFull && !nonResident && !haveList && attr.Fits(0, 0x18)) {
+        if (flag != kNoList && !haveList && attr.Fits(0, 0x18)) {
           haveList = true;
-          listOffset = static_cast<uint64_t>(value.data() - record_.data());
-          listLength = value.size();
+          if (nonResident) {
+            outsideList = BuildAttribute(static_cast<uint32_t>(offset), length);
+          } else {
+            listOffset = static_cast<uint64_t>(value.data() - record_.data());
+            listLength = value.size();
+          }
         }
         break;
       case kTypeFileName:
-        if (!nonResident) ParseFileName(value.data(), value.size());
+        if (!nonResident && attr.Fits(0, 0x18)) {
+          fileNames_.push_back({attr.U16(0x0E),
+                                static_cast<uint32_t>(value.data() - record_.data()),
+                                static_cast<uint32_t>(value.size())});
+          ParseFileName(value.data(), value.size());
+        }
         break;
       case kTypeData: {
         uint64_t dataLength = 0;
@@ -183,9 +202,16 @@ void CNtfsFile::Parse(uint64_t recordNumber, const uint8_t* record, size_t size,
     offset += (uint64_t{length} + 7) & ~uint64_t{7};
   }
 
-  // Extension records are merged once the record's own data attributes are
+  // Extension records are merged once the record's own attributes are
   // known, so that their runs follow the ones held here.
-  if (haveList) MergeAttributeList(record_.data() + listOffset, listLength);
+  if (!haveList || !owner_) return;
+  if (!outsideList) {
+    MergeAttributeList(record_.data() + listOffset, listLength, flag);
+    return;
+  }
+  std::vector<uint8_t> list;
+  if (owner_->ReadAttributeValue(*outsideList, kMaxListBytes, &list))
+    MergeAttributeList(list.data(), list.size(), flag);
 }
 
 void CNtfsFile::ParseFileName(const uint8_t* data, size_t size) {
@@ -217,10 +243,11 @@ std::unique_ptr<NtfsAttribute> CNtfsFile::BuildAttribute(uint32_t offset,
     attribute->attrName = ReadName(attr, nameOffset, nameLength);
   }
   if (!attribute->nonResident) {
-    attribute->dataLength = attr.U32(0x10);
     attribute->valueOffset = attr.U16(0x14);
-    base::LeReader value = attr.Sub(attribute->valueOffset, attribute->dataLength);
+    // No more than the attribute holds.
+    base::LeReader value = attr.Sub(attribute->valueOffset, attr.U32(0x10));
     attribute->residentValue.assign(value.data(), value.data() + value.size());
+    attribute->dataLength = value.size();
     return attribute;
   }
   if (!attr.Fits(0, 0x40)) return nullptr;
@@ -230,7 +257,10 @@ std::unique_ptr<NtfsAttribute> CNtfsFile::BuildAttribute(uint32_t offset,
   const bool compressed = (flags & kAttributeCompressed) != 0 ||
                           (attr.U8(0x22) != 0 && !(flags & kAttributeSparse));
   if (compressed) return nullptr;
-  attribute->dataLength = attr.U64(0x30);
+  // The data size is bounded by the allocated size; the runs bound it again
+  // when the content is read.
+  attribute->dataLength = std::min(attr.U64(0x30), attr.U64(0x28));
+  attribute->lowestVcn = attr.U64(0x10);
   uint16_t runOffset = attr.U16(0x20);
   if (runOffset > length) return nullptr;
   if (!DecodeDataRuns(attr.data() + runOffset, length - runOffset, &attribute->runs))
@@ -245,36 +275,79 @@ void CNtfsFile::AddDataAttribute(std::unique_ptr<NtfsAttribute> attribute) {
     dataAttributes_.insert(dataAttributes_.begin(), std::move(attribute));
 }
 
-void CNtfsFile::MergeAttributeList(const uint8_t* data, size_t size) {
-  if (!owner_) return;
+const NtfsAttribute* CNtfsFile::FileData() const {
+  for (const auto& attribute : dataAttributes_)
+    if (!attribute->attrName || attribute->attrName->empty()) return attribute.get();
+  if (unnamedDataMissing_ || dataAttributes_.empty()) return nullptr;
+  return dataAttributes_.front().get();
+}
+
+void CNtfsFile::MergeAttributeList(const uint8_t* data, size_t size, int flag) {
   base::LeReader list(data, size);
+  // Each extension record is read once; it is parsed without its own list,
+  // so nothing leads back here.
+  std::map<uint64_t, std::unique_ptr<CNtfsFile>> extensions;
   uint64_t pos = 0;
-  while (list.Fits(pos, 0x1A)) {
+  for (uint32_t n = 0; n < kMaxListEntries && list.Fits(pos, 0x1A); ++n) {
     uint32_t type = list.U32(pos);
     uint16_t length = list.U16(pos + 4);
     if (type == 0 || type == kTypeEnd || length == 0) break;
+    const bool unnamed = list.U8(pos + 6) == 0;
     uint64_t holder = uint64_t{list.U32(pos + 0x10)} |
                       (uint64_t{list.U16(pos + 0x14)} << 32);
     uint16_t attributeId = list.U16(pos + 0x18);
     pos += (uint64_t{length} + 7) & ~uint64_t{7};
-    if (type != kTypeData || holder == entry_.recordNumber) continue;
+    const bool wanted =
+        type == kTypeFileName || (type == kTypeData && flag == kFull);
+    if (!wanted || holder == entry_.recordNumber) continue;
 
-    std::unique_ptr<CNtfsFile> extension = owner_->OpenNtfsRecord(holder, kNoList);
-    if (!extension) continue;
-    auto& theirs = extension->dataAttributes_;
-    auto found = std::find_if(theirs.begin(), theirs.end(), [&](const auto& a) {
-      return a->attributeId == attributeId;
-    });
-    if (found == theirs.end()) continue;
-    auto mine = std::find_if(
-        dataAttributes_.begin(), dataAttributes_.end(),
-        [&](const auto& a) { return SameName(a->attrName, (*found)->attrName); });
-    if (mine != dataAttributes_.end()) {
-      (*mine)->runs.insert((*mine)->runs.end(), (*found)->runs.begin(),
-                           (*found)->runs.end());
-    } else {
-      dataAttributes_.push_back(std::move(*found));
-      theirs.erase(found);
+    auto found = extensions.find(holder);
+    if (found == extensions.end())
+      found = extensions.emplace(holder, owner_->OpenNtfsRecord(holder, kNoList)).first;
+    CNtfsFile* extension = found->second.get();
+    if (type == kTypeFileName) {
+      if (extension) TakeFileName(*extension, attributeId);
+    } else if (extension) {
+      TakeDataExtent(extension, attributeId, unnamed);
+    } else if (unnamed) {
+      unnamedDataMissing_ = true;
     }
   }
+}
+
+void CNtfsFile::TakeFileName(const CNtfsFile& extension, uint16_t id) {
+  for (const FileNameValue& value : extension.fileNames_) {
+    if (value.attributeId != id) continue;
+    ParseFileName(extension.record_.data() + value.offset, value.length);
+    return;
+  }
+}
+
+void CNtfsFile::TakeDataExtent(CNtfsFile* extension, uint16_t id, bool unnamed) {
+  auto& theirs = extension->dataAttributes_;
+  auto found = std::find_if(theirs.begin(), theirs.end(),
+                            [&](const auto& a) { return a->attributeId == id; });
+  if (found == theirs.end()) {
+    if (unnamed) unnamedDataMissing_ = true;
+    return;
+  }
+  auto mine = std::find_if(
+      dataAttributes_.begin(), dataAttributes_.end(),
+      [&](const auto& a) { return SameName(a->attrName, (*found)->attrName); });
+  if (mine != dataAttributes_.end()) {
+    // An extent continues the runs only where they end; after a gap the
+    // content keeps what the runs before it map.
+    if ((*mine)->nonResident && (*found)->nonResident &&
+        RunClusters((*mine)->runs) == (*found)->lowestVcn)
+      (*mine)->runs.insert((*mine)->runs.end(), (*found)->runs.begin(),
+                           (*found)->runs.end());
+    return;
+  }
+  if ((*found)->lowestVcn != 0) {
+    // The first extent is missing: the content is not known.
+    if (unnamed) unnamedDataMissing_ = true;
+    return;
+  }
+  AddDataAttribute(std::move(*found));
+  theirs.erase(found);
 }

@@ -26,7 +26,10 @@ struct NtfsAttribute {
   std::optional<base::string16> attrName;  // none when unnamed
   uint8_t nonResident = 0;
   uint16_t attributeId = 0;
+  // Resident: the value's length within the attribute. Non-resident: the
+  // data size, at most the allocated size.
   uint64_t dataLength = 0;
+  uint64_t lowestVcn = 0;  // first cluster of the file this extent maps
   std::vector<DataRun> runs;
   uint32_t attributeOffset = 0;
   uint16_t valueOffset = 0;
@@ -40,6 +43,9 @@ struct NtfsAttribute {
 // bits, a cluster number that leaves the 63-bit range, or a list that runs
 // past |bytes| without its end marker.
 bool DecodeDataRuns(const uint8_t* bytes, size_t size, std::vector<DataRun>* runs);
+
+// Clusters mapped by |runs| (sparse runs included).
+uint64_t RunClusters(const std::vector<DataRun>& runs);
 
 // Applies the update-sequence fixup to a record of |size| bytes. False when
 // the sequence array or a fixed position lies outside the record.
@@ -63,9 +69,12 @@ class CNtfsFile : public CMftFile {
   // How much of a record to parse.
   enum ParseMode : int {
     kFull = 0,      // everything, following an attribute list
-    kNameOnly = 1,  // name, parent, times, sizes
+    kNameOnly = 1,  // name, parent, times, sizes; names from the list too
     kNoList = 2,    // everything but the attribute list (extension records)
   };
+  // Bounds of an attribute list that is followed.
+  static constexpr uint32_t kMaxListBytes = 256 * 1024;
+  static constexpr uint32_t kMaxListEntries = kMaxListBytes / 0x20;
 
   explicit CNtfsFile(NtfsFileSystemModeler* owner);
   ~CNtfsFile() override;
@@ -82,6 +91,10 @@ class CNtfsFile : public CMftFile {
   std::vector<std::unique_ptr<NtfsAttribute>>& dataAttributes() {
     return dataAttributes_;
   }
+  // The file's content: the unnamed data attribute wherever it was found;
+  // without one, the first named one, unless the attribute list names an
+  // unnamed one that could not be taken (then null).
+  const NtfsAttribute* FileData() const;
   const NtfsAttribute* bitmapAttribute() const { return bitmapAttribute_.get(); }
   const std::vector<uint8_t>& record() const { return record_; }
   // Flags at 0x16 (bit 0 in use, bit 1 directory).
@@ -92,14 +105,26 @@ class CNtfsFile : public CMftFile {
   // Builds the attribute at |offset|; null when it is dropped.
   std::unique_ptr<NtfsAttribute> BuildAttribute(uint32_t offset, uint32_t length);
   void ParseFileName(const uint8_t* value, size_t size);
-  void MergeAttributeList(const uint8_t* value, size_t size);
+  void MergeAttributeList(const uint8_t* value, size_t size, int flag);
+  // Takes the attribute |id| of |extension| into this record.
+  void TakeFileName(const CNtfsFile& extension, uint16_t id);
+  void TakeDataExtent(CNtfsFile* extension, uint16_t id, bool unnamed);
   void AddDataAttribute(std::unique_ptr<NtfsAttribute> attribute);
+
+  // A resident $FILE_NAME value of the record.
+  struct FileNameValue {
+    uint16_t attributeId;
+    uint32_t offset;
+    uint32_t length;
+  };
 
   FoundEntry entry_;
   std::vector<std::unique_ptr<NtfsAttribute>> dataAttributes_;
   std::unique_ptr<NtfsAttribute> bitmapAttribute_;
   std::vector<uint8_t> record_;
+  std::vector<FileNameValue> fileNames_;
   uint16_t recordFlags_ = 0;
+  bool unnamedDataMissing_ = false;
 };
 
 #endif  // VESTERLY_MODEL_NTFSFILE_H_

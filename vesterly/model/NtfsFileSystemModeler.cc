@@ -74,9 +74,16 @@ int NtfsFileSystemModeler::Open() {
   if (!ReadVolume(mftCluster * clusterSize, first.data(), readSize)) return 0;
   if (!ApplyFixup(first.data(), recordSize)) return 0;
 
+  // The volume ends where the boot sector or the device says, whichever
+  // comes first.
+  uint64_t volumeSectors = b.U64(0x28);
+  int64_t deviceBytes = 0;
+  if (plat::GetFileSizeEx(volume_, &deviceBytes) && deviceBytes > 0)
+    volumeSectors = std::min(volumeSectors, static_cast<uint64_t>(deviceBytes) / sector);
+
   sectorsPerCluster_ = sectorsPerCluster;
   clusterSize_ = clusterSize;
-  totalClusters_ = b.U64(0x28) / sectorsPerCluster;
+  totalClusters_ = volumeSectors / sectorsPerCluster;
   recordSize_ = static_cast<uint32_t>(recordSize);
 
   // Parsed once without its attribute list, so that extension records can
@@ -109,8 +116,43 @@ int NtfsFileSystemModeler::Open() {
 
 void NtfsFileSystemModeler::DropWindow() {
   std::vector<uint8_t>().swap(mftWindow_);
+  std::vector<bool>().swap(windowUnread_);
   windowFirst_ = 0;
   windowCount_ = 0;
+}
+
+bool NtfsFileSystemModeler::WindowHasRange(uint64_t c, uint64_t k) const {
+  return windowCount_ > 0 && c >= windowFirst_ && c - windowFirst_ <= windowCount_ &&
+         k <= windowCount_ - (c - windowFirst_);
+}
+
+bool NtfsFileSystemModeler::WindowCovers(uint64_t c, uint64_t k) const {
+  if (!WindowHasRange(c, k)) return false;
+  for (uint64_t i = c - windowFirst_; i < c - windowFirst_ + k; ++i)
+    if (windowUnread_[i]) return false;
+  return true;
+}
+
+void NtfsFileSystemModeler::FillWindow(uint64_t c, uint64_t k) {
+  const uint64_t want = std::max<uint64_t>(kWindowBytes / clusterSize_, k);
+  if (mftWindow_.size() < want * clusterSize_) mftWindow_.resize(want * clusterSize_);
+  windowFirst_ = c;
+  windowCount_ = 0;
+  uint64_t filled = 0;
+  if (ReadMftClusters(c, want, mftWindow_.data(), &filled)) {
+    windowCount_ = filled;
+    windowUnread_.assign(filled, false);
+    return;
+  }
+  windowUnread_.assign(want, false);
+  uint64_t i = 0;
+  for (; i < want; ++i) {
+    uint64_t volumeCluster = 0, left = 0;
+    if (!MftClusterToVolumeCluster(c + i, &volumeCluster, &left)) break;
+    if (!ReadClusters(volumeCluster, 1, mftWindow_.data() + i * clusterSize_))
+      windowUnread_[i] = true;
+  }
+  windowCount_ = i;
 }
 
 bool NtfsFileSystemModeler::MftClusterToVolumeCluster(uint64_t c,
@@ -172,28 +214,16 @@ bool NtfsFileSystemModeler::ReadMftRecord(uint64_t n, uint8_t* buffer,
   const uint64_t o = byte % clusterSize_;
   const uint64_t k = (o + recordSize_ + clusterSize_ - 1) / clusterSize_;
 
-  auto inWindow = [&] {
-    return windowCount_ > 0 && c >= windowFirst_ &&
-           c - windowFirst_ + k <= windowCount_;
-  };
-  if (inWindow()) {
+  // A window that holds the record's clusters is not read again, even when
+  // some of them could not be read.
+  if (useWindow && !WindowHasRange(c, k)) FillWindow(c, k);
+  if (WindowCovers(c, k)) {
     std::memcpy(buffer, mftWindow_.data() + (c - windowFirst_) * clusterSize_ + o,
                 recordSize_);
     return ApplyFixup(buffer, recordSize_);
   }
-
-  uint64_t filled = 0;
-  if (useWindow) {
-    uint64_t want = std::max<uint64_t>(kWindowBytes / clusterSize_, k);
-    if (mftWindow_.size() < want * clusterSize_) mftWindow_.resize(want * clusterSize_);
-    windowCount_ = 0;
-    if (ReadMftClusters(c, want, mftWindow_.data(), &filled) && filled >= k) {
-      windowFirst_ = c;
-      windowCount_ = filled;
-      std::memcpy(buffer, mftWindow_.data() + o, recordSize_);
-      return ApplyFixup(buffer, recordSize_);
-    }
-  } else {
+  if (!useWindow && !WindowHasRange(c, k)) {
+    uint64_t filled = 0;
     std::vector<uint8_t> clusters(k * clusterSize_);
     if (ReadMftClusters(c, k, clusters.data(), &filled) && filled == k) {
       std::memcpy(buffer, clusters.data() + o, recordSize_);
@@ -222,6 +252,40 @@ std::unique_ptr<CMftFile> NtfsFileSystemModeler::OpenFileRecord(uint64_t record,
   return OpenNtfsRecord(record, mode);
 }
 
+uint64_t NtfsFileSystemModeler::ContentLength(const NtfsAttribute& attribute) const {
+  if (!attribute.nonResident) return attribute.residentValue.size();
+  if (clusterSize_ == 0) return 0;
+  const uint64_t clusters = RunClusters(attribute.runs);
+  const uint64_t mapped = clusters > std::numeric_limits<uint64_t>::max() / clusterSize_
+                              ? std::numeric_limits<uint64_t>::max()
+                              : clusters * clusterSize_;
+  return std::min(attribute.dataLength, mapped);
+}
+
+bool NtfsFileSystemModeler::ReadAttributeValue(const NtfsAttribute& attribute,
+                                               uint32_t maxBytes,
+                                               std::vector<uint8_t>* out) {
+  const uint64_t size = ContentLength(attribute);
+  if (size > maxBytes) return false;
+  if (!attribute.nonResident) {
+    *out = attribute.residentValue;
+    return true;
+  }
+  const uint64_t needed = (size + clusterSize_ - 1) / clusterSize_;
+  out->assign(needed * clusterSize_, 0);
+  uint64_t done = 0;
+  for (const DataRun& run : attribute.runs) {
+    if (done >= needed) break;
+    const uint64_t n = std::min<uint64_t>(run.length, needed - done);
+    if (run.lcn != DataRun::kSparse &&
+        !ReadClusters(run.lcn, static_cast<uint32_t>(n), out->data() + done * clusterSize_))
+      return false;
+    done += n;
+  }
+  out->resize(size);
+  return true;
+}
+
 int NtfsFileSystemModeler::ReadRecordName(uint64_t record, FoundEntry* out) {
   std::unique_ptr<CNtfsFile> file = OpenNtfsRecord(record, CNtfsFile::kNameOnly);
   if (!file) return 0;
@@ -245,7 +309,7 @@ bool NtfsFileSystemModeler::BuildExtents(uint64_t n, const NtfsAttribute& data,
                                          base::WaitableEvent* pauseEvent) {
   clusters->clear();
   *list = ExtentList();
-  list->size = data.dataLength;
+  list->size = ContentLength(data);
   if (!data.nonResident) {
     // The value is taken from the fixed-up record; the cluster that holds
     // the record's start is listed for the record's sake.
@@ -293,6 +357,7 @@ int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
 
   std::vector<uint64_t> clusters;
   clusters.reserve(kInitialClusterList);
+  stopFlag_ = stopFlag;
   double lastSent = 0.0;
   uint64_t lastReached = 0;
   int64_t reported = 0;
@@ -322,14 +387,16 @@ int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
 
     CNtfsFile file(this);
     file.Parse(i, recordBuffer_.data(), recordSize_, CNtfsFile::kFull);
-    if (file.entry().nameLength == 0 || file.dataAttributes().empty()) continue;
-    const NtfsAttribute& data = *file.dataAttributes().front();
+    const NtfsAttribute* data = file.FileData();
+    if (file.entry().nameLength == 0 || !data) continue;
 
     ExtentList list;
-    BuildExtents(i, data, &clusters, &list, pauseEvent);
-    ++reported;
+    BuildExtents(i, *data, &clusters, &list, pauseEvent);
+    // 0: stopped while the content was stored; the file is not reported.
     if (!ReportFoundFile(file.entry(), list, onFile)) break;
+    ++reported;
   }
+  stopFlag_ = nullptr;
 
   const double last = percentOf(lastReached);
   if (last - lastSent >= 0.01) send(last, 0);

@@ -38,6 +38,12 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   std::unique_ptr<CNtfsFile> OpenNtfsRecord(uint64_t record, int mode);
   // Reads record |n| into |buffer| (recordSize() bytes), fixed up.
   bool ReadMftRecord(uint64_t n, uint8_t* buffer, bool useWindow);
+  // The whole value of |attribute|, at most |maxBytes| long; false when it
+  // is longer or a cluster of it cannot be read.
+  bool ReadAttributeValue(const NtfsAttribute& attribute, uint32_t maxBytes,
+                          std::vector<uint8_t>* out);
+  // Bytes of |attribute|'s content that its value or runs hold.
+  uint64_t ContentLength(const NtfsAttribute& attribute) const;
   // Volume cluster of MFT cluster |c| and the clusters left in its run.
   bool MftClusterToVolumeCluster(uint64_t c, uint64_t* volumeCluster,
                                  uint64_t* left) const;
@@ -55,6 +61,13 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   bool ReadMftClusters(uint64_t c, uint64_t count, uint8_t* buffer,
                        uint64_t* filled);
   bool ReadRecordByRequest(uint64_t n, uint8_t* buffer);
+  // Fills the window from MFT cluster |c| with at least |k| clusters when the
+  // MFT has them. A failed read is done again cluster by cluster, so that
+  // only the clusters that cannot be read are marked as such.
+  void FillWindow(uint64_t c, uint64_t k);
+  // True when the window holds clusters [c, c + k) and all of them were read.
+  bool WindowCovers(uint64_t c, uint64_t k) const;
+  bool WindowHasRange(uint64_t c, uint64_t k) const;
   void DropWindow();
   void PassPauseGate(base::WaitableEvent* pauseEvent);
   // Fills |list| for the first data attribute of a found file.
@@ -65,6 +78,7 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   std::vector<uint8_t> mftWindow_;
   uint64_t windowFirst_ = 0;
   uint64_t windowCount_ = 0;
+  std::vector<bool> windowUnread_;  // per window cluster: its read failed
   uint32_t clusterSize_ = 0;
   uint32_t recordSize_ = 0;
   uint64_t recordCount_ = 0;

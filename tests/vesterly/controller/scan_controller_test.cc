@@ -231,7 +231,7 @@ TEST_F(ScanControllerTest, StopWakesAPausedReader) {
   EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "scan-stopped"}));
 }
 
-TEST_F(ScanControllerTest, NewScanLetsAPausedScanEndFirst) {
+TEST_F(ScanControllerTest, NewScanStopsAPausedScanFirst) {
   scripts_[&volumes_[0]] = {Step(ScanStep::kWaitGate), FileStep(u"", u"a.txt")};
   std::atomic<bool> first{true};
   sleeper_.onSleep = [this, &first](size_t index) {
@@ -245,10 +245,10 @@ TEST_F(ScanControllerTest, NewScanLetsAPausedScanEndFirst) {
   };
   ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
   waiting.Wait();  // the reader is at its closed gate
+  // The paused reader wakes up, sees the stop and reports nothing more.
   ASSERT_TRUE(controller_->StartScan({&volumes_[1]}, &params_));
-  EXPECT_EQ(Finish(2), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
-                                                "scan-finished", "scan-started",
-                                                "scan-finished"}));
+  EXPECT_EQ(Finish(2), (std::vector<std::string>{"scan-started", "scan-stopped",
+                                                "scan-started", "scan-finished"}));
 }
 
 TEST_F(ScanControllerTest, CallsQueuedForAGoneControllerAreDropped) {

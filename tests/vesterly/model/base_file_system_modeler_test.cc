@@ -59,11 +59,10 @@ class MemoryModeler : public BaseFileSystemModeler {
 };
 
 std::vector<uint8_t> Expected(const MemoryModeler& m, const std::vector<uint64_t>& clusters,
-                              uint32_t start, uint64_t size,
-                              const std::set<uint64_t>& zeroed = {}) {
+                              uint32_t start, uint64_t size) {
   std::vector<uint8_t> all;
   for (uint64_t c : clusters) {
-    if (c == ExtentList::kSparseCluster || zeroed.count(c))
+    if (c == ExtentList::kSparseCluster)
       all.insert(all.end(), kCluster, 0);
     else
       all.insert(all.end(), m.at(c), m.at(c) + kCluster);
@@ -89,7 +88,7 @@ TEST(BaseFileSystemModelerTest, ReadFileContentFromClusters) {
       {"consecutive clusters", {4, 5, 6}, 0, 3 * kCluster, {}, {4, 5, 6}},
       {"start inside the first cluster", {4, 10}, 300, 600, {}, {4, 10}},
       {"size beyond the listed clusters reads zeros", {6}, 200, 2000, {}, {6}},
-      {"a failed cluster gives zeros", {1, 2, 3}, 0, 3 * kCluster, {2}, {1, 3}},
+      {"a failed cluster gives no content", {1, 2, 3}, 0, 3 * kCluster, {2}, {}},
       {"sparse clusters are not read", {8, kSparse, 9}, 0, 3 * kCluster, {}, {8, 9}},
       {"no clusters at all", {}, 0, 700, {}, {}},
   };
@@ -105,11 +104,15 @@ TEST(BaseFileSystemModelerTest, ReadFileContentFromClusters) {
     uint64_t length = 0;
     FoundEntry entry;
     auto content = m.ReadFileContent(entry, list, &length);
-    ASSERT_TRUE(content);
-    EXPECT_EQ(c.size, length);
-    std::vector<uint8_t> got(content.get(), content.get() + length);
-    EXPECT_EQ(Expected(m, c.clusters, c.start, c.size, c.failing), got);
     EXPECT_EQ(c.reads, m.read);
+    EXPECT_EQ(c.size, length);
+    if (!c.failing.empty()) {
+      EXPECT_FALSE(content);
+      continue;
+    }
+    ASSERT_TRUE(content);
+    std::vector<uint8_t> got(content.get(), content.get() + length);
+    EXPECT_EQ(Expected(m, c.clusters, c.start, c.size), got);
   }
 }
 

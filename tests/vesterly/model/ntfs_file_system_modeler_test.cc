@@ -19,136 +19,11 @@
 #include "model/PartitionerManager.h"
 #include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
-#include "ntfs_test_records.h"
-#include "ntfs_test_support.h"
+#include "ntfs_synthetic_volume.h"
 
 namespace {
 
-constexpr uint32_t kSector = 512;
-constexpr uint32_t kCluster = 4096;
-constexpr uint32_t kRecord = 1024;
-constexpr uint64_t kMftCluster = 4;
-constexpr uint64_t kDataCluster = 64;
-constexpr uint64_t kClusters = 160;
-
-// A run list of runs {lcn, length} with two-byte offsets.
-std::vector<uint8_t> Runs(const std::vector<std::pair<int64_t, uint8_t>>& runs) {
-  std::vector<uint8_t> out;
-  int64_t last = 0;
-  for (const auto& [lcn, length] : runs) {
-    int64_t delta = lcn - last;
-    last = lcn;
-    out.insert(out.end(), {0x21, length, static_cast<uint8_t>(delta),
-                           static_cast<uint8_t>(delta >> 8)});
-  }
-  out.push_back(0);
-  return out;
-}
-
-// A small NTFS volume laid out by hand: boot sector, MFT at cluster 4,
-// file data from cluster 64.
-class SyntheticVolume {
- public:
-  explicit SyntheticVolume(uint32_t records = 64) : image_(kClusters * kCluster, 0) {
-    uint8_t* b = image_.data();
-    std::memcpy(b + 3, "NTFS    ", 8);
-    Put(0x0B, 2, kSector);
-    Put(0x0D, 1, kCluster / kSector);
-    Put(0x28, 8, kClusters * (kCluster / kSector));
-    Put(0x30, 8, kMftCluster);
-    Put(0x40, 4, 0xF6);
-    SetMftRecords(records);
-  }
-
-  void SetMftRecords(uint32_t records) {
-    const uint8_t mftClusters = static_cast<uint8_t>((records * kRecord + kCluster - 1) / kCluster);
-    RecordBuilder mft(kRecord, 0x0001);
-    mft.FileName(u"$MFT", 5)
-        .NonResident(0x80, Runs({{kMftCluster, mftClusters}}), uint64_t{records} * kRecord)
-        .NonResident(0xB0, Runs({{2, 1}}), 8);
-    SetRecord(0, mft.Build());
-  }
-
-  void SetRecord(uint64_t n, const std::vector<uint8_t>& record) {
-    std::memcpy(image_.data() + kMftCluster * kCluster + n * kRecord, record.data(), kRecord);
-  }
-  // Fills cluster |c| with a pattern and returns it.
-  std::vector<uint8_t> FillCluster(uint64_t c, uint8_t seed) {
-    std::vector<uint8_t> bytes(kCluster);
-    for (uint32_t i = 0; i < kCluster; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 3 + i / 7);
-    std::memcpy(image_.data() + c * kCluster, bytes.data(), kCluster);
-    return bytes;
-  }
-  void Put(size_t at, int width, uint64_t v) {
-    for (int i = 0; i < width; ++i) image_[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  uint8_t* raw() { return image_.data(); }
-
-  bool Write(const base::FilePath& path) const {
-    std::ofstream out(path.value(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image_.data()), image_.size());
-    return static_cast<bool>(out);
-  }
-  uint64_t size() const { return image_.size(); }
-
- private:
-  std::vector<uint8_t> image_;
-};
-
-class NtfsModelerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(temp_.CreateUniqueTempDir());
-    ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
-    ASSERT_TRUE(RestoreFileUtil::GetInstance()->InitIn(temp_.GetPath(),
-                                                       [] { return uint64_t{77}; }));
-    volume_.SetName(u"D:");
-    volume_.SetFileSystemType(kFileSystemNtfs);
-  }
-
-  // Puts |v| behind D: and opens a reader on it (null when that fails).
-  std::unique_ptr<AbstractFileSystemModeler> Open(const SyntheticVolume& v,
-                                                  int32_t type = kFileSystemNtfs) {
-    const base::FilePath image = temp_.GetPath().Append(std::string_view("ntfs.img"));
-    EXPECT_TRUE(v.Write(image));
-    EXPECT_TRUE(UseImageAsVolumeD(temp_.GetPath(), image, v.size()));
-    volume_.SetFileSystemType(type);
-    return std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(&volume_));
-  }
-
-  struct ScanResult {
-    std::vector<std::unique_ptr<RecoverFileInfo>> files;
-    std::vector<std::pair<double, int>> progress;
-    int gatePasses = 0;
-    int64_t count = 0;
-  };
-
-  ScanResult Scan(AbstractFileSystemModeler* reader, uint32_t stop = 0,
-                  std::function<int64_t()> clock = nullptr, bool countGate = true,
-                  base::WaitableEvent* gate = nullptr) {
-    ScanResult r;
-    auto* ntfs = static_cast<NtfsFileSystemModeler*>(reader);
-    int64_t tick = 0;
-    ntfs->SetClock(clock ? clock : [&tick] { return tick += 10000000; });
-    if (countGate) {
-      ntfs->SetPauseGate([&r](base::WaitableEvent* e) {
-        EXPECT_NE(nullptr, e);
-        ++r.gatePasses;
-      });
-    }
-    std::atomic<uint32_t> stopFlag{stop};
-    base::WaitableEvent pause(false, true);
-    r.count = reader->Scan(&volume_, &stopFlag, gate ? gate : &pause,
-                           [&r](RecoverFileInfo& info) { r.files.emplace_back(&info); },
-                           [&r](double p, int s) { r.progress.emplace_back(p, s); });
-    reader->Close();
-    return r;
-  }
-
-  base::ShadowingAtExitManager exitManager_;
-  base::ScopedTempDir temp_;
-  PartitionerInfo volume_;
-};
+using namespace ntfs_test;
 
 TEST_F(NtfsModelerTest, OpenChecksTheBootSectorAndRecordZero) {
   struct Case {
@@ -391,45 +266,6 @@ TEST_F(NtfsModelerTest, MftClustersWithoutRunAreFailedReads) {
   ScanResult r = Scan(reader.get());
   ASSERT_EQ(1u, r.files.size());
   EXPECT_EQ(u"mapped", r.files[0]->fileName);
-}
-
-TEST_F(NtfsModelerTest, AttributeListPullsRunsFromExtensionRecords) {
-  SyntheticVolume v;
-  std::vector<uint8_t> expected;
-  for (uint64_t c : {100, 101, 110}) {
-    auto bytes = v.FillCluster(c, static_cast<uint8_t>(c * 5));
-    expected.insert(expected.end(), bytes.begin(), bytes.end());
-  }
-  // The base record holds the first extent and a list naming the second,
-  // which lies in record 31. Record 31's own list must not be followed.
-  std::vector<uint8_t> list(0x40, 0);
-  auto entry = [&list](size_t at, uint32_t type, uint64_t record, uint16_t id) {
-    for (int i = 0; i < 4; ++i) list[at + i] = static_cast<uint8_t>(type >> (8 * i));
-    list[at + 4] = 0x20;
-    for (int i = 0; i < 6; ++i) list[at + 0x10 + i] = static_cast<uint8_t>(record >> (8 * i));
-    list[at + 0x18] = static_cast<uint8_t>(id);
-  };
-  entry(0, 0x80, 30, 7);
-  entry(0x20, 0x80, 31, 3);
-  RecordBuilder base;
-  base.FileName(u"spread.bin", 5)
-      .Resident(0x20, list)
-      .NonResident(0x80, Runs({{100, 2}}), expected.size(), u"", 0, 7);
-  v.SetRecord(30, base.Build());
-  // Its list points back at the base record: following it would never end.
-  list.assign(0x20, 0);
-  entry(0, 0x80, 30, 7);
-  RecordBuilder extension(kRecord, 1);
-  extension.Resident(0x20, list).NonResident(0x80, Runs({{110, 1}}), 0, u"", 0, 3);
-  v.SetRecord(31, extension.Build());
-
-  auto reader = Open(v);
-  ASSERT_TRUE(reader);
-  ScanResult r = Scan(reader.get());
-  ASSERT_EQ(1u, r.files.size());
-  ByteBuffer data;
-  ASSERT_TRUE(r.files[0]->GetData(&data));
-  EXPECT_EQ(expected, std::vector<uint8_t>(data.Data(), data.Data() + data.Size()));
 }
 
 }  // namespace

@@ -33,10 +33,11 @@ namespace {
 const char kScript[] = TOLVANE_SOURCE_DIR "/tests/fixtures/make_ntfs_image.sh";
 constexpr int kSkipStatus = 77;
 
-// Makes an image with the fixture script; |skip| tells why it cannot be made here.
-bool MakeImage(const base::FilePath& dir, const std::string& bigMib, std::string* skip) {
+// Makes an image with the fixture script; |kind| is its optional second
+// argument; |skip| tells why it cannot be made here.
+bool MakeImage(const base::FilePath& dir, const std::string& kind, std::string* skip) {
   std::vector<std::string> argv = {"bash", kScript, dir.value()};
-  if (!bigMib.empty()) argv.push_back(bigMib);
+  if (!kind.empty()) argv.push_back(kind);
   int status = test_support::RunProgram(argv, nullptr);
   if (status == kSkipStatus) *skip = "FUSE, mkfs.ntfs or ntfs-3g is not available here";
   return status == 0;
@@ -70,12 +71,35 @@ std::vector<uint8_t> ContentOf(const RecoverFileInfo& info) {
   return std::vector<uint8_t>(data.Data(), data.Data() + data.Size());
 }
 
+// Sleuth Kit's own listing of the deleted files: path -> MFT record.
+std::map<std::string, std::string> SleuthKitDeletedFiles(const base::FilePath& image,
+                                                         bool* ran) {
+  std::map<std::string, std::string> files;
+  std::string out;
+  *ran = test_support::RunProgram({"fls", "-r", "-d", "-p", image.value()}, &out) == 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    // "-/r * 72-128-2:\td1/d2/d3/nested.txt"
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find("/r * ") == std::string::npos) continue;
+    std::string path = line.substr(tab + 1);
+    if (path.rfind("$OrphanFiles", 0) == 0) continue;
+    std::string meta = line.substr(line.find("* ") + 2);
+    files[path] = meta.substr(0, meta.find('-'));
+  }
+  return files;
+}
+
+// Scans of the image the fixture script makes (the mixed one).
 class NtfsImageTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { MakeSuiteImage(""); }
+  static void MakeSuiteImage(const std::string& kind) {
+    made_ = false;
+    skip_.clear();
     dir_ = new base::ScopedTempDir();
     if (!dir_->CreateUniqueTempDir()) return;
-    made_ = MakeImage(dir_->GetPath(), "", &skip_);
+    made_ = MakeImage(dir_->GetPath(), kind, &skip_);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -123,6 +147,57 @@ class NtfsImageTest : public testing::Test {
     return found;
   }
 
+  // Every deleted file is found under its path, with its content, and no
+  // live file is.
+  void ExpectEveryDeletedFileFound() {
+    auto found = ScanImage();
+    const std::vector<std::string> deleted = ReadLines(Fixture("deleted.txt"));
+    ASSERT_GE(deleted.size(), 10u);
+    for (const std::string& path : deleted) {
+      SCOPED_TRACE(path);
+      auto it = found.find(path);
+      ASSERT_NE(found.end(), it) << "not found";
+      const RecoverFileInfo& info = *it->second;
+      const std::vector<uint8_t> original = ReadBytes(Fixture("originals").Append(path));
+      EXPECT_EQ(static_cast<int64_t>(original.size()), info.dataSize);
+      EXPECT_TRUE(ContentOf(info) == original) << "content differs";
+      // The folder chain matches the path, root first.
+      std::string chain;
+      for (const PathChainEntry& e : info.pathChain) chain += base::UTF16ToUTF8(e.dirName) + "/";
+      EXPECT_EQ(path.substr(0, path.rfind('/') + 1), chain);
+      EXPECT_EQ(info.pathChain.empty() ? u"" : info.pathChain.back().dirName, info.parentName);
+    }
+    for (const std::string& live : ReadLines(Fixture("live.txt")))
+      EXPECT_EQ(0u, found.count(live)) << "live file reported: " << live;
+    EXPECT_EQ(deleted.size(), found.size());
+  }
+
+  // The same deleted files as the Sleuth Kit, and with |contents| the same
+  // contents (one run of its icat per file).
+  void ExpectAgreementWithTheSleuthKit(bool contents) {
+    bool ran = false;
+    const auto reference = SleuthKitDeletedFiles(Fixture("ntfs.img"), &ran);
+    if (!ran) GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
+    ASSERT_FALSE(reference.empty());
+    auto found = ScanImage();
+    std::vector<std::string> ours, theirs;
+    for (const auto& [path, info] : found) ours.push_back(path);
+    for (const auto& [path, record] : reference) theirs.push_back(path);
+    EXPECT_EQ(theirs, ours);
+    if (!contents) return;
+    for (const auto& [path, record] : reference) {
+      SCOPED_TRACE(path);
+      auto it = found.find(path);
+      if (it == found.end()) continue;
+      std::string content;
+      ASSERT_EQ(0, test_support::RunProgram({"icat", Fixture("ntfs.img").value(), record},
+                                            &content));
+      EXPECT_TRUE(ContentOf(*it->second) ==
+                  std::vector<uint8_t>(content.begin(), content.end()));
+    }
+  }
+
+  // Shared by the suites, which run one after the other.
   static base::ScopedTempDir* dir_;
   static bool made_;
   static std::string skip_;
@@ -136,66 +211,53 @@ bool NtfsImageTest::made_ = false;
 std::string NtfsImageTest::skip_;
 
 TEST_F(NtfsImageTest, ReportsEveryDeletedFileWithItsPathAndContent) {
-  auto found = ScanImage();
-  const std::vector<std::string> deleted = ReadLines(Fixture("deleted.txt"));
-  ASSERT_GE(deleted.size(), 10u);
-  for (const std::string& path : deleted) {
-    SCOPED_TRACE(path);
-    auto it = found.find(path);
-    ASSERT_NE(found.end(), it) << "not found";
-    const RecoverFileInfo& info = *it->second;
-    const std::vector<uint8_t> original = ReadBytes(Fixture("originals").Append(path));
-    EXPECT_EQ(static_cast<int64_t>(original.size()), info.dataSize);
-    EXPECT_TRUE(ContentOf(info) == original) << "content differs";
-    // The folder chain matches the path, root first.
-    std::string chain;
-    for (const PathChainEntry& e : info.pathChain) chain += base::UTF16ToUTF8(e.dirName) + "/";
-    EXPECT_EQ(path.substr(0, path.rfind('/') + 1), chain);
-    EXPECT_EQ(info.pathChain.empty() ? u"" : info.pathChain.back().dirName, info.parentName);
-  }
-  for (const std::string& live : ReadLines(Fixture("live.txt")))
-    EXPECT_EQ(0u, found.count(live)) << "live file reported: " << live;
-  EXPECT_EQ(deleted.size(), found.size());
+  ExpectEveryDeletedFileFound();
 }
 
-// Sleuth Kit's own listing of the deleted files: path -> MFT record.
-std::map<std::string, std::string> SleuthKitDeletedFiles(const base::FilePath& image,
-                                                         bool* ran) {
-  std::map<std::string, std::string> files;
-  std::string out;
-  *ran = test_support::RunProgram({"fls", "-r", "-d", "-p", image.value()}, &out) == 0;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    // "-/r * 72-128-2:\td1/d2/d3/nested.txt"
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos || line.find("/r * ") == std::string::npos) continue;
-    std::string path = line.substr(tab + 1);
-    if (path.rfind("$OrphanFiles", 0) == 0) continue;
-    std::string meta = line.substr(line.find("* ") + 2);
-    files[path] = meta.substr(0, meta.find('-'));
-  }
-  return files;
+TEST_F(NtfsImageTest, AgreesWithTheSleuthKit) { ExpectAgreementWithTheSleuthKit(true); }
+
+// A folder of 2,400 files: its name lies in an extension record named by an
+// attribute list that is kept outside the folder's record.
+class NtfsLargeFolderImageTest : public NtfsImageTest {
+ protected:
+  static void SetUpTestSuite() { MakeSuiteImage("folder"); }
+};
+
+// The image is what the tests below need: the folder's attribute list lies
+// outside its record and names another record for its $FILE_NAME.
+TEST_F(NtfsLargeFolderImageTest, FolderNameLiesInAnExtensionRecord) {
+  std::string listing, details;
+  if (test_support::RunProgram({"fls", Fixture("ntfs.img").value()}, &listing) != 0)
+    GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
+  // "d/d 64-144-2:\tbig folder"
+  std::istringstream lines(listing);
+  std::string record;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 11 && line.compare(line.size() - 11, 11, "\tbig folder") == 0)
+      record = line.substr(4, line.find('-', 4) - 4);
+  ASSERT_FALSE(record.empty()) << listing;
+  ASSERT_EQ(0, test_support::RunProgram({"istat", Fixture("ntfs.img").value(), record},
+                                        &details));
+  EXPECT_NE(std::string::npos, details.find("$ATTRIBUTE_LIST (32-")) << details;
+  EXPECT_NE(std::string::npos,
+            details.substr(details.find("$ATTRIBUTE_LIST (32-")).find("Non-Resident"));
+  std::istringstream entries(details);
+  std::string nameHolder;
+  for (std::string line; std::getline(entries, line);)
+    if (line.rfind("Type: 48-", 0) == 0 && line.find("MFT Entry: ") != std::string::npos)
+      nameHolder = line.substr(line.find("MFT Entry: ") + 11);
+  nameHolder = nameHolder.substr(0, nameHolder.find_first_not_of("0123456789"));
+  EXPECT_FALSE(nameHolder.empty()) << details;
+  EXPECT_NE(record, nameHolder);
 }
 
-TEST_F(NtfsImageTest, AgreesWithTheSleuthKit) {
-  bool ran = false;
-  const auto reference = SleuthKitDeletedFiles(Fixture("ntfs.img"), &ran);
-  if (!ran) GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
-  ASSERT_FALSE(reference.empty());
-  auto found = ScanImage();
-  std::vector<std::string> ours, theirs;
-  for (const auto& [path, info] : found) ours.push_back(path);
-  for (const auto& [path, record] : reference) theirs.push_back(path);
-  EXPECT_EQ(theirs, ours);
-  for (const auto& [path, record] : reference) {
-    SCOPED_TRACE(path);
-    auto it = found.find(path);
-    if (it == found.end()) continue;
-    std::string content;
-    ASSERT_EQ(0, test_support::RunProgram({"icat", Fixture("ntfs.img").value(), record}, &content));
-    EXPECT_TRUE(ContentOf(*it->second) ==
-                std::vector<uint8_t>(content.begin(), content.end()));
-  }
+TEST_F(NtfsLargeFolderImageTest, ReportsEveryDeletedFileUnderItsFolder) {
+  ExpectEveryDeletedFileFound();
+}
+
+// The contents are those of the originals (above).
+TEST_F(NtfsLargeFolderImageTest, AgreesWithTheSleuthKit) {
+  ExpectAgreementWithTheSleuthKit(false);
 }
 
 // A 1 GiB deleted file is read, encrypted and stored piece by piece: the

@@ -7,6 +7,35 @@
 #include <string>
 #include <vector>
 
+// One entry of an attribute list.
+struct ListEntry {
+  uint32_t type;
+  uint64_t record;  // the record that holds the attribute
+  uint16_t id;
+  std::u16string name;
+};
+
+// The value of an attribute list with |entries|.
+inline std::vector<uint8_t> AttributeList(const std::vector<ListEntry>& entries) {
+  std::vector<uint8_t> out;
+  for (const ListEntry& e : entries) {
+    const size_t at = out.size();
+    const size_t length = (0x1A + e.name.size() * 2 + 7) & ~size_t{7};
+    out.resize(at + length, 0);
+    auto put = [&out, at](size_t offset, uint64_t v, int width) {
+      for (int i = 0; i < width; ++i) out[at + offset + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(0, e.type, 4);
+    put(4, length, 2);
+    put(6, e.name.size(), 1);
+    put(7, 0x1A, 1);
+    put(0x10, e.record, 6);
+    put(0x18, e.id, 2);
+    for (size_t i = 0; i < e.name.size(); ++i) put(0x1A + 2 * i, e.name[i], 2);
+  }
+  return out;
+}
+
 // Builds MFT records byte by byte, the way the volume stores them (with the
 // update sequence applied at each sector end).
 class RecordBuilder {
@@ -33,7 +62,7 @@ class RecordBuilder {
   }
 
   RecordBuilder& FileName(const std::u16string& name, uint64_t parent,
-                          uint8_t nameSpace = 1, uint32_t flags = 0) {
+                          uint8_t nameSpace = 1, uint32_t flags = 0, uint16_t id = 0) {
     std::vector<uint8_t> v(0x42 + name.size() * 2, 0);
     Set64(v, 0, parent | (uint64_t{1} << 48));
     Set32(v, 0x38, flags);
@@ -43,7 +72,7 @@ class RecordBuilder {
       v[0x42 + 2 * i] = static_cast<uint8_t>(name[i]);
       v[0x43 + 2 * i] = static_cast<uint8_t>(name[i] >> 8);
     }
-    return Resident(0x30, v);
+    return Resident(0x30, v, u"", id);
   }
 
   // A resident attribute of |type| with |value|.
