@@ -39,7 +39,7 @@ class CrashReportTest : public ::testing::Test {
 
   base::FilePath Probe() const { return program_.Append(std::string_view("crash_probe")); }
 
-  // Runs the probe; the signal that ended it, or -1.
+  // Runs the probe; its wait status, or -1.
   int RunProbe(const std::string& how, bool end_first = false, bool as_nobody = false) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -57,7 +57,12 @@ class CrashReportTest : public ::testing::Test {
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    return status;
+  }
+
+  // The signal that ended the probe, or -1.
+  static int Signal(int status) {
+    return status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : -1;
   }
 
   // The reports in |folder|.
@@ -101,7 +106,7 @@ TEST_F(CrashReportTest, EachFatalSignalLeavesOneReportBesideTheProgram) {
                 {"SIGABRT", SIGABRT}, {"SIGBUS", SIGBUS}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.number, RunProbe(c.name));
+    EXPECT_EQ(c.number, Signal(RunProbe(c.name)));
     std::vector<base::FilePath> reports = Reports(program_);
     ASSERT_EQ(1u, reports.size());
     ExpectReport(reports[0], c.name, c.number);
@@ -115,7 +120,7 @@ TEST_F(CrashReportTest, AProgramFolderThatTakesNoFileSendsTheReportToTheStateFol
     ASSERT_EQ(0, chown(state_.value().c_str(), kNobody, kNobody));
   else
     ASSERT_EQ(0, chmod(program_.value().c_str(), 0555));
-  EXPECT_EQ(SIGSEGV, RunProbe("SIGSEGV", false, root));
+  EXPECT_EQ(SIGSEGV, Signal(RunProbe("SIGSEGV", false, root)));
   EXPECT_TRUE(Reports(program_).empty());
   std::vector<base::FilePath> reports =
       Reports(state_.Append(std::string_view("KZTRecovery")).Append(std::string_view("CrashReport")));
@@ -124,7 +129,11 @@ TEST_F(CrashReportTest, AProgramFolderThatTakesNoFileSendsTheReportToTheStateFol
 }
 
 TEST_F(CrashReportTest, AfterTheEndNoReportIsWritten) {
-  EXPECT_EQ(SIGSEGV, RunProbe("SIGSEGV", true));
+  // The handlers from before take the crash (a sanitizer's ends the process
+  // in its own way).
+  const int status = RunProbe("SIGSEGV", true);
+  ASSERT_NE(-1, status);
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the probe did not crash";
   EXPECT_TRUE(Reports(program_).empty());
   EXPECT_TRUE(Reports(state_.Append(std::string_view("KZTRecovery"))
                           .Append(std::string_view("CrashReport")))

@@ -27,10 +27,11 @@ TEST(ModuleResourceTest, ModuleNamesLeadToLibrariesInTheProgramFolder) {
 }
 
 TEST(ModuleResourceTest, LibrariesWithoutAResourceTableHaveNoResources) {
+  // zlib is there wherever the skin archive can be packed.
   base::ScopedNativeLibrary library(LoadModule(u"/lib/x86_64-linux-gnu/libz.so.1"));
+  ASSERT_TRUE(library.is_valid());
   ModuleResourceBytes bytes;
-  if (library.is_valid())
-    EXPECT_FALSE(FindModuleResource(library.get(), u"IDB_LISTITEMS", u"PNG", &bytes));
+  EXPECT_FALSE(FindModuleResource(library.get(), u"IDB_LISTITEMS", u"PNG", &bytes));
   EXPECT_FALSE(FindModuleResource(nullptr, u"IDB_LISTITEMS", u"PNG", &bytes));
   EXPECT_EQ(nullptr, bytes.data);
 }
