@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/shell_icon.h"
+
 namespace {
 
 constexpr int kCell = 16;
@@ -74,25 +76,14 @@ void IconAllTypes(cairo_t* cr) {
   }
 }
 
-void Sheet(cairo_t* cr, Rgb fill, Rgb line) {
-  cairo_move_to(cr, 3.5, 1.5);
-  cairo_line_to(cr, 9.5, 1.5);
-  cairo_line_to(cr, 12.5, 4.5);
-  cairo_line_to(cr, 12.5, 14.5);
-  cairo_line_to(cr, 3.5, 14.5);
-  cairo_close_path(cr);
-  SetColor(cr, fill);
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 1);
-  SetColor(cr, line);
-  cairo_stroke(cr);
-  cairo_move_to(cr, 9.5, 1.5);
-  cairo_line_to(cr, 9.5, 4.5);
-  cairo_line_to(cr, 12.5, 4.5);
-  cairo_stroke(cr);
+// Paints one of the platform's drawn icons into the cell.
+void PaintIcon(cairo_t* cr, cairo_surface_t* icon) {
+  cairo_set_source_surface(cr, icon, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(icon);
 }
 
-void IconOther(cairo_t* cr) { Sheet(cr, {0.96, 0.96, 0.97}, kBorder); }
+void IconOther(cairo_t* cr) { PaintIcon(cr, plat::DrawGenericFileIcon(kCell)); }
 
 void IconMedia(cairo_t* cr) {
   RoundedRect(cr, 1.5, 2.5, 13, 11, 2);
@@ -127,7 +118,7 @@ void IconPicture(cairo_t* cr) {
 }
 
 void IconDocument(cairo_t* cr) {
-  Sheet(cr, kWhite, kAccent);
+  PaintIcon(cr, plat::DrawGenericFileIcon(kCell));
   SetColor(cr, kAccent);
   for (int i = 0; i < 4; ++i) {
     cairo_rectangle(cr, 5, 6 + i * 2, i == 3 ? 4 : 6, 1);
@@ -151,20 +142,7 @@ void IconArchive(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-void IconFolder(cairo_t* cr) {
-  cairo_move_to(cr, 1.5, 3.5);
-  cairo_line_to(cr, 6.0, 3.5);
-  cairo_line_to(cr, 7.5, 5.0);
-  cairo_line_to(cr, 14.5, 5.0);
-  cairo_line_to(cr, 14.5, 13.5);
-  cairo_line_to(cr, 1.5, 13.5);
-  cairo_close_path(cr);
-  SetColor(cr, {0.96, 0.76, 0.30});
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 1);
-  SetColor(cr, {0.78, 0.56, 0.12});
-  cairo_stroke(cr);
-}
+void IconFolder(cairo_t* cr) { PaintIcon(cr, plat::DrawGenericFolderIcon(kCell)); }
 
 void IconDate(cairo_t* cr) {
   RoundedRect(cr, 1.5, 2.5, 13, 12, 1.5);
