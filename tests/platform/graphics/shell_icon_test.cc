@@ -10,6 +10,7 @@
 #include "base/files/file_util.h"
 #include "base/files/scoped_temp_dir.h"
 #include "platform/graphics/image_surface.h"
+#include "tests/support/surface_pixels.h"
 #include "tests/support/scoped_environment.h"
 
 namespace plat {
@@ -17,18 +18,7 @@ namespace {
 
 const base::FilePath kAdwaita("/usr/share/icons/Adwaita");
 
-std::vector<uint32_t> Pixels(cairo_surface_t* surface) {
-  std::vector<uint32_t> pixels;
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(
-        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
-    pixels.insert(pixels.end(), row, row + width);
-  }
-  return pixels;
-}
+using test_support::SurfacePixels;
 
 // The pixels of a PNG file as the loader scales them (not at all for the
 // file's own size).
@@ -36,7 +26,7 @@ std::vector<uint32_t> PngPixels(const base::FilePath& file, int size) {
   cairo_surface_t* png = cairo_image_surface_create_from_png(file.value().c_str());
   ScopedSurface scaled(ScaleSurface(png, size, size));
   cairo_surface_destroy(png);
-  return scaled ? Pixels(scaled.get()) : std::vector<uint32_t>();
+  return scaled ? SurfacePixels(scaled.get()) : std::vector<uint32_t>();
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
@@ -86,7 +76,7 @@ class FakeThemeTest : public ::testing::Test {
     if (!icon) return 0;
     EXPECT_EQ(size, cairo_image_surface_get_width(icon.get()));
     EXPECT_EQ(size, cairo_image_surface_get_height(icon.get()));
-    return Pixels(icon.get())[static_cast<size_t>(size / 2) * size + size / 2];
+    return SurfacePixels(icon.get())[static_cast<size_t>(size / 2) * size + size / 2];
   }
 
   base::ScopedTempDir dir_;
@@ -121,12 +111,12 @@ TEST_F(FakeThemeTest, AMissingThemeGivesOurGenericIcons) {
     ScopedSurface generic_file(DrawGenericFileIcon(size));
     ASSERT_TRUE(file);
     ASSERT_TRUE(generic_file);
-    EXPECT_EQ(Pixels(generic_file.get()), Pixels(file.get())) << size;
+    EXPECT_EQ(SurfacePixels(generic_file.get()), SurfacePixels(file.get())) << size;
     ScopedSurface folder(FolderIcon(size));
     ScopedSurface generic_folder(DrawGenericFolderIcon(size));
     ASSERT_TRUE(folder);
-    EXPECT_EQ(Pixels(generic_folder.get()), Pixels(folder.get())) << size;
-    EXPECT_NE(Pixels(generic_file.get()), Pixels(generic_folder.get())) << size;
+    EXPECT_EQ(SurfacePixels(generic_folder.get()), SurfacePixels(folder.get())) << size;
+    EXPECT_NE(SurfacePixels(generic_file.get()), SurfacePixels(generic_folder.get())) << size;
   }
   EXPECT_EQ(nullptr, FileTypeIcon("notes.txt", 0));
 }
@@ -147,13 +137,13 @@ TEST(ShellIconTest, InstalledThemeGivesItsIconsAtSixteenAndFortyEight) {
     ScopedSurface icon(FileTypeIcon(c.file, c.size));
     ASSERT_TRUE(icon) << c.file;
     EXPECT_EQ(PngPixels(kAdwaita.Append(std::string_view(c.theme_file)), c.size),
-              Pixels(icon.get()))
+              SurfacePixels(icon.get()))
         << c.file << " " << c.size;
   }
   ScopedSurface folder(FolderIcon(16));
   ASSERT_TRUE(folder);
   EXPECT_EQ(PngPixels(kAdwaita.Append(std::string_view("16x16/places/folder.png")), 16),
-            Pixels(folder.get()));
+            SurfacePixels(folder.get()));
 }
 
 }  // namespace

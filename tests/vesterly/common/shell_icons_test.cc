@@ -7,6 +7,7 @@
 #include "base/files/file_util.h"
 #include "base/files/scoped_temp_dir.h"
 #include "platform/graphics/image_surface.h"
+#include "tests/support/surface_pixels.h"
 #include "platform/graphics/shell_icon.h"
 
 namespace {
@@ -14,16 +15,7 @@ namespace {
 int Width(cairo_surface_t* s) { return cairo_image_surface_get_width(s); }
 int Height(cairo_surface_t* s) { return cairo_image_surface_get_height(s); }
 
-std::vector<uint32_t> Pixels(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  std::vector<uint32_t> pixels;
-  for (int y = 0; y < Height(surface); ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(
-        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
-    pixels.insert(pixels.end(), row, row + Width(surface));
-  }
-  return pixels;
-}
+using test_support::SurfacePixels;
 
 TEST(ShellIconsTest, SizesOfTheTypeAndFolderIcons) {
   // ".tmp" files need not exist to have an icon.
@@ -38,7 +30,7 @@ TEST(ShellIconsTest, SizesOfTheTypeAndFolderIcons) {
   EXPECT_EQ(48, Height(large.get()));
   // Only the extension matters.
   plat::ScopedSurface same(GetExtraLargeFileIcon(u"other.jpg"));
-  EXPECT_EQ(Pixels(large.get()), Pixels(same.get()));
+  EXPECT_EQ(SurfacePixels(large.get()), SurfacePixels(same.get()));
 
   plat::ScopedSurface folder(GetFolderIcon());
   ASSERT_TRUE(folder);
@@ -54,14 +46,14 @@ TEST(ShellIconsTest, PathIconsNeedAnExistingPath) {
   plat::ScopedSurface folder(GetPathIcon(dir.GetPath().AsUTF16()));
   plat::ScopedSurface folder_type(GetFolderIcon());
   ASSERT_TRUE(folder);
-  EXPECT_EQ(Pixels(folder_type.get()), Pixels(folder.get()));
+  EXPECT_EQ(SurfacePixels(folder_type.get()), SurfacePixels(folder.get()));
 
   plat::ScopedSurface small(GetFileIcon(file.AsUTF16(), true));
   plat::ScopedSurface large(GetFileIcon(file.AsUTF16(), false));
   plat::ScopedSurface by_type(GetExtensionIcon(u".txt"));
   ASSERT_TRUE(small);
   ASSERT_TRUE(large);
-  EXPECT_EQ(Pixels(by_type.get()), Pixels(small.get()));
+  EXPECT_EQ(SurfacePixels(by_type.get()), SurfacePixels(small.get()));
   EXPECT_EQ(32, Width(large.get()));
 
   const base::string16 missing = dir.GetPath().Append(std::string_view("gone.txt")).AsUTF16();
@@ -79,7 +71,7 @@ TEST(ShellIconsTest, IconToBitmapCopiesOrScalesWithAlpha) {
   ASSERT_TRUE(copy);
   EXPECT_NE(icon.get(), copy.get());
   EXPECT_EQ(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_format(copy.get()));
-  EXPECT_EQ(Pixels(icon.get()), Pixels(copy.get()));
+  EXPECT_EQ(SurfacePixels(icon.get()), SurfacePixels(copy.get()));
 
   plat::ScopedSurface scaled(IconToBitmap(icon.get(), 32, 24));
   ASSERT_TRUE(scaled);
@@ -90,7 +82,7 @@ TEST(ShellIconsTest, IconToBitmapCopiesOrScalesWithAlpha) {
   plat::ScopedSurface opaque(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4));
   plat::ScopedSurface bitmap(IconToBitmap(opaque.get()));
   ASSERT_TRUE(bitmap);
-  for (uint32_t pixel : Pixels(bitmap.get())) EXPECT_EQ(0xFF000000u, pixel & 0xFF000000u);
+  for (uint32_t pixel : SurfacePixels(bitmap.get())) EXPECT_EQ(0xFF000000u, pixel & 0xFF000000u);
 
   plat::ScopedSurface empty(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0));
   EXPECT_EQ(nullptr, IconToBitmap(empty.get()));
