@@ -11,6 +11,8 @@ packages=(
   libcrypto++-dev librapidxml-dev libfreeimage-dev libfreeimageplus-dev
   # window library and resources
   libcairo2-dev libpango1.0-dev libx11-dev libzip-dev fonts-wqy-microhei
+  # file-type icons: content types and the desktop's icon theme
+  libglib2.0-dev shared-mime-info adwaita-icon-theme
   # tests: real file systems, a reference reader, a virtual display
   xvfb ntfs-3g dosfstools mtools exfatprogs exfat-fuse sleuthkit fdisk util-linux
 )

@@ -22,4 +22,20 @@ ScopedUnsetEnvironment::~ScopedUnsetEnvironment() {
   }
 }
 
+ScopedSetEnvironment::ScopedSetEnvironment(std::string name, const std::string& value)
+    : name_(std::move(name)) {
+  if (const char* old = getenv(name_.c_str())) {
+    had_value_ = true;
+    saved_ = old;
+  }
+  setenv(name_.c_str(), value.c_str(), 1);
+}
+
+ScopedSetEnvironment::~ScopedSetEnvironment() {
+  if (had_value_)
+    setenv(name_.c_str(), saved_.c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
 }  // namespace test_support

@@ -21,6 +21,21 @@ class ScopedUnsetEnvironment {
   std::map<std::string, std::string> saved_;
 };
 
+// Sets an environment variable and, when it goes, gives it back the value it
+// had before (or unsets it again when it had none).
+class ScopedSetEnvironment {
+ public:
+  ScopedSetEnvironment(std::string name, const std::string& value);
+  ~ScopedSetEnvironment();
+  ScopedSetEnvironment(const ScopedSetEnvironment&) = delete;
+  ScopedSetEnvironment& operator=(const ScopedSetEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  bool had_value_ = false;
+  std::string saved_;
+};
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_SCOPED_ENVIRONMENT_H_

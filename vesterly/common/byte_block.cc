@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/module_resource.h"
+
 namespace {
 
 const char16_t kHexDigits[] = u"0123456789ABCDEF";
@@ -146,6 +148,16 @@ uint32_t ByteBlock::AppendBlock(const ByteBlock& other) {
   memcpy(storage_.data() + length_, bytes.data(), bytes.size());
   length_ = static_cast<uint32_t>(new_length);
   return length_;
+}
+
+uint32_t ByteBlock::LoadResource(const char16_t* name, const char16_t* type,
+                                 base::NativeLibrary module) {
+  plat::ModuleResourceBytes bytes;
+  if (!plat::FindModuleResource(module, name, type, &bytes) || bytes.size == 0 ||
+      bytes.size > std::numeric_limits<uint32_t>::max())
+    return 0;
+  Assign(bytes.data, static_cast<uint32_t>(bytes.size), true);
+  return size_;
 }
 
 uint32_t ByteBlock::ReadFromStream(FILE* stream, uint32_t count,

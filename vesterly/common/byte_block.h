@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/native_library.h"
 #include "base/strings/string16.h"
 
 // A block of bytes that either owns a copy or borrows the caller's memory,
@@ -49,6 +50,11 @@ class ByteBlock {
   // the other block is empty. Nothing changes (and the length is returned)
   // when the result would pass 4 GiB - 1.
   uint32_t AppendBlock(const ByteBlock& other);
+
+  // Becomes an owned copy of resource |name| of |type| in |module| (from
+  // plat::LoadModule). Returns its size; 0, leaving the block as it was,
+  // when the resource is missing or empty.
+  uint32_t LoadResource(const char16_t* name, const char16_t* type, base::NativeLibrary module);
 
   // Read up to |count| bytes (the whole size for 0 or more than the size)
   // at the absolute |offset| (no seek when negative). Returns the number
