@@ -12,7 +12,7 @@ packages=(
   # window library and resources
   libcairo2-dev libpango1.0-dev libx11-dev libzip-dev fonts-wqy-microhei
   # tests: real file systems, a reference reader, a virtual display
-  xvfb ntfs-3g dosfstools mtools exfatprogs exfat-fuse sleuthkit fdisk util-linux
+  xvfb xauth xdotool x11-utils ntfs-3g dosfstools mtools exfatprogs exfat-fuse sleuthkit fdisk util-linux
 )
 
 missing=()
