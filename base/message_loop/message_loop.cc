@@ -14,6 +14,7 @@ namespace base {
 namespace {
 
 thread_local MessageLoop* g_current_loop = nullptr;
+thread_local NativeEventSource* g_thread_native_source = nullptr;
 
 }  // namespace
 
@@ -206,6 +207,16 @@ void MessageLoop::WaitForWork() {
     task_runner_->ClearWake();
   if (count == 2 && fds[1].revents)
     native_fd_ready_ = true;
+}
+
+MessageLoopForUI::MessageLoopForUI() : MessageLoop(Type::UI) {
+  native_source_ = g_thread_native_source;
+}
+
+void MessageLoopForUI::SetThreadNativeEventSource(NativeEventSource* source) {
+  g_thread_native_source = source;
+  if (MessageLoopForUI* loop = current())
+    loop->SetNativeEventSource(source);
 }
 
 MessageLoopForUI* MessageLoopForUI::current() {

@@ -106,7 +106,12 @@ class MessageLoop {
 // A message loop that also carries the window system's events.
 class MessageLoopForUI : public MessageLoop {
  public:
-  MessageLoopForUI() : MessageLoop(Type::UI) {}
+  // Takes the thread's window-system source (see SetThreadNativeEventSource).
+  MessageLoopForUI();
+  // The window system of the calling thread: every UI loop made on this
+  // thread from now on (and the current one) carries its events. Null
+  // removes it.
+  static void SetThreadNativeEventSource(NativeEventSource* source);
   // The calling thread's loop when it is a UI loop, or null.
   static MessageLoopForUI* current();
 

@@ -56,6 +56,8 @@ std::string ContentHash(const RecoverFileInfo& file) {
 
 class ProbeWindow : public ui::VesterlyBaseWindow {
  public:
+  const char16_t* GetWindowClassName() const override { return u"ProbeWindow"; }
+  base::string16 GetSkinFile() override { return base::string16(); }
   explicit ProbeWindow(bool hashContent) : hashContent_(hashContent) {}
 
   void OnFileFound(PartitionerInfo*, RecoverFileInfo* file) override {

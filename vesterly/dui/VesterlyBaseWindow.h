@@ -4,22 +4,22 @@
 #include <cstdint>
 
 #include "base/strings/string16.h"
+#include "dui/WindowBase.h"
 
 class PartitionerInfo;
 class RecoverFileInfo;
 
 namespace ui {
 
-// What a window receives from RecoverController. Every operation runs on the
-// UI thread; every default does nothing. The main window takes the scan
-// events and the restore-started event, the restore-progress window the other
-// restore events.
-class VesterlyBaseWindow {
+// A program window that receives the events of RecoverController. Every
+// operation runs on the UI thread; every default does nothing. The main
+// window takes the scan events and the restore-started event, the
+// restore-progress window the other restore events. Like WindowBase it names
+// no window class or layout: each subclass does.
+class VesterlyBaseWindow : public WindowBase {
  public:
   VesterlyBaseWindow() = default;
-  virtual ~VesterlyBaseWindow() = default;
-  VesterlyBaseWindow(const VesterlyBaseWindow&) = delete;
-  VesterlyBaseWindow& operator=(const VesterlyBaseWindow&) = delete;
+  ~VesterlyBaseWindow() override = default;
 
   virtual void OnScanStarted() {}
   virtual void OnFileFound(PartitionerInfo* /*volume*/, RecoverFileInfo* /*file*/) {}

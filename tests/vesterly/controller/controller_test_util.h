@@ -44,6 +44,8 @@ class RecordingSleeper : public base::Sleeper {
 // Writes each event it receives as one line of text.
 class RecordingObserver : public ui::VesterlyBaseWindow {
  public:
+  const char16_t* GetWindowClassName() const override { return u"RecordingObserver"; }
+  base::string16 GetSkinFile() override { return base::string16(); }
   void OnScanStarted() override { events.push_back("scan-started"); }
   void OnFileFound(PartitionerInfo*, RecoverFileInfo* file) override {
     events.push_back("file " + base::UTF16ToUTF8(file->fileFullPath + file->fileName));

@@ -1,0 +1,233 @@
+// Draws the pictures of the skin (resource/skin/common) with Cairo, and the
+// busy animation as a GIF with FreeImage. Run by draw_skin.sh; the output is
+// committed, so the build never needs this program.
+#include <FreeImage.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kAccent[3] = {0x2D / 255.0, 0x7F / 255.0, 0xF9 / 255.0};
+
+struct Canvas {
+  cairo_surface_t* surface;
+  cairo_t* cr;
+  Canvas(int w, int h) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cr = cairo_create(surface);
+  }
+  void Save(const std::string& path) {
+    cairo_destroy(cr);
+    if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)
+      fprintf(stderr, "cannot write %s\n", path.c_str());
+    cairo_surface_destroy(surface);
+  }
+};
+
+void Rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// Caption glyphs, 32 x 32 (shown at 16 x 16 on a 96-dpi screen), in |rgb|.
+void Glyph(const std::string& out, const std::string& kind, double r, double g, double b) {
+  Canvas c(32, 32);
+  cairo_t* cr = c.cr;
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_set_line_width(cr, 2.5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  if (kind == "close") {
+    cairo_move_to(cr, 9, 9);
+    cairo_line_to(cr, 23, 23);
+    cairo_move_to(cr, 23, 9);
+    cairo_line_to(cr, 9, 23);
+  } else if (kind == "min") {
+    cairo_move_to(cr, 9, 16.5);
+    cairo_line_to(cr, 23, 16.5);
+  } else if (kind == "max") {
+    cairo_rectangle(cr, 9.5, 9.5, 13, 13);
+  } else if (kind == "restore") {
+    cairo_rectangle(cr, 8.5, 12.5, 11, 11);
+    cairo_move_to(cr, 12.5, 12.5);
+    cairo_line_to(cr, 12.5, 8.5);
+    cairo_line_to(cr, 23.5, 8.5);
+    cairo_line_to(cr, 23.5, 19.5);
+    cairo_line_to(cr, 19.5, 19.5);
+  } else if (kind == "menu") {
+    for (double y : {10.5, 16.5, 22.5}) {
+      cairo_move_to(cr, 8, y);
+      cairo_line_to(cr, 24, y);
+    }
+  }
+  cairo_stroke(cr);
+  c.Save(out);
+}
+
+// Tick box and option marks, 32 x 32: empty, ticked.
+void Marks(const std::string& dir) {
+  for (int checked = 0; checked < 2; ++checked) {
+    Canvas c(32, 32);
+    cairo_t* cr = c.cr;
+    Rounded(cr, 3, 3, 26, 26, 5);
+    if (checked) {
+      cairo_set_source_rgb(cr, kAccent[0], kAccent[1], kAccent[2]);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_set_line_width(cr, 3.5);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_move_to(cr, 9, 16.5);
+      cairo_line_to(cr, 14, 21.5);
+      cairo_line_to(cr, 23, 11);
+      cairo_stroke(cr);
+    } else {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgb(cr, 0.62, 0.65, 0.69);
+      cairo_set_line_width(cr, 2);
+      cairo_stroke(cr);
+    }
+    c.Save(dir + (checked ? "/check_on.png" : "/check_off.png"));
+  }
+  for (int checked = 0; checked < 2; ++checked) {
+    Canvas c(32, 32);
+    cairo_t* cr = c.cr;
+    cairo_arc(cr, 16, 16, 12.5, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    if (checked)
+      cairo_set_source_rgb(cr, kAccent[0], kAccent[1], kAccent[2]);
+    else
+      cairo_set_source_rgb(cr, 0.62, 0.65, 0.69);
+    cairo_set_line_width(cr, 2.2);
+    cairo_stroke(cr);
+    if (checked) {
+      cairo_arc(cr, 16, 16, 6.5, 0, 2 * M_PI);
+      cairo_set_source_rgb(cr, kAccent[0], kAccent[1], kAccent[2]);
+      cairo_fill(cr);
+    }
+    c.Save(dir + (checked ? "/radio_on.png" : "/radio_off.png"));
+  }
+}
+
+// A rounded button face in three states side by side (normal, hot, pushed),
+// each 24 x 24 with 6-pixel corners: a nine-patch source.
+void ButtonFaces(const std::string& dir) {
+  Canvas c(72, 24);
+  const double shades[3] = {1.0, 0.88, 0.76};
+  for (int i = 0; i < 3; ++i) {
+    Rounded(c.cr, i * 24 + 0.5, 0.5, 23, 23, 5);
+    cairo_set_source_rgb(c.cr, kAccent[0] * shades[i], kAccent[1] * shades[i], kAccent[2] * shades[i]);
+    cairo_fill(c.cr);
+  }
+  c.Save(dir + "/button_primary.png");
+  Canvas d(72, 24);
+  const double greys[3] = {1.0, 0.95, 0.9};
+  for (int i = 0; i < 3; ++i) {
+    Rounded(d.cr, i * 24 + 0.5, 0.5, 23, 23, 5);
+    cairo_set_source_rgb(d.cr, greys[i], greys[i], greys[i]);
+    cairo_fill_preserve(d.cr);
+    cairo_set_source_rgb(d.cr, 0.79, 0.80, 0.83);
+    cairo_set_line_width(d.cr, 1);
+    cairo_stroke(d.cr);
+  }
+  d.Save(dir + "/button_normal.png");
+}
+
+// The message box's sign: an "i" in a circle, 96 x 96 (shown at 48).
+void InfoSign(const std::string& dir) {
+  Canvas c(96, 96);
+  cairo_arc(c.cr, 48, 48, 44, 0, 2 * M_PI);
+  cairo_set_source_rgb(c.cr, kAccent[0], kAccent[1], kAccent[2]);
+  cairo_fill(c.cr);
+  cairo_set_source_rgb(c.cr, 1, 1, 1);
+  cairo_arc(c.cr, 48, 27, 6.5, 0, 2 * M_PI);
+  cairo_fill(c.cr);
+  Rounded(c.cr, 42, 40, 12, 34, 5);
+  cairo_fill(c.cr);
+  c.Save(dir + "/info.png");
+}
+
+// The busy animation: 12 frames of a turning ring of dots on white, 64 x 64
+// (shown at 32), 80 ms each.
+void Spinner(const std::string& dir) {
+  const int size = 64, frames = 12;
+  std::string path = dir + "/busy.gif";
+  remove(path.c_str());
+  FIMULTIBITMAP* gif = FreeImage_OpenMultiBitmap(FIF_GIF, path.c_str(), TRUE, FALSE, TRUE, 0);
+  if (!gif) {
+    fprintf(stderr, "cannot write %s\n", path.c_str());
+    return;
+  }
+  for (int f = 0; f < frames; ++f) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (int i = 0; i < frames; ++i) {
+      const double a = 2 * M_PI * i / frames - M_PI / 2;
+      const int age = (f - i + frames) % frames;
+      const double fade = 1.0 - age / static_cast<double>(frames);
+      cairo_set_source_rgb(cr, 1 - (1 - kAccent[0]) * fade, 1 - (1 - kAccent[1]) * fade,
+                           1 - (1 - kAccent[2]) * fade);
+      cairo_arc(cr, size / 2 + 22 * cos(a), size / 2 + 22 * sin(a), 5, 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    FIBITMAP* rgb = FreeImage_Allocate(size, size, 24);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < size; ++y) {
+      BYTE* line = FreeImage_GetScanLine(rgb, size - 1 - y);
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(data + y * stride);
+      for (int x = 0; x < size; ++x) {
+        line[x * 3 + FI_RGBA_RED] = (src[x] >> 16) & 0xFF;
+        line[x * 3 + FI_RGBA_GREEN] = (src[x] >> 8) & 0xFF;
+        line[x * 3 + FI_RGBA_BLUE] = src[x] & 0xFF;
+      }
+    }
+    cairo_surface_destroy(s);
+    FIBITMAP* pal = FreeImage_ColorQuantize(rgb, FIQ_WUQUANT);
+    FreeImage_Unload(rgb);
+    LONG delay = 80;
+    FITAG* tag = FreeImage_CreateTag();
+    FreeImage_SetTagKey(tag, "FrameTime");
+    FreeImage_SetTagType(tag, FIDT_LONG);
+    FreeImage_SetTagCount(tag, 1);
+    FreeImage_SetTagLength(tag, 4);
+    FreeImage_SetTagValue(tag, &delay);
+    FreeImage_SetMetadata(FIMD_ANIMATION, pal, "FrameTime", tag);
+    FreeImage_DeleteTag(tag);
+    FreeImage_AppendPage(gif, pal);
+    FreeImage_Unload(pal);
+  }
+  FreeImage_CloseMultiBitmap(gif, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: draw_skin <skin/common folder>\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  for (const char* kind : {"close", "min", "max", "restore", "menu"}) {
+    Glyph(dir + "/caption_" + kind + ".png", kind, 1, 1, 1);
+    Glyph(dir + "/caption_" + kind + "_dark.png", kind, 0.25, 0.27, 0.31);
+  }
+  Marks(dir);
+  ButtonFaces(dir);
+  InfoSign(dir);
+  Spinner(dir);
+  return 0;
+}

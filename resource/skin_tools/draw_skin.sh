@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Rebuilds the pictures of resource/skin/common from draw_skin.cc.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+g++ -std=c++20 -O1 -o "$tmp/draw_skin" "$here/draw_skin.cc" $(pkg-config --cflags --libs cairo) -lfreeimage
+"$tmp/draw_skin" "$here/../skin/common"

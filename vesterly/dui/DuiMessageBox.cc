@@ -1,0 +1,94 @@
+#include "dui/DuiMessageBox.h"
+
+#include <memory>
+
+#include "uibase/button.h"
+#include "uibase/label.h"
+
+namespace ui {
+
+namespace {
+const char16_t kTitle[] = u"提示";
+}
+
+int32_t DuiMessageBox::Show(uibase::HWND parent, const char16_t* text, uint32_t style) {
+  auto box = std::make_unique<DuiMessageBox>(text ? base::string16(text) : base::string16(),
+                                             kTitle, style);
+  if (!box->Create(parent, u"DUIMsgBox", uibase::WS_OVERLAPPEDWINDOW | uibase::WS_VISIBLE,
+                   uibase::WS_EX_TOOLWINDOW, 0, 0, 300, 300))
+    return 0;
+  box->CenterWindow();
+  box->result_ = static_cast<int32_t>(box->ShowModal());
+  return box->result_;
+}
+
+int32_t DuiMessageBox::Show(uibase::HWND parent, const base::string16& text, uint32_t style) {
+  return Show(parent, text.c_str(), style);
+}
+
+DuiMessageBox::DuiMessageBox(const base::string16& text, const base::string16& title,
+                             uint32_t style)
+    : style_(style), text_(text), title_(title) {}
+
+DuiMessageBox::~DuiMessageBox() = default;
+
+void DuiMessageBox::InitWindow() {
+  uibase::SetWindowText(m_hWnd, title_.c_str());
+  labText_ = static_cast<uibase::CLabelUI*>(m_PaintManager.FindControl(u"labText"));
+  mainTitle_ = static_cast<uibase::CLabelUI*>(m_PaintManager.FindControl(u"mainTitle"));
+  btnOk_ = static_cast<uibase::CButtonUI*>(m_PaintManager.FindControl(u"btnOk"));
+  btnCancel_ = static_cast<uibase::CButtonUI*>(m_PaintManager.FindControl(u"btnCancel"));
+  if (labText_)
+    labText_->SetText(text_);
+  if (mainTitle_)
+    mainTitle_->SetText(title_);
+  if (!btnOk_ || !btnCancel_)
+    return;
+  if (style_ & 1) {
+    btnOk_->SetText(u"确定");
+    btnCancel_->SetText(u"取消");
+    btnCancel_->SetVisible(true);
+  } else if (style_ & 6) {
+    btnOk_->SetText(u"是");
+    btnCancel_->SetText(u"否");
+    btnCancel_->SetVisible(true);
+  } else {
+    btnOk_->SetText(u"确定");
+    btnCancel_->SetVisible(false);
+  }
+}
+
+void DuiMessageBox::OnClick(uibase::TNotifyUI& msg) {
+  if (!msg.pSender)
+    return;
+  const base::string16 name = msg.pSender->GetName();
+  if (name == u"btnCancel" || name == u"btnClose") {
+    result_ = 2;
+    Close(2);
+  } else if (name == u"btnOk") {
+    result_ = 1;
+    Close(1);
+  }
+}
+
+uibase::LRESULT DuiMessageBox::ResponseDefaultKeyEvent(uibase::WPARAM wParam) {
+  if (wParam == uibase::VK_RETURN) {
+    Close(1);
+    return 0;
+  }
+  if (wParam == uibase::VK_ESCAPE) {
+    Close(2);
+    return 1;
+  }
+  return 0;
+}
+
+uibase::LRESULT DuiMessageBox::HandleMessage(uibase::UINT uMsg, uibase::WPARAM wParam,
+                                             uibase::LPARAM lParam) {
+  // Double-clicking the caption neither maximises nor restores the box.
+  if (uMsg == uibase::WM_NCLBUTTONDBLCLK)
+    return 0;
+  return uibase::WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+}  // namespace ui
