@@ -3,13 +3,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "gtest/gtest.h"
-#include "platform/storage/device_io.h"
-#include "platform/storage/machine.h"
+#include "platform/storage/scripted_drive.h"
 #include "platform/storage/simulated_machine.h"
 
 namespace disktest {
@@ -202,61 +200,8 @@ void SimMachine::Load(const std::string& description) {
   plat::ClearIoRequestLog();
 }
 
-namespace {
-
-class ScriptedDrive : public plat::DeviceObject {
- public:
-  ScriptedDrive(const base::string16& name, uint32_t access, ScriptedMachine::Answer answer)
-      : DeviceObject(name, access), answer_(std::move(answer)) {
-    facts_.size = facts_.diskSize = 1 << 20;
-    facts_.busType = plat::kBusTypeUsb;
-  }
-  const plat::DeviceFacts& facts() const override { return facts_; }
-  uint32_t ReadAt(uint64_t, void* buffer, uint32_t length, uint32_t* got) override {
-    std::fill_n(static_cast<uint8_t*>(buffer), length, 0);
-    *got = length;
-    return plat::kErrorSuccess;
-  }
-  uint32_t SendAta(plat::AtaCommand&) override { return plat::kErrorNotSupported; }
-  uint32_t SendScsi(plat::ScsiCommand& c) override {
-    answer_(c);
-    return plat::kErrorSuccess;
-  }
-  bool RecordsRequests() const override { return true; }
-
- private:
-  ScriptedMachine::Answer answer_;
-  plat::DeviceFacts facts_;
-};
-
-class ScriptedDriveMachine : public plat::Machine {
- public:
-  explicit ScriptedDriveMachine(ScriptedMachine::Answer answer) : answer_(std::move(answer)) {}
-  bool simulated() const override { return true; }
-  std::vector<int> DriveNumbers() const override { return {0}; }
-  std::unique_ptr<plat::DeviceObject> OpenDrive(int number, const base::string16& name,
-                                                uint32_t access, uint32_t* error) override {
-    if (number != 0) {
-      *error = plat::kErrorFileNotFound;
-      return nullptr;
-    }
-    return std::make_unique<ScriptedDrive>(name, access, answer_);
-  }
-  std::unique_ptr<plat::DeviceObject> OpenVolume(char, const base::string16&, uint32_t,
-                                                 uint32_t* error) override {
-    *error = plat::kErrorFileNotFound;
-    return nullptr;
-  }
-  plat::PcieLinkInfo PcieLink(int) const override { return plat::PcieLinkInfo(); }
-
- private:
-  ScriptedMachine::Answer answer_;
-};
-
-}  // namespace
-
 ScriptedMachine::ScriptedMachine(Answer answer) {
-  plat::SetMachineForTesting(std::make_shared<ScriptedDriveMachine>(std::move(answer)));
+  plat::UseScriptedDriveForTesting(std::move(answer));
   plat::ClearIoRequestLog();
 }
 

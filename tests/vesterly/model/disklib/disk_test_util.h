@@ -3,14 +3,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/files/scoped_temp_dir.h"
 #include "base/strings/string16.h"
-#include "platform/storage/device_object.h"
+#include "platform/storage/scripted_drive.h"
 
 namespace disktest {
 
@@ -120,7 +119,7 @@ void LoadUsbBridgeMachine(SimMachine& sim);
 // answers; the empty machine comes back when it goes.
 class ScriptedMachine {
  public:
-  using Answer = std::function<void(plat::ScsiCommand&)>;
+  using Answer = plat::ScsiAnswer;
   explicit ScriptedMachine(Answer answer);
   ~ScriptedMachine();
   ScriptedMachine(const ScriptedMachine&) = delete;
