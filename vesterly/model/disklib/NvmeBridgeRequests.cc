@@ -8,7 +8,6 @@
 #include "model/disklib/DiskText.h"
 #include "model/disklib/PhysicalDrive.h"
 #include "model/disklib/ScsiPassThrough.h"
-#include "platform/storage/ioctl_codes.h"
 
 namespace {
 
@@ -70,13 +69,11 @@ bool JmicronExchange(int32_t physicalDriveId, NvmeRequest which, bool clearBetwe
                                        0x00, 0x00, 0x00});
   WriteJmicronRequestBlock(which, request.data() + kJmDataOffset);
   uint32_t returned = 0;
-  if (!plat::DeviceIoControl(drive.Get(), plat::kIoctlScsiPassThrough, request.data(),
-                             kJmBufferSize, request.data(), kJmBufferSize, &returned))
-    return false;
+  if (!request.Call(drive.Get(), kJmBufferSize, kJmBufferSize, &returned)) return false;
   if (clearBetween) request.Clear();
   request.SetHeader(JmicronHeader(1), {0xA1, 0x82, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
                                        0x00, 0x00, 0x00});
-  if (!request.Send(drive.Get(), kJmBufferSize, kJmBufferSize, kJmBufferSize)) return false;
+  if (!request.Send(drive.Get(), kJmBufferSize, kJmBufferSize)) return false;
   drive.Reset();
   const uint32_t sum = ByteSum(request.data(), request.size(), kJmDataOffset, kDataSize);
   if (sum == 0 || sum == refusedSum) return false;
@@ -100,7 +97,7 @@ bool AsmediaExchange(int32_t physicalDriveId, NvmeRequest which, uint8_t* out) {
     request.SetHeader(h, {0xE6, 0x06, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   else
     request.SetHeader(h, {0xE6, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0});
-  const bool ok = request.Send(drive.Get(), size, size, size);
+  const bool ok = request.Send(drive.Get(), size, size);
   drive.Reset();
   if (!ok || ByteSum(request.data(), request.size(), kAsDataOffset, kDataSize) == 0) return false;
   std::copy_n(request.data() + kAsDataOffset, kDataSize, out);

@@ -46,10 +46,9 @@ bool ScsiRequest::Call(plat::HANDLE drive, uint32_t sent, uint32_t offered,
                                returned);
 }
 
-bool ScsiRequest::Send(plat::HANDLE drive, uint32_t sent, uint32_t offered,
-                       uint32_t expected) {
+bool ScsiRequest::Send(plat::HANDLE drive, uint32_t sent, uint32_t offered) {
   uint32_t returned = 0;
-  return Call(drive, sent, offered, &returned) && returned == expected;
+  return Call(drive, sent, offered, &returned) && returned == offered;
 }
 
 bool ScsiRequest::SendControl(plat::HANDLE drive, uint32_t sent, uint32_t offered) {

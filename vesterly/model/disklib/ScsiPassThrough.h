@@ -29,15 +29,16 @@ class ScsiRequest {
   uint8_t* data() { return buffer_.data(); }
   size_t size() const { return buffer_.size(); }
 
-  // Sends |sent| bytes and offers |offered| back (both at most the buffer).
-  // True when the call succeeded and the reply was exactly |expected| bytes.
-  bool Send(plat::HANDLE drive, uint32_t sent, uint32_t offered, uint32_t expected);
+  // Sends |sent| bytes and offers |offered| back (both cut to the buffer);
+  // the result of the call, *returned the reply's length.
+  bool Call(plat::HANDLE drive, uint32_t sent, uint32_t offered, uint32_t* returned);
+  // True when the call succeeded and the reply filled all |offered| bytes.
+  bool Send(plat::HANDLE drive, uint32_t sent, uint32_t offered);
   // True when the call succeeded and the reply carries the whole header with
   // a good SCSI status.
   bool SendControl(plat::HANDLE drive, uint32_t sent, uint32_t offered);
 
  private:
-  bool Call(plat::HANDLE drive, uint32_t sent, uint32_t offered, uint32_t* returned);
 
   std::vector<uint8_t> buffer_;
 };

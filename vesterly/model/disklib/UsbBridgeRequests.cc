@@ -112,7 +112,7 @@ bool ReadBlock(int32_t physicalDriveId, uint8_t target, int32_t commandType, Sat
   if (!drive.IsValid()) return false;
   ScsiRequest request(kBufferSize);
   BuildRequest(*family, which, target, 0, 0, &request);
-  const bool ok = request.Send(drive.Get(), kSentSize, kDataReplySize, kDataReplySize);
+  const bool ok = request.Send(drive.Get(), kSentSize, kDataReplySize);
   drive.Reset();
   if (!ok || ByteSum(request.data(), request.size(), kDataOffset, kDataSize) == 0) return false;
   std::copy_n(request.data() + kDataOffset, kDataSize, out);
