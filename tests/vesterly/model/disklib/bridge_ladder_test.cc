@@ -5,7 +5,6 @@
 #include "gtest/gtest.h"
 #include "model/disklib/DiskAtaSmart.h"
 #include "platform/storage/ioctl_codes.h"
-#include "platform/storage/simulated_machine.h"
 
 namespace {
 
@@ -117,9 +116,9 @@ TEST(BridgeLadderTest, SetFeaturesGoesThroughTheEntrysFamily) {
   ASSERT_EQ(ata.vars.size(), 2u);
   plat::ClearIoRequestLog();
   EXPECT_EQ(ata.SetAcousticLevel(1, 0x80), 1);
-  std::vector<uint8_t> cdb;
-  for (const auto& r : plat::GetIoRequestLog())
-    if (r.controlCode == plat::kIoctlScsiPassThrough) cdb.assign(r.input.begin() + 28, r.input.begin() + 40);
+  const auto sent = disktest::LoggedRequests(plat::kIoctlScsiPassThrough);
+  ASSERT_EQ(sent.size(), 1u);
+  const std::vector<uint8_t> cdb(sent[0].input.begin() + 28, sent[0].input.begin() + 40);
   EXPECT_EQ(cdb, (std::vector<uint8_t>{0xDF, 0x10, 0x00, 0x02, 0x00, 0x42, 0x80, 0x00, 0x00, 0x00,
                                        0xA0, 0xEF}));
   EXPECT_TRUE(ata.RereadIdentify(1));

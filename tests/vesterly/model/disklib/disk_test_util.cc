@@ -200,6 +200,19 @@ void SimMachine::Load(const std::string& description) {
   plat::ClearIoRequestLog();
 }
 
+std::vector<plat::IoRequestRecord> LoggedRequests(uint32_t code) {
+  std::vector<plat::IoRequestRecord> out;
+  for (const auto& r : plat::GetIoRequestLog())
+    if (r.controlCode == code) out.push_back(r);
+  return out;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+  return v;
+}
+
 ScriptedMachine::ScriptedMachine(Answer answer) {
   plat::UseScriptedDriveForTesting(std::move(answer));
   plat::ClearIoRequestLog();

@@ -10,6 +10,7 @@
 #include "base/files/scoped_temp_dir.h"
 #include "base/strings/string16.h"
 #include "platform/storage/scripted_drive.h"
+#include "platform/storage/simulated_machine.h"
 
 namespace disktest {
 
@@ -114,6 +115,11 @@ class SimMachine {
 //   4 SAT bridge answering IDENTIFY with zeros;
 //   5 JMicron NVMe bridge whose identify answer is the request block itself.
 void LoadUsbBridgeMachine(SimMachine& sim);
+
+// The logged control requests of |code|, oldest first.
+std::vector<plat::IoRequestRecord> LoggedRequests(uint32_t code);
+// Little-endian 32-bit value at |at| of a logged request.
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at);
 
 // A machine of one fixed USB drive (number 0) whose SCSI commands the test
 // answers; the empty machine comes back when it goes.

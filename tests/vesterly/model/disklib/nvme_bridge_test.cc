@@ -14,7 +14,9 @@ namespace {
 
 using disktest::HealthLogBuilder;
 using disktest::Narrow;
+using disktest::LoggedRequests;
 using disktest::SimMachine;
+using disktest::U32At;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -22,17 +24,6 @@ Bytes Raw(const SmartAttribute& a) { return Bytes(a.RawValue, a.RawValue + 6); }
 
 Bytes Slice(const Bytes& v, size_t from, size_t length) {
   return Bytes(v.begin() + from, v.begin() + from + length);
-}
-
-uint32_t U32At(const Bytes& v, size_t at) {
-  return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (static_cast<uint32_t>(v[at + 3]) << 24);
-}
-
-std::vector<plat::IoRequestRecord> PassThroughRequests() {
-  std::vector<plat::IoRequestRecord> out;
-  for (const auto& r : plat::GetIoRequestLog())
-    if (r.controlCode == plat::kIoctlScsiPassThrough) out.push_back(r);
-  return out;
 }
 
 TEST(NvmeBridgeTest, HealthLogRows) {
@@ -101,7 +92,7 @@ TEST(NvmeBridgeTest, RequestsAsSent) {
 
   ASSERT_TRUE(ata.DoIdentifyDeviceNVMeJMicron(identify.data(), 2));
   EXPECT_EQ(identify[24], 'J');
-  auto sent = PassThroughRequests();
+  auto sent = LoggedRequests(plat::kIoctlScsiPassThrough);
   ASSERT_EQ(sent.size(), 2u);
   for (size_t step = 0; step < 2; ++step) {
     SCOPED_TRACE(step);
@@ -125,7 +116,7 @@ TEST(NvmeBridgeTest, RequestsAsSent) {
   DiskSmartInfo entry;
   ASSERT_TRUE(ata.GetSmartAttributeNVMeJMicron(2, entry));
   EXPECT_EQ(entry.SmartReadData[1], 0x3B);  // 315 K
-  sent = PassThroughRequests();
+  sent = LoggedRequests(plat::kIoctlScsiPassThrough);
   ASSERT_EQ(sent.size(), 2u);
   block.assign(512, 0);
   std::copy_n("NVME", 4, block.begin());
@@ -160,7 +151,7 @@ TEST(NvmeBridgeTest, RequestsAsSent) {
       ASSERT_TRUE(ata.DoIdentifyDeviceNVMeASMedia(identify.data(), 3));
       EXPECT_EQ(identify[24], 'A');
     }
-    sent = PassThroughRequests();
+    sent = LoggedRequests(plat::kIoctlScsiPassThrough);
     ASSERT_EQ(sent.size(), 1u);
     const Bytes& in = sent[0].input;
     ASSERT_EQ(in.size(), c.size);

@@ -13,7 +13,9 @@
 namespace {
 
 using disktest::IdentifyBuilder;
+using disktest::LoggedRequests;
 using disktest::SimMachine;
+using disktest::U32At;
 using disktest::SmartBuilder;
 using disktest::ThresholdBuilder;
 
@@ -74,17 +76,6 @@ std::vector<uint8_t> ParseBlock(const std::string& text) {
   return out;
 }
 
-uint32_t U32At(const std::vector<uint8_t>& v, size_t at) {
-  return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (static_cast<uint32_t>(v[at + 3]) << 24);
-}
-
-std::vector<plat::IoRequestRecord> PassThroughRequests() {
-  std::vector<plat::IoRequestRecord> out;
-  for (const auto& r : plat::GetIoRequestLog())
-    if (r.controlCode == plat::kIoctlScsiPassThrough) out.push_back(r);
-  return out;
-}
-
 // A USB drive behind a bridge of |bridge| with IDENTIFY and S.M.A.R.T. fixtures.
 void LoadBridgeDrive(SimMachine& sim, const std::string& bridge) {
   sim.Image("d.img", 1 << 20);
@@ -123,7 +114,7 @@ TEST(UsbBridgeTest, EveryCommandBlockAsListed) {
     plat::ClearIoRequestLog();
     EXPECT_TRUE(Send(ata, entry, c.type, c.request));
 
-    const auto sent = PassThroughRequests();
+    const auto sent = LoggedRequests(plat::kIoctlScsiPassThrough);
     ASSERT_EQ(sent.size(), 1u);
     const std::vector<uint8_t>& in = sent[0].input;
     ASSERT_EQ(in.size(), 44u);
@@ -182,7 +173,7 @@ TEST(UsbBridgeTest, OtherCommandTypesSendNothing) {
     EXPECT_EQ(ata.SendSetFeaturesSat(0, 0xA0, 0x42, 0x80, type), 0);
   }
   EXPECT_FALSE(ata.DoIdentifyDeviceSat(0, 0xA0, nullptr, CMD_TYPE_SAT));
-  EXPECT_TRUE(PassThroughRequests().empty());
+  EXPECT_TRUE(LoggedRequests(plat::kIoctlScsiPassThrough).empty());
 }
 
 TEST(UsbBridgeTest, AZeroAnswerIsNoAnswer) {
