@@ -378,6 +378,43 @@ def device_seeds():
     write("device", "nvme_asmedia.bin", b"\x25" + nvme_identify() + b"\xff" * 512)
 
 
+# ---- USB bridge replies -----------------------------------------------------
+
+def reply(data=b"", count=None, check=False, sense=b""):
+    control = (1 if check else 0) | (2 if sense else 0)
+    head = bytes([control]) + (bytes([len(sense)]) + sense if sense else b"")
+    return head + u16(len(data) if count is None else count) + data
+
+
+def nvme_request_echo():
+    b = bytearray(512)
+    put(b, 0, b"NVME")
+    b[8], b[48] = 0x06, 0x01
+    return bytes(b)
+
+
+def bridge_seeds():
+    attrs = [(5, 100, 100, 0), (9, 98, 98, 1000), (194, 64, 40, 38)]
+    data, thr = smart_data(attrs), thresholds([(5, 36)])
+    ata = [reply(identify()), reply(data), reply(data), reply(thr), reply(data),
+           reply(count=0), reply(identify())]
+    write("bridge", "sat_disk.bin", b"\x01" + b"".join(ata))
+    write("bridge", "jmicron_disk.bin", b"\x08" + b"".join(ata))
+    log = nvme_health()
+    write("bridge", "nvme_jmicron.bin", b"\x20" + b"".join(
+        [reply(count=512), reply(nvme_identify()), reply(count=512), reply(log),
+         reply(count=512), reply(log)]))
+    write("bridge", "nvme_asmedia.bin", b"\x40" + b"".join(
+        [reply(nvme_identify() + bytes(3584)), reply(log), reply(log)]))
+    write("bridge", "nvme_echo.bin", b"\x20" + reply(count=512) + reply(nvme_request_echo()))
+    write("bridge", "everything_rejected.bin", b"\x7f")
+    write("bridge", "short_replies.bin", b"\x7f" + reply(b"\x41" * 511) * 14)
+    write("bridge", "zero_replies.bin", b"\x7f" + reply(bytes(512)) * 14)
+    write("bridge", "check_with_sense.bin", b"\x01" + reply(identify(), check=True,
+                                                              sense=bytes([0x70, 0, 5]) + bytes(15)))
+    write("bridge", "count_ffff.bin", b"\x7f" + (reply(b"\xff" * 600, count=0xFFFF)) * 4)
+
+
 # ---- simulated machine descriptions --------------------------------------------
 
 def machine_seeds():
@@ -425,5 +462,6 @@ if __name__ == "__main__":
     xml_seeds()
     ntfs_seeds()
     device_seeds()
+    bridge_seeds()
     machine_seeds()
     scan_cache_seeds()

@@ -292,14 +292,4 @@ LinuxLayout ReadLinuxLayout() {
   return layout;
 }
 
-uint32_t PcieGenerationOfSpeed(const std::string& text) {
-  static const std::pair<const char*, uint32_t> kSpeeds[] = {
-      {"2.5 GT/s", 1}, {"5.0 GT/s", 2}, {"5 GT/s", 2},   {"8.0 GT/s", 3},
-      {"8 GT/s", 3},   {"16.0 GT/s", 4}, {"16 GT/s", 4}, {"32.0 GT/s", 5},
-      {"32 GT/s", 5},  {"64.0 GT/s", 6}, {"64 GT/s", 6}};
-  for (const auto& [prefix, generation] : kSpeeds)
-    if (StartsWith(text, prefix)) return generation;
-  return 0;
-}
-
 }  // namespace plat

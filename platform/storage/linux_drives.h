@@ -56,10 +56,6 @@ struct LinuxLayout {
 // when no listed volume is mounted at "/").
 LinuxLayout ReadLinuxLayout();
 
-// PCIe generation of a sysfs link speed text ("8.0 GT/s PCIe" -> 3); 0 when
-// unknown.
-uint32_t PcieGenerationOfSpeed(const std::string& text);
-
 }  // namespace plat
 
 #endif  // PLATFORM_STORAGE_LINUX_DRIVES_H_

@@ -14,6 +14,8 @@ namespace plat {
 
 namespace {
 
+constexpr char kSysfs[] = "/sys";
+
 // Size and logical sector size from the block device itself.
 void ReadBlockGeometry(int fd, DeviceFacts* facts) {
   uint64_t bytes = 0;
@@ -119,26 +121,9 @@ class LinuxMachine : public Machine {
   }
 
   PcieLinkInfo PcieLink(int number) const override {
-    PcieLinkInfo link;
-    if (number < 0 || number >= static_cast<int>(layout_.drives.size())) return link;
-    std::string dir = RealPath(layout_.drives[number].sysPath);
-    while (dir.size() > 1 && dir.rfind("/sys/devices", 0) == 0) {
-      std::string speed;
-      if (ReadSysfsText(dir + "/current_link_speed", &speed)) {
-        std::string maxSpeed;
-        uint64_t width = 0;
-        ReadSysfsText(dir + "/max_link_speed", &maxSpeed);
-        link.maxSpeed = PcieGenerationOfSpeed(maxSpeed);
-        link.currentSpeed = PcieGenerationOfSpeed(speed);
-        if (ReadSysfsNumber(dir + "/max_link_width", &width) && width <= 64)
-          link.maxWidth = static_cast<uint32_t>(width);
-        if (ReadSysfsNumber(dir + "/current_link_width", &width) && width <= 64)
-          link.currentWidth = static_cast<uint32_t>(width);
-        return link;
-      }
-      dir = dir.substr(0, dir.find_last_of('/'));
-    }
-    return link;
+    if (number < 0 || number >= static_cast<int>(layout_.drives.size())) return PcieLinkInfo();
+    return ReadPcieLinkProperties(
+        kSysfs, GetNvmeControllerDeviceId(kSysfs, layout_.drives[number].kernelName));
   }
 
  private:

@@ -86,6 +86,11 @@ void ResetCurrentMachine() {
   MachineSlot().reset();
 }
 
+void SetMachineForTesting(std::shared_ptr<Machine> machine) {
+  std::lock_guard<std::mutex> lock(MachineMutex());
+  MachineSlot() = std::move(machine);
+}
+
 void ReloadMachineForTesting() { ResetCurrentMachine(); }
 
 bool IsSimulatedMachine() { return CurrentMachine()->simulated(); }

@@ -64,6 +64,8 @@ OsVersionInfo DefaultWindowsVersion();
 // The current machine (created on first use from VESTERLY_MACHINE).
 std::shared_ptr<Machine> CurrentMachine();
 void ResetCurrentMachine();
+// Test API: makes |machine| current until the next reset or reload.
+void SetMachineForTesting(std::shared_ptr<Machine> machine);
 
 std::unique_ptr<Machine> CreateLinuxMachine();
 std::unique_ptr<Machine> LoadSimulatedMachine(const std::string& path);

@@ -104,11 +104,19 @@ bool BusTypeOf(const std::string& name, uint32_t* bus) {
 }
 
 bool BridgeOf(const std::string& name, SimDriveSpec::Bridge* bridge) {
-  if (name == "sat") *bridge = SimDriveSpec::kBridgeSat;
-  else if (name == "jmicron-nvme") *bridge = SimDriveSpec::kBridgeJmicronNvme;
-  else if (name == "asmedia-nvme") *bridge = SimDriveSpec::kBridgeAsmediaNvme;
-  else if (name == "none") *bridge = SimDriveSpec::kBridgeNone;
-  else return false;
+  static const std::map<std::string, SimDriveSpec::Bridge> kBridges = {
+      {"sat", SimDriveSpec::kBridgeSat},
+      {"sunplus", SimDriveSpec::kBridgeSunplus},
+      {"logitec1", SimDriveSpec::kBridgeLogitec1},
+      {"logitec2", SimDriveSpec::kBridgeLogitec2},
+      {"jmicron", SimDriveSpec::kBridgeJmicron},
+      {"cypress", SimDriveSpec::kBridgeCypress},
+      {"jmicron-nvme", SimDriveSpec::kBridgeJmicronNvme},
+      {"asmedia-nvme", SimDriveSpec::kBridgeAsmediaNvme},
+      {"none", SimDriveSpec::kBridgeNone}};
+  auto it = kBridges.find(name);
+  if (it == kBridges.end()) return false;
+  *bridge = it->second;
   return true;
 }
 

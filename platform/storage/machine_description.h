@@ -13,7 +13,19 @@ namespace plat {
 
 // One drive of a simulated machine (format in simulated_machine.h).
 struct SimDriveSpec {
-  enum Bridge { kBridgeSat, kBridgeJmicronNvme, kBridgeAsmediaNvme, kBridgeNone };
+  // The USB bridge: SAT or a vendor family of ATA command blocks, an NVMe
+  // bridge, or none (the drive takes no ATA command at all).
+  enum Bridge {
+    kBridgeSat,
+    kBridgeSunplus,
+    kBridgeLogitec1,
+    kBridgeLogitec2,
+    kBridgeJmicron,
+    kBridgeCypress,
+    kBridgeJmicronNvme,
+    kBridgeAsmediaNvme,
+    kBridgeNone
+  };
   int number = 0;
   std::string imagePath;
   uint64_t imageSize = 0;

@@ -43,6 +43,31 @@ uint32_t Answer(AtaCommand& c, const uint8_t* block) {
   return kErrorSuccess;
 }
 
+// Where a vendor bridge family carries the ATA registers in its command
+// block, and the bytes that mark the family.
+struct VendorLayout {
+  SimDriveSpec::Bridge bridge;
+  uint8_t cdbLength;
+  uint8_t mark[5];
+  uint8_t markLength;
+  uint8_t at[7];  // features, count, LBA low, mid, high, device, command
+};
+
+constexpr VendorLayout kVendorLayouts[] = {
+    {SimDriveSpec::kBridgeSunplus, 12, {0xF8, 0x00, 0x22, 0x10}, 4, {5, 6, 7, 8, 9, 10, 11}},
+    {SimDriveSpec::kBridgeLogitec1, 10, {0xE0, 0x00}, 2, {2, 3, 4, 5, 6, 7, 8}},
+    {SimDriveSpec::kBridgeLogitec2, 16, {0xD8, 0x15, 0x00}, 3, {3, 10, 11, 12, 13, 14, 15}},
+    {SimDriveSpec::kBridgeJmicron, 12, {0xDF, 0x10, 0x00, 0x02, 0x00}, 5,
+     {5, 6, 7, 8, 9, 10, 11}},
+    {SimDriveSpec::kBridgeCypress, 16, {0x24, 0x24, 0x00, 0xBE}, 4, {6, 7, 8, 9, 10, 11, 12}},
+};
+
+const VendorLayout* VendorLayoutOf(SimDriveSpec::Bridge bridge) {
+  for (const VendorLayout& l : kVendorLayouts)
+    if (l.bridge == bridge) return &l;
+  return nullptr;
+}
+
 }  // namespace
 
 uint32_t SimDriveCommands::SendAta(AtaCommand& command) {
@@ -128,6 +153,24 @@ bool SimDriveCommands::SatToAta(const ScsiCommand& s, AtaCommand* a) {
   }
 }
 
+// A vendor command block into one ATA command; the data direction is the
+// pass-through request's.
+bool SimDriveCommands::VendorToAta(const ScsiCommand& s, AtaCommand* a) {
+  const VendorLayout* l = VendorLayoutOf(spec_.bridge);
+  if (!l || s.cdbLength != l->cdbLength || memcmp(s.cdb, l->mark, l->markLength) != 0)
+    return false;
+  const size_t regs[7] = {reg::kFeatures,     reg::kSectorCount,  reg::kSectorNumber,
+                          reg::kCylinderLow,  reg::kCylinderHigh, reg::kDriveHead,
+                          reg::kCommand};
+  for (size_t i = 0; i < 7; ++i) a->regs[regs[i]] = s.cdb[l->at[i]];
+  if (s.direction == kScsiDataIn && s.length > 0) {
+    a->direction = AtaCommand::kDataIn;
+    a->data = s.data;
+    a->length = s.length;
+  }
+  return true;
+}
+
 uint32_t SimDriveCommands::Reject(ScsiCommand& c, uint8_t asc) {
   c.status = kScsiStatusCheckCondition;
   c.sense = FixedSense(kSenseIllegalRequest, asc);
@@ -183,12 +226,16 @@ uint32_t SimDriveCommands::SendScsi(ScsiCommand& c) {
   const bool usb = spec_.busType == kBusTypeUsb;
   if (usb && spec_.bridge == SimDriveSpec::kBridgeJmicronNvme) return JmicronNvme(c);
   if (usb && spec_.bridge == SimDriveSpec::kBridgeAsmediaNvme) return AsmediaNvme(c);
-  const bool satTaken = usb ? spec_.bridge == SimDriveSpec::kBridgeSat
-                            : spec_.busType != kBusTypeNvme;
-  if (!satTaken || (c.cdb[0] != 0xA1 && c.cdb[0] != 0x85))
-    return Reject(c, kAscInvalidOpcode);
   AtaCommand ata;
-  if (!SatToAta(c, &ata)) return Reject(c, kAscInvalidField);
+  if (usb && VendorLayoutOf(spec_.bridge)) {
+    if (!VendorToAta(c, &ata)) return Reject(c, kAscInvalidOpcode);
+  } else {
+    const bool satTaken = usb ? spec_.bridge == SimDriveSpec::kBridgeSat
+                              : spec_.busType != kBusTypeNvme;
+    if (!satTaken || (c.cdb[0] != 0xA1 && c.cdb[0] != 0x85))
+      return Reject(c, kAscInvalidOpcode);
+    if (!SatToAta(c, &ata)) return Reject(c, kAscInvalidField);
+  }
   if (RunAta(ata) != kErrorSuccess) {
     c.status = kScsiStatusCheckCondition;
     c.sense = FixedSense(kSenseAbortedCommand, 0);

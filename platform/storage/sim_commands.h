@@ -10,7 +10,8 @@
 namespace plat {
 
 // The command side of a simulated drive: ATA commands answered from its
-// fixtures, SCSI commands as its bus and USB bridge would take them.
+// fixtures, SCSI commands as its bus and USB bridge would take them: a
+// bridge answers only the command blocks of its own family.
 class SimDriveCommands {
  public:
   explicit SimDriveCommands(const SimDriveSpec& spec) : spec_(spec) {}
@@ -22,6 +23,7 @@ class SimDriveCommands {
  private:
   uint32_t RunAta(AtaCommand& command);
   bool SatToAta(const ScsiCommand& scsi, AtaCommand* ata);
+  bool VendorToAta(const ScsiCommand& scsi, AtaCommand* ata);
   uint32_t JmicronNvme(ScsiCommand& command);
   uint32_t AsmediaNvme(ScsiCommand& command);
   static uint32_t Reject(ScsiCommand& command, uint8_t asc);

@@ -26,8 +26,12 @@
 //   image = disk0.img           required
 //   bus = sata                  ata, sata, scsi, sas, usb, nvme, sd, mmc,
 //                               virtual, raid                (default sata)
-//   bridge = sat                for bus usb: sat (default), jmicron-nvme,
-//                               asmedia-nvme, none
+//   bridge = sat                for bus usb: sat (default), the vendor ATA
+//                               families sunplus, logitec1, logitec2,
+//                               jmicron, cypress, the NVMe bridges
+//                               jmicron-nvme, asmedia-nvme, or none; the
+//                               drive answers only its bridge's command
+//                               blocks
 //   removable = 0               1: removable media (default 0)
 //   sector_size = 512           512, 1024, 2048 or 4096
 //   model = Simulated Disk      descriptor product text and built IDENTIFY

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/le_bytes.h"
@@ -74,8 +75,20 @@ uint64_t VolumeSize(const base::string16& name) {
 
 }  // namespace
 
-int RunListCommand(std::ostream& out) {
+int MaybeRunListCommand(int argc, char** argv, std::ostream& out) {
+  if (argc < 2 || std::strcmp(argv[1], "--list") != 0) return -1;
+  const bool allBridges = argc == 3 && std::strcmp(argv[2], "--all-bridges") == 0;
+  if (argc > 3 || (argc == 3 && !allBridges)) return -1;
+
   DiskAtaSmart diskAtaSmart;
+  if (allBridges) {
+    for (uint32_t DiskAtaSmart::*option :
+         {&DiskAtaSmart::UsbSatEnabled, &DiskAtaSmart::UsbSunplusEnabled,
+          &DiskAtaSmart::UsbLogitec1Enabled, &DiskAtaSmart::UsbLogitec2Enabled,
+          &DiskAtaSmart::UsbJMicronEnabled, &DiskAtaSmart::UsbCypressEnabled,
+          &DiskAtaSmart::UsbNvmeJMicronEnabled, &DiskAtaSmart::UsbNvmeASMediaEnabled})
+      diskAtaSmart.*option = 1;
+  }
   PartitionerManager* manager = PartitionerManager::GetInstance();
   BuildVolumeList(&diskAtaSmart, manager);
 
@@ -88,6 +101,7 @@ int RunListCommand(std::ostream& out) {
                .Text("firmware", e.FirmwareRev)
                .Number("capacityMB", e.TotalDiskSize)
                .Text("interface", e.Interface)
+               .Text("commandType", base::string16(CommandTypeTag(e.CommandType)))
                .Text("transferMode", TransferModeText(e))
                .Text("standard", StandardText(e))
                .Number("temperature", e.Temperature)

@@ -1,6 +1,5 @@
 // scanprobe: a test tool that shows what the disk code finds on this machine
 // (or on the simulated machine named by VESTERLY_MACHINE).
-#include <cstring>
 #include <iostream>
 
 #include "base/at_exit.h"
@@ -9,9 +8,10 @@
 
 int main(int argc, char** argv) {
   base::AtExitManager atExit;
-  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(std::cout);
+  const int listed = MaybeRunListCommand(argc, argv, std::cout);
+  if (listed >= 0) return listed;
   int scanned = MaybeRunScanCommand(argc, argv);
   if (scanned >= 0) return scanned;
-  std::cerr << "usage: scanprobe --list | --volume C: [--restore DIR] [--no-content]\n";
+  std::cerr << "usage: scanprobe --list [--all-bridges] | --volume C: [--restore DIR] [--no-content]\n";
   return 2;
 }

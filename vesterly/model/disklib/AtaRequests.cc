@@ -5,7 +5,7 @@
 #include "base/le_bytes.h"
 #include "model/disklib/DebugOutput.h"
 #include "model/disklib/DiskAtaSmart.h"
-#include "model/disklib/DiskText.h"
+#include "model/disklib/PhysicalDrive.h"
 #include "platform/storage/device_io.h"
 #include "platform/storage/ioctl_codes.h"
 #include "platform/storage/ioctl_layouts.h"
@@ -15,17 +15,6 @@ namespace {
 constexpr uint32_t kDataSize = 512;
 constexpr uint32_t kAtaDataOffset = 44;
 constexpr uint32_t kSmartReplySize = plat::send_cmd_out::kHeaderSize + kDataSize;  // 528
-
-base::string16 PhysicalDriveName(int32_t n) {
-  return u"\\\\.\\PhysicalDrive" + disktext::Decimal(n);
-}
-
-// "\\.\PhysicalDrive%d" for reading and writing; only the low 8 bits count.
-plat::ScopedHandle OpenPhysicalDrive(int32_t physicalDriveId) {
-  return plat::ScopedHandle(plat::CreateFile(PhysicalDriveName(physicalDriveId & 0xFF),
-                                             plat::kGenericRead | plat::kGenericWrite,
-                                             plat::kFileShareRead | plat::kFileShareWrite));
-}
 
 // SENDCMDINPARAMS for the S.M.A.R.T. control codes.
 std::array<uint8_t, plat::send_cmd_in::kSize> SmartRequest(uint32_t bufferSize,

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "gtest/gtest.h"
+#include "platform/storage/scripted_drive.h"
 #include "platform/storage/simulated_machine.h"
 
 namespace disktest {
@@ -77,6 +78,97 @@ ThresholdBuilder& ThresholdBuilder::Add(uint8_t id, uint8_t threshold) {
   return *this;
 }
 
+Block NvmeIdentify(std::string_view model, std::string_view serial, std::string_view firmware,
+                   uint16_t majorVersion, uint8_t minorVersion) {
+  Block b{};
+  auto put = [&b](size_t at, size_t length, std::string_view text) {
+    std::string padded(text.substr(0, length));
+    padded.resize(length, ' ');
+    std::copy(padded.begin(), padded.end(), b.begin() + at);
+  };
+  b[0] = 0x4D;  // PCI vendor id
+  b[1] = 0x14;
+  put(4, 20, serial);
+  put(24, 40, model);
+  put(64, 8, firmware);
+  b[81] = minorVersion;
+  b[82] = static_cast<uint8_t>(majorVersion);
+  b[83] = static_cast<uint8_t>(majorVersion >> 8);
+  return b;
+}
+
+HealthLogBuilder& HealthLogBuilder::Kelvin(uint16_t k) {
+  block_[1] = static_cast<uint8_t>(k);
+  block_[2] = static_cast<uint8_t>(k >> 8);
+  return *this;
+}
+
+HealthLogBuilder& HealthLogBuilder::Spare(uint8_t percent) { return Byte(3, percent); }
+
+HealthLogBuilder& HealthLogBuilder::Counter(size_t offset, uint64_t value) {
+  for (size_t i = 0; i < 8; ++i) block_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  return *this;
+}
+
+HealthLogBuilder& HealthLogBuilder::Byte(size_t offset, uint8_t value) {
+  block_[offset] = value;
+  return *this;
+}
+
+void LoadUsbBridgeMachine(SimMachine& sim) {
+  for (int n = 0; n < 6; ++n) sim.Image("u" + std::to_string(n) + ".img", 1 << 20);
+  sim.Fixture("sat_id.bin",
+              IdentifyBuilder().Smart().Model("SAT DISK").Serial("S0").Firmware("1.0").Build());
+  sim.Fixture("sat_data.bin", SmartBuilder()
+                                  .Attr(5, 100, 100, 0)
+                                  .Attr(9, 99, 99, 1000)
+                                  .Attr(194, 60, 50, 40)
+                                  .Build());
+  sim.Fixture("sat_thr.bin", ThresholdBuilder().Add(5, 36).Add(9, 0).Add(194, 0).Build());
+  sim.Fixture("jm_id.bin", IdentifyBuilder()
+                               .Smart()
+                               .Model("JMICRON DISK")
+                               .Serial("J1")
+                               .Firmware("2.0")
+                               .Build());
+  sim.Fixture("jm_data.bin", SmartBuilder()
+                                 .Attr(5, 90, 90, 0)
+                                 .Attr(9, 98, 98, 2000)
+                                 .Attr(194, 65, 50, 35)
+                                 .Build());
+  sim.Fixture("jm_thr.bin", ThresholdBuilder().Add(5, 36).Build());
+  sim.Fixture("nj_id.bin", NvmeIdentify("JM NVME", "NJ2", "3.0", 0x0001, 3));
+  sim.Fixture("nj_log.bin", HealthLogBuilder()
+                                .Kelvin(315)
+                                .Spare(100)
+                                .Counter(32, 4096)
+                                .Counter(112, 77)
+                                .Counter(128, 3000)
+                                .Build());
+  sim.Fixture("na_id.bin", NvmeIdentify("AS NVME", "NA3", "4.0", 0, 0));
+  sim.Fixture("na_log.bin",
+              HealthLogBuilder().Kelvin(300).Spare(10).Counter(128, 4000).Build());
+  sim.Fixture("zero.bin", Block{});
+  Block echo{};
+  std::copy_n("NVME", 4, echo.begin());
+  echo[8] = 0x06;
+  echo[48] = 0x01;
+  sim.Fixture("echo.bin", echo);
+  sim.Load(
+      "[machine]\n"
+      "[drive 0]\nimage = u0.img\nbus = usb\nbridge = sat\nidentify = sat_id.bin\n"
+      "smart_data = sat_data.bin\nsmart_thresholds = sat_thr.bin\n"
+      "[drive 1]\nimage = u1.img\nbus = usb\nbridge = jmicron\nidentify = jm_id.bin\n"
+      "smart_data = jm_data.bin\nsmart_thresholds = jm_thr.bin\n"
+      "[drive 2]\nimage = u2.img\nbus = usb\nbridge = jmicron-nvme\nnvme_identify = nj_id.bin\n"
+      "nvme_health = nj_log.bin\npcie_link = 3 4 3 2\n"
+      "[drive 3]\nimage = u3.img\nbus = usb\nbridge = asmedia-nvme\nnvme_identify = na_id.bin\n"
+      "nvme_health = na_log.bin\n"
+      "[drive 4]\nimage = u4.img\nbus = usb\nbridge = sat\nidentify = zero.bin\n"
+      "[drive 5]\nimage = u5.img\nbus = usb\nbridge = jmicron-nvme\nnvme_identify = echo.bin\n"
+      "nvme_health = nj_log.bin\n");
+}
+
 SimMachine::SimMachine() { EXPECT_TRUE(dir_.CreateUniqueTempDir()); }
 
 SimMachine::~SimMachine() { UseEmptyMachine(); }
@@ -107,6 +199,26 @@ void SimMachine::Load(const std::string& description) {
   EXPECT_EQ(plat::GetMachineError(), "");
   plat::ClearIoRequestLog();
 }
+
+std::vector<plat::IoRequestRecord> LoggedRequests(uint32_t code) {
+  std::vector<plat::IoRequestRecord> out;
+  for (const auto& r : plat::GetIoRequestLog())
+    if (r.controlCode == code) out.push_back(r);
+  return out;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+  return v;
+}
+
+ScriptedMachine::ScriptedMachine(Answer answer) {
+  plat::UseScriptedDriveForTesting(std::move(answer));
+  plat::ClearIoRequestLog();
+}
+
+ScriptedMachine::~ScriptedMachine() { UseEmptyMachine(); }
 
 void UseEmptyMachine() {
   static const std::string path = [] {

@@ -9,6 +9,8 @@
 
 #include "base/files/scoped_temp_dir.h"
 #include "base/strings/string16.h"
+#include "platform/storage/scripted_drive.h"
+#include "platform/storage/simulated_machine.h"
 
 namespace disktest {
 
@@ -59,6 +61,25 @@ class ThresholdBuilder {
   size_t next_ = 0;
 };
 
+// The first 512 bytes of NVMe identify-controller data.
+Block NvmeIdentify(std::string_view model, std::string_view serial, std::string_view firmware,
+                   uint16_t majorVersion, uint8_t minorVersion);
+
+// An NVMe SMART / health log.
+class HealthLogBuilder {
+ public:
+  HealthLogBuilder& Kelvin(uint16_t k);
+  HealthLogBuilder& Spare(uint8_t percent);
+  // A 16-byte counter at |offset| (32 data units read, 48 written, 112 power
+  // cycles, 128 power-on hours, ...).
+  HealthLogBuilder& Counter(size_t offset, uint64_t value);
+  HealthLogBuilder& Byte(size_t offset, uint8_t value);
+  const Block& Build() const { return block_; }
+
+ private:
+  Block block_{};
+};
+
 // A simulated machine written to a fresh folder and made current.
 class SimMachine {
  public:
@@ -83,6 +104,32 @@ class SimMachine {
 
  private:
   base::ScopedTempDir dir_;
+};
+
+// Six USB drives, one per bridge kind, each with its own fixtures:
+//   0 SAT bridge, "SAT DISK", 40 degrees, 1000 hours;
+//   1 JMicron ATA bridge, "JMICRON DISK", 35 degrees, 2000 hours;
+//   2 JMicron NVMe bridge, "JM NVME", 42 degrees, 3000 hours, spare 100 %,
+//     PCIe 3.0 x4 (current x2);
+//   3 ASMedia NVMe bridge, "AS NVME", 27 degrees, 4000 hours, spare 10 %;
+//   4 SAT bridge answering IDENTIFY with zeros;
+//   5 JMicron NVMe bridge whose identify answer is the request block itself.
+void LoadUsbBridgeMachine(SimMachine& sim);
+
+// The logged control requests of |code|, oldest first.
+std::vector<plat::IoRequestRecord> LoggedRequests(uint32_t code);
+// Little-endian 32-bit value at |at| of a logged request.
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at);
+
+// A machine of one fixed USB drive (number 0) whose SCSI commands the test
+// answers; the empty machine comes back when it goes.
+class ScriptedMachine {
+ public:
+  using Answer = plat::ScsiAnswer;
+  explicit ScriptedMachine(Answer answer);
+  ~ScriptedMachine();
+  ScriptedMachine(const ScriptedMachine&) = delete;
+  ScriptedMachine& operator=(const ScriptedMachine&) = delete;
 };
 
 // Makes an empty simulated machine current (no drives), so that no test ever

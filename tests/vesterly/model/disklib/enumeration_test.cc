@@ -71,8 +71,8 @@ TEST(EnumerationTest, ListsFixedDrivesAndMapsLetters) {
   DiskAtaSmart ata;
   ata.Init();
 
-  EXPECT_EQ(DriveIds(ata), (std::vector<int32_t>{0, 2}));
-  ASSERT_EQ(ata.vars.size(), 2u);
+  EXPECT_EQ(DriveIds(ata), (std::vector<int32_t>{0, 2, 3}));
+  ASSERT_EQ(ata.vars.size(), 3u);
   EXPECT_EQ(Narrow(ata.vars[0].Model), "ALPHA DISK");
   EXPECT_EQ(ata.vars[0].CommandType, CMD_TYPE_PHYSICAL_DRIVE);
   EXPECT_EQ(ata.vars[0].Target, 0xA0);
@@ -83,6 +83,10 @@ TEST(EnumerationTest, ListsFixedDrivesAndMapsLetters) {
   EXPECT_EQ(ata.vars[1].IsSmartCorrect, 0);
   EXPECT_EQ(ata.vars[0].DriveLetterMap, (1u << 2) | (1u << 3));  // C and D
   EXPECT_EQ(ata.vars[1].DriveLetterMap, 1u << 3);                // D
+  // The USB disk answers through its SAT bridge.
+  EXPECT_EQ(Narrow(ata.vars[2].Model), "GAMMA USB");
+  EXPECT_EQ(ata.vars[2].CommandType, CMD_TYPE_SAT);
+  EXPECT_EQ(ata.vars[2].DriveLetterMap, 1u << 6);  // G
 
   // IDENTIFY through ATA pass-through: 40-byte header, data from byte 44.
   const auto identify = RequestsTo(kDrive0, plat::kIoctlAtaPassThrough);
@@ -105,7 +109,7 @@ TEST(EnumerationTest, ListsFixedDrivesAndMapsLetters) {
   PartitionerManager manager;
   DiskAtaSmart again;
   BuildVolumeList(&again, &manager);
-  ASSERT_EQ(manager.GetCount(), 3);
+  ASSERT_EQ(manager.GetCount(), 4);
   std::vector<PartitionerInfo*> disk0;
   manager.GetDiskPartitions(0, disk0);
   ASSERT_EQ(disk0.size(), 2u);
@@ -146,7 +150,7 @@ TEST(EnumerationTest, RequestFormByWindowsVersion) {
     DiskAtaSmart ata;
     EXPECT_EQ(ata.AtaPassThrough, c.passThrough ? 1u : 0u);
     ata.Init();
-    ASSERT_EQ(DriveIds(ata), (std::vector<int32_t>{0, 2}));
+    ASSERT_EQ(DriveIds(ata), (std::vector<int32_t>{0, 2, 3}));
     EXPECT_EQ(ata.vars[0].IsSmartCorrect, 1);
 
     const auto ata16 = RequestsTo(kDrive0, plat::kIoctlAtaPassThrough);
@@ -261,7 +265,7 @@ TEST(EnumerationTest, UsbLadder) {
   }
 }
 
-TEST(EnumerationTest, DefaultsListNoUsbDiskWithoutTheBridgeRequests) {
+TEST(EnumerationTest, DefaultsTakeTheSatBridgeOnly) {
   SimMachine sim;
   sim.Load(StandardMachine(sim, "[machine]\n"));
   DiskAtaSmart ata;
@@ -271,7 +275,7 @@ TEST(EnumerationTest, DefaultsListNoUsbDiskWithoutTheBridgeRequests) {
                 ata.UsbNvmeASMediaEnabled,
             0u);
   ata.Init();
-  EXPECT_EQ(DriveIds(ata), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(DriveIds(ata), (std::vector<int32_t>{0, 2, 3}));
 }
 
 TEST(EnumerationTest, SwappedAnswerIsRepaired) {
@@ -298,7 +302,7 @@ TEST(EnumerationTest, ChangeFlagAndKnownDrives) {
   DiskAtaSmart ata;
   int32_t changed = -1;
   ata.Init(&changed);
-  EXPECT_EQ(changed, 1);  // from no disks to two
+  EXPECT_EQ(changed, 1);  // from no disks to three
   ata.Init(&changed);
   EXPECT_EQ(changed, 0);
 

@@ -86,10 +86,44 @@ TEST(ScanprobeTest, ListsDisksAndVolumesOfTheSimulatedMachine) {
   EXPECT_EQ(lines[4], "{\"letter\":\"E\",\"disk\":1,\"fs\":3,\"sizeBytes\":2097152}");
 }
 
+TEST(ScanprobeTest, ListsDisksBehindEveryBridgeFamily) {
+  SimMachine sim;
+  disktest::LoadUsbBridgeMachine(sim);
+  std::string out;
+  ASSERT_EQ(test_support::RunProgram({ScanprobePath(), "--list", "--all-bridges"}, &out), 0);
+  const std::vector<std::string> lines = Lines(out);
+  const std::vector<std::vector<std::string>> expected = {
+      {"\"model\":\"SAT DISK\"", "\"commandType\":\"sa\"", "\"temperature\":40",
+       "\"powerOnHours\":1000", "\"health\":1", "{\"id\":194,"},
+      {"\"model\":\"JMICRON DISK\"", "\"commandType\":\"jm\"", "\"temperature\":35",
+       "\"powerOnHours\":2000", "\"health\":1", "{\"id\":5,\"value\":90,"},
+      {"\"model\":\"JM NVME\"", "\"serial\":\"NJ2\"", "\"commandType\":\"nj\"",
+       "\"interface\":\"USB (NVM Express)\"", "\"transferMode\":\"PCIe 3.0 x2 | PCIe 3.0 x4\"",
+       "\"temperature\":42", "\"powerOnHours\":3000", "\"powerOnCount\":77", "\"health\":1",
+       "\"profile\":\"SmartNVMe\"", "{\"id\":12,\"value\":0,\"worst\":0,\"threshold\":0,"
+       "\"raw\":\"000000000BB8\"}"},
+      {"\"model\":\"AS NVME\"", "\"commandType\":\"na\"", "\"transferMode\":\"---- | ----\"",
+       "\"temperature\":27", "\"powerOnHours\":4000", "\"health\":2"},
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << out;
+  for (size_t i = 0; i < expected.size(); ++i)
+    for (const std::string& part : expected[i])
+      EXPECT_NE(lines[i].find(part), std::string::npos) << part << "\n" << lines[i];
+
+  // Without the option only the SAT family is tried, as in the program.
+  ASSERT_EQ(test_support::RunProgram({ScanprobePath(), "--list"}, &out), 0);
+  ASSERT_EQ(Lines(out).size(), 1u) << out;
+  EXPECT_NE(out.find("\"model\":\"SAT DISK\""), std::string::npos);
+}
+
 TEST(ScanprobeTest, UnknownCommand) {
   std::string out;
-  EXPECT_EQ(test_support::RunProgram({ScanprobePath(), "--nothing"}, &out), 2);
-  EXPECT_TRUE(out.empty());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{ScanprobePath(), "--nothing"},
+        std::vector<std::string>{ScanprobePath(), "--list", "--bridges"}}) {
+    EXPECT_EQ(test_support::RunProgram(args, &out), 2);
+    EXPECT_TRUE(out.empty());
+  }
 }
 
 }  // namespace
