@@ -73,7 +73,7 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   int ReadSectors(uint64_t sector, uint32_t count, uint8_t* buffer);
 
   uint16_t bytes_per_sector() const { return bytesPerSector_; }
-  uint16_t sectors_per_cluster() const { return sectorsPerCluster_; }
+  uint32_t sectors_per_cluster() const { return sectorsPerCluster_; }
   uint64_t total_clusters() const { return totalClusters_; }
 
  protected:
@@ -82,11 +82,12 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   bool ReadVolume(uint64_t offset, void* buffer, uint32_t length);
   // Bytes per cluster, 0 when unknown.
   uint32_t ClusterBytes() const {
-    return uint32_t{sectorsPerCluster_} * bytesPerSector_;
+    return sectorsPerCluster_ * bytesPerSector_;
   }
 
   uint16_t bytesPerSector_ = 0;
-  uint16_t sectorsPerCluster_ = 0;
+  // 32 bits: exFAT clusters may hold 65536 sectors or more.
+  uint32_t sectorsPerCluster_ = 0;
   uint64_t totalClusters_ = 0;
   plat::HANDLE volume_ = plat::INVALID_HANDLE_VALUE;
   bool prepared_ = false;
