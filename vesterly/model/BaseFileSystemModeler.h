@@ -80,6 +80,13 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // Reads |length| bytes at byte |offset| of the volume. True only for a
   // complete read.
   bool ReadVolume(uint64_t offset, void* buffer, uint32_t length);
+  // The volume's first sector (bytesPerSector_ bytes, at least 512); false
+  // when it cannot be read.
+  bool ReadBootSector(std::vector<uint8_t>* boot);
+  // Reads |count| clusters of a data area whose cluster 2 begins at sector
+  // |firstSector| (as FAT and exFAT number them). Non-zero on success.
+  int ReadDataAreaClusters(uint64_t firstSector, uint64_t cluster, uint32_t count,
+                           uint8_t* buffer);
   // Bytes per cluster, 0 when unknown.
   uint32_t ClusterBytes() const {
     return sectorsPerCluster_ * bytesPerSector_;

@@ -36,10 +36,8 @@ ExfatFileSystemModeler::~ExfatFileSystemModeler() = default;
 int ExfatFileSystemModeler::Open() {
   if (!BaseFileSystemModeler::Open()) return 0;
   fatWindow_.Drop();
-  const uint32_t sector = bytesPerSector_;
-  if (sector < 512) return 0;
-  std::vector<uint8_t> boot(sector);
-  if (!ReadVolume(0, boot.data(), sector)) return 0;
+  std::vector<uint8_t> boot;
+  if (!ReadBootSector(&boot)) return 0;
   base::LeReader b(boot.data(), boot.size());
 
   // Clusters above 32 MiB are outside the format.
@@ -66,13 +64,7 @@ int ExfatFileSystemModeler::Open() {
 }
 
 int ExfatFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) {
-  if (cluster < 2 || sectorsPerCluster_ == 0) return 0;
-  const uint64_t sectors = uint64_t{count} * sectorsPerCluster_;
-  if (sectors > std::numeric_limits<uint32_t>::max() ||
-      cluster - 2 > (std::numeric_limits<uint64_t>::max() - heapOffset_) / sectorsPerCluster_)
-    return 0;
-  return ReadSectors((cluster - 2) * sectorsPerCluster_ + heapOffset_,
-                     static_cast<uint32_t>(sectors), buffer);
+  return ReadDataAreaClusters(heapOffset_, cluster, count, buffer);
 }
 
 uint32_t ExfatFileSystemModeler::NextCluster(uint32_t cluster) {

@@ -50,8 +50,6 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // bitmap is known).
   bool IsClusterInUse(uint32_t cluster);
 
-  const ExfatDirRef& rootDir() const { return rootDir_; }
-
  private:
   // The entry set being read.
   struct EntrySet {

@@ -1,7 +1,6 @@
 #include "model/FatFileSystemModeler.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/le_bytes.h"
 #include "model/DosDateTime.h"
@@ -31,10 +30,8 @@ FatFileSystemModeler::~FatFileSystemModeler() = default;
 int FatFileSystemModeler::Open() {
   if (!BaseFileSystemModeler::Open()) return 0;
   fatWindow_.Drop();
-  const uint32_t sector = bytesPerSector_;
-  if (sector < 512) return 0;
-  std::vector<uint8_t> boot(sector);
-  if (!ReadVolume(0, boot.data(), sector)) return 0;
+  std::vector<uint8_t> boot;
+  if (!ReadBootSector(&boot)) return 0;
   base::LeReader b(boot.data(), boot.size());
 
   // The layout is in the boot sector's own sectors.
@@ -69,13 +66,7 @@ int FatFileSystemModeler::Open() {
 }
 
 int FatFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) {
-  if (cluster < 2 || sectorsPerCluster_ == 0) return 0;
-  const uint64_t sectors = uint64_t{count} * sectorsPerCluster_;
-  if (sectors > std::numeric_limits<uint32_t>::max() ||
-      cluster - 2 > std::numeric_limits<uint64_t>::max() / sectorsPerCluster_ - firstDataSector_)
-    return 0;
-  return ReadSectors((cluster - 2) * sectorsPerCluster_ + firstDataSector_,
-                     static_cast<uint32_t>(sectors), buffer);
+  return ReadDataAreaClusters(firstDataSector_, cluster, count, buffer);
 }
 
 uint32_t FatFileSystemModeler::NextCluster(uint32_t cluster) {

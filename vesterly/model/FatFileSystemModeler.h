@@ -35,8 +35,6 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   uint32_t NextCluster(uint32_t cluster);
 
   uint8_t fatType() const { return fatType_; }
-  uint32_t firstDataSector() const { return firstDataSector_; }
-  uint32_t rootCluster() const { return rootCluster_; }
 
  private:
   // A directory being walked.

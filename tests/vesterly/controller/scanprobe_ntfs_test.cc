@@ -3,10 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/sha.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/file_digest.h"
 #include "tests/support/json_object.h"
 
 namespace {
@@ -26,31 +23,9 @@ namespace fs = std::filesystem;
 using test_support::JsonObject;
 using test_support::ParseJsonLine;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Sha256(const std::string& bytes) {
-  std::string hex;
-  CryptoPP::SHA256 hash;
-  CryptoPP::StringSource source(
-      bytes, true,
-      new CryptoPP::HashFilter(hash, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
-  return hex;
-}
-
-std::vector<std::string> Lines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty())
-      lines.push_back(line);
-  }
-  return lines;
-}
+using test_support::Lines;
+using test_support::ReadAll;
+using test_support::Sha256;
 
 // "a/b/c.txt" -> "D:\a\b\"
 std::string VolumeFolder(const std::string& relative) {

@@ -3,10 +3,6 @@
 // machine, checked against the originals and against the Sleuth Kit.
 #include <stdlib.h>
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/sha.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +14,7 @@
 
 #include "base/files/scoped_temp_dir.h"
 #include "gtest/gtest.h"
+#include "tests/support/file_digest.h"
 #include "tests/support/json_object.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
@@ -28,29 +25,12 @@ namespace fs = std::filesystem;
 
 constexpr int kSkipStatus = 77;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::Lines;
+using test_support::ReadAll;
 
+// SHA-256 as scanprobe prints it: empty for no content.
 std::string Sha256(const std::string& bytes) {
-  if (bytes.empty()) return std::string();
-  std::string hex;
-  CryptoPP::SHA256 hash;
-  CryptoPP::StringSource source(
-      bytes, true,
-      new CryptoPP::HashFilter(hash, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
-  return hex;
-}
-
-std::vector<std::string> Lines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
+  return bytes.empty() ? std::string() : test_support::Sha256(bytes);
 }
 
 std::vector<std::string> Split(const std::string& path, char separator) {
@@ -97,42 +77,26 @@ class ScanProbeFatTest : public testing::TestWithParam<Param> {
 
   fs::path Work() const { return fs::path(temp_.GetPath().value()); }
 
-  // A path as this reader reports it, compared without what 8.3 names lose:
-  // FAT short names in upper case, the first letter of a deleted one as '?'.
-  std::string Key(const std::string& path, const std::vector<bool>& deleted) const {
+  // Where an 8.3 name's first letter stands, and how it is shown.
+  enum class Source { kOriginal, kReported, kSleuthKit };
+
+  // A path compared without what 8.3 names lose: FAT short names in upper
+  // case, and the first letter of a deleted one as '?'. We mark a deleted
+  // 8.3 name with '~', the Sleuth Kit with '_' (and in lower case where the
+  // entry says so); |deleted| tells which parts of an original path were.
+  std::string Key(const std::string& path, Source source,
+                  const std::vector<bool>& deleted = {}) const {
     std::vector<std::string> parts = Split(path, '/');
     std::string key;
     for (size_t i = 0; i < parts.size(); ++i) {
       std::string part = parts[i];
-      if (GetParam().fat && IsShortName(part)) {
-        for (char& c : part) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (deleted[i]) part[0] = '?';
-      }
-      key += (i ? "/" : "") + part;
-    }
-    return key;
-  }
-  // Our report: "~" marks a deleted 8.3 name.
-  std::string ReportedKey(const std::string& path) const {
-    std::vector<std::string> parts = Split(path, '/');
-    std::string key;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      std::string part = parts[i];
-      if (GetParam().fat && !part.empty() && part[0] == '~') part[0] = '?';
-      key += (i ? "/" : "") + part;
-    }
-    return key;
-  }
-  // The Sleuth Kit's: "_" marks a deleted 8.3 name, which it shows in lower
-  // case where the entry says so.
-  std::string SleuthKitKey(const std::string& path) const {
-    std::vector<std::string> parts = Split(path, '/');
-    std::string key;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      std::string part = parts[i];
-      if (GetParam().fat && IsShortName(part)) {
-        for (char& c : part) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (part[0] == '_') part[0] = '?';
+      if (GetParam().fat && !part.empty()) {
+        if (source == Source::kReported) {
+          if (part[0] == '~') part[0] = '?';
+        } else if (IsShortName(part)) {
+          for (char& c : part) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+          if (source == Source::kSleuthKit ? part[0] == '_' : bool(deleted[i])) part[0] = '?';
+        }
       }
       key += (i ? "/" : "") + part;
     }
@@ -193,7 +157,7 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
     path = path.substr(3) + object["name"];
     for (char& c : path)
       if (c == '\\') c = '/';
-    const std::string key = ReportedKey(path);
+    const std::string key = Key(path, Source::kReported);
     EXPECT_EQ(0u, found.count(key)) << "reported twice: " << path;
     found[key] = {object["name"], object["parent"], std::stoll(object["size"]), object["sha256"]};
   }
@@ -210,7 +174,7 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   std::vector<std::string> folders = Lines(work / "dirs.txt");
   for (const std::string& folder : folders) {
     SCOPED_TRACE(folder);
-    auto it = found.find(Key(folder, deletedParts(folder, folder == "gone")));
+    auto it = found.find(Key(folder, Source::kOriginal, deletedParts(folder, folder == "gone")));
     ASSERT_NE(found.end(), it) << "folder not reported";
     EXPECT_EQ(0, it->second.size);
     ++expected;
@@ -222,7 +186,7 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   ASSERT_GE(deleted.size(), 10u);
   for (const std::string& relative : deleted) {
     SCOPED_TRACE(relative);
-    auto it = found.find(Key(relative, deletedParts(relative, true)));
+    auto it = found.find(Key(relative, Source::kOriginal, deletedParts(relative, true)));
     ASSERT_NE(found.end(), it) << "deleted file not found";
     ++expected;
     const std::string bytes = ReadAll(work / "originals" / relative);
@@ -254,7 +218,7 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
     const std::string path = line.substr(tab + 1);
     if (path.rfind("$OrphanFiles", 0) == 0) continue;
     SCOPED_TRACE(line);
-    auto it = found.find(SleuthKitKey(path));
+    auto it = found.find(Key(path, Source::kSleuthKit));
     ASSERT_NE(found.end(), it) << "deleted entry not reported";
     if (line.rfind("r/r", 0) != 0) continue;
     std::string meta = line.substr(line.find(" * ") + 3);

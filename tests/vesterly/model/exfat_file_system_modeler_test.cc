@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -251,17 +250,7 @@ TEST_F(ExfatModelerTest, ScanReportsDeletedSetsAndFollowsChains) {
   ExfatFileSystemModeler* reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   auto found = Scan(reader);
-  std::set<std::string> paths, wanted;
-  for (const auto& [path, info] : found) paths.insert(path);
-  for (const auto& [path, bytes] : expected) wanted.insert(path);
-  EXPECT_EQ(wanted, paths);
-  for (const auto& [path, bytes] : expected) {
-    SCOPED_TRACE(path);
-    auto it = found.find(path);
-    if (it == found.end()) continue;
-    EXPECT_EQ(static_cast<int64_t>(bytes.size()), it->second->dataSize);
-    EXPECT_TRUE(ContentOf(*it->second) == bytes);
-  }
+  ExpectFiles(found, expected);
   ASSERT_TRUE(found.count("gone/g.txt"));
   EXPECT_EQ(u"gone", found["gone/g.txt"]->parentName);
   EXPECT_EQ(132593079680000000u, found["deleted.txt"]->creationTime);  // 2021-03-04 05:06:08

@@ -95,6 +95,23 @@ class VolumeImageTest : public testing::Test {
     return found;
   }
 
+  // |found| holds exactly the paths of |expected|, each with its size and
+  // content.
+  static void ExpectFiles(const std::map<std::string, std::unique_ptr<RecoverFileInfo>>& found,
+                          const std::map<std::string, std::vector<uint8_t>>& expected) {
+    std::vector<std::string> paths, wanted;
+    for (const auto& [path, info] : found) paths.push_back(path);
+    for (const auto& [path, bytes] : expected) wanted.push_back(path);
+    EXPECT_EQ(wanted, paths);
+    for (const auto& [path, bytes] : expected) {
+      SCOPED_TRACE(path);
+      auto it = found.find(path);
+      if (it == found.end()) continue;
+      EXPECT_EQ(static_cast<int64_t>(bytes.size()), it->second->dataSize);
+      EXPECT_TRUE(ContentOf(*it->second) == bytes);
+    }
+  }
+
   static std::vector<uint8_t> ContentOf(const RecoverFileInfo& info) {
     ByteBuffer data;
     if (!info.GetData(&data)) return {};
