@@ -1,7 +1,8 @@
 #!/bin/bash
 # Quick-scan benchmark on FAT32 and exFAT images (not part of the test run):
 # each image holds 51,000 files in folders of 1000 (one in five of 8 KiB,
-# the rest of 200 bytes), a third of them deleted; the quick scan (pacing
+# the rest of 200 bytes), a third of them deleted (FAT32 names are 8.3
+# names, which mtools writes much faster than long ones); the quick scan (pacing
 # waits off) is timed against tsk_recover (deleted files only) on the same
 # image. Both store every deleted file's content: tsk_recover as files, the
 # scan in its encrypted cache (--no-content only keeps scanprobe from
@@ -54,13 +55,13 @@ small, large = os.urandom(200), os.urandom(8192)
 for i in range(files):
     folder = os.path.join(root, f"dir{i // 1000:04d}")
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, f"file{i:06d}.dat"), "wb") as out:
+    with open(os.path.join(folder, f"f{i:06d}.dat"), "wb") as out:
         out.write(large if i % 5 == 0 else small)
 PY
   mcopy -s -i "$img" "$stage"/dir* ::/
   python3 -c "
 import sys
-for i in range(0, $files, 3): print(f'::/dir{i // 1000:04d}/file{i:06d}.dat')
+for i in range(0, $files, 3): print(f'::/dir{i // 1000:04d}/f{i:06d}.dat')
 " | xargs mdel -i "$img"
   rm -rf "$stage"
 }
@@ -68,10 +69,11 @@ for i in range(0, $files, 3): print(f'::/dir{i // 1000:04d}/file{i:06d}.dat')
 make_exfat() {
   local img=$1 dev mnt=$work/mnt
   truncate -s 512M "$img"
-  mkfs.exfat "$img" >/dev/null
+  mkfs.exfat -c 4096 "$img" >/dev/null
   dev=$(losetup -f --show "$img")
   mkdir -p "$mnt"
   mount.exfat-fuse "$dev" "$mnt" >/dev/null
+  trap "fusermount -u '$mnt' 2>/dev/null; losetup -d '$dev' 2>/dev/null" EXIT
   local daemon
   daemon=$(find /proc/[0-9]*/fd -maxdepth 1 -lname "$dev" 2>/dev/null | head -n 1 || true)
   daemon=${daemon#/proc/}
@@ -80,6 +82,7 @@ make_exfat() {
   fusermount -u "$mnt"
   if [[ -n $daemon && -d /proc/$daemon ]]; then tail --pid="$daemon" -f /dev/null; fi
   losetup -d "$dev"
+  trap - EXIT
   rmdir "$mnt"
 }
 
