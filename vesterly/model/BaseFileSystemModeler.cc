@@ -240,6 +240,24 @@ int BaseFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count,
   return ReadVolume(cluster * c, buffer, static_cast<uint32_t>(bytes)) ? 1 : 0;
 }
 
+bool BaseFileSystemModeler::ReadBootSector(std::vector<uint8_t>* boot) {
+  if (bytesPerSector_ < 512) return false;
+  boot->assign(bytesPerSector_, 0);
+  return ReadVolume(0, boot->data(), bytesPerSector_);
+}
+
+int BaseFileSystemModeler::ReadDataAreaClusters(uint64_t firstSector, uint64_t cluster,
+                                                uint32_t count, uint8_t* buffer) {
+  const uint64_t perCluster = sectorsPerCluster_;
+  if (cluster < 2 || perCluster == 0) return 0;
+  const uint64_t sectors = count * perCluster;
+  if (sectors > std::numeric_limits<uint32_t>::max() ||
+      cluster - 2 > (std::numeric_limits<uint64_t>::max() - firstSector) / perCluster)
+    return 0;
+  return ReadSectors((cluster - 2) * perCluster + firstSector, static_cast<uint32_t>(sectors),
+                     buffer);
+}
+
 int BaseFileSystemModeler::ReadSectors(uint64_t sector, uint32_t count,
                                        uint8_t* buffer) {
   const uint64_t s = bytesPerSector_;

@@ -78,20 +78,28 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   int ReadSectors(uint64_t sector, uint32_t count, uint8_t* buffer);
 
   uint16_t bytes_per_sector() const { return bytesPerSector_; }
-  uint16_t sectors_per_cluster() const { return sectorsPerCluster_; }
+  uint32_t sectors_per_cluster() const { return sectorsPerCluster_; }
   uint64_t total_clusters() const { return totalClusters_; }
 
  protected:
   // Reads |length| bytes at byte |offset| of the volume. True only for a
   // complete read.
   bool ReadVolume(uint64_t offset, void* buffer, uint32_t length);
+  // The volume's first sector (bytesPerSector_ bytes, at least 512); false
+  // when it cannot be read.
+  bool ReadBootSector(std::vector<uint8_t>* boot);
+  // Reads |count| clusters of a data area whose cluster 2 begins at sector
+  // |firstSector| (as FAT and exFAT number them). Non-zero on success.
+  int ReadDataAreaClusters(uint64_t firstSector, uint64_t cluster, uint32_t count,
+                           uint8_t* buffer);
   // Bytes per cluster, 0 when unknown.
   uint32_t ClusterBytes() const {
-    return uint32_t{sectorsPerCluster_} * bytesPerSector_;
+    return sectorsPerCluster_ * bytesPerSector_;
   }
 
   uint16_t bytesPerSector_ = 0;
-  uint16_t sectorsPerCluster_ = 0;
+  // 32 bits: exFAT clusters may hold 65536 sectors or more.
+  uint32_t sectorsPerCluster_ = 0;
   uint64_t totalClusters_ = 0;
   plat::HANDLE volume_ = plat::INVALID_HANDLE_VALUE;
   bool prepared_ = false;

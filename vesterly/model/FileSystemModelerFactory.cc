@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/ExfatFileSystemModeler.h"
+#include "model/FatFileSystemModeler.h"
 #include "model/NtfsFileSystemModeler.h"
 #include "model/PartitionerManager.h"
 #include "platform/storage/device_io.h"
@@ -20,7 +22,14 @@ AbstractFileSystemModeler* CreateFileSystemModeler(PartitionerInfo* volume) {
     case kFileSystemNtfs:
       reader = std::make_unique<NtfsFileSystemModeler>(handle);
       break;
-    // The FAT (1 to 3) and exFAT (4) readers are not built yet.
+    case 1:
+    case 2:
+    case kFileSystemFat:
+      reader = std::make_unique<FatFileSystemModeler>(handle);
+      break;
+    case kFileSystemExFat:
+      reader = std::make_unique<ExfatFileSystemModeler>(handle);
+      break;
     default:
       plat::CloseHandle(handle);
       return nullptr;

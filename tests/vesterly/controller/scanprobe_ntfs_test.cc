@@ -3,10 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/sha.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,105 +13,19 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/file_digest.h"
+#include "tests/support/json_object.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using JsonObject = std::map<std::string, std::string>;
+using test_support::JsonObject;
+using test_support::ParseJsonLine;
 
-// Reads one flat JSON object of string and integer values.
-bool ParseJsonLine(const std::string& line, JsonObject* out) {
-  size_t i = 0;
-  auto skip = [&] {
-    while (i < line.size() && line[i] == ' ')
-      ++i;
-  };
-  auto string = [&](std::string* text) {
-    if (i >= line.size() || line[i] != '"')
-      return false;
-    for (++i; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\') {
-        if (++i >= line.size())
-          return false;
-        char c = line[i];
-        if (c == 'u') {
-          if (i + 4 >= line.size())
-            return false;
-          unsigned value = std::stoul(line.substr(i + 1, 4), nullptr, 16);
-          if (value >= 0x80)
-            return false;  // the tool writes only control characters this way
-          text->push_back(static_cast<char>(value));
-          i += 4;
-        } else {
-          text->push_back(c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
-        }
-      } else {
-        text->push_back(line[i]);
-      }
-    }
-    if (i >= line.size())
-      return false;
-    ++i;
-    return true;
-  };
-  skip();
-  if (i >= line.size() || line[i++] != '{')
-    return false;
-  for (;;) {
-    skip();
-    std::string key;
-    std::string value;
-    if (!string(&key))
-      return false;
-    skip();
-    if (i >= line.size() || line[i++] != ':')
-      return false;
-    skip();
-    if (i < line.size() && line[i] == '"') {
-      if (!string(&value))
-        return false;
-    } else {
-      while (i < line.size() && (isdigit(static_cast<unsigned char>(line[i])) || line[i] == '-'))
-        value.push_back(line[i++]);
-      if (value.empty())
-        return false;
-    }
-    (*out)[key] = value;
-    skip();
-    if (i < line.size() && line[i] == ',') {
-      ++i;
-      continue;
-    }
-    return i < line.size() && line[i] == '}';
-  }
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Sha256(const std::string& bytes) {
-  std::string hex;
-  CryptoPP::SHA256 hash;
-  CryptoPP::StringSource source(
-      bytes, true,
-      new CryptoPP::HashFilter(hash, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
-  return hex;
-}
-
-std::vector<std::string> Lines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty())
-      lines.push_back(line);
-  }
-  return lines;
-}
+using test_support::Lines;
+using test_support::ReadAll;
+using test_support::Sha256;
 
 // "a/b/c.txt" -> "D:\a\b\"
 std::string VolumeFolder(const std::string& relative) {

@@ -1,0 +1,241 @@
+// End to end: FAT12, FAT16, FAT32 and exFAT images with deleted files, made
+// by the real tools, scanned and restored by scanprobe through a simulated
+// machine, checked against the originals and against the Sleuth Kit.
+#include <stdlib.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/files/scoped_temp_dir.h"
+#include "gtest/gtest.h"
+#include "tests/support/file_digest.h"
+#include "tests/support/json_object.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scoped_environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkipStatus = 77;
+
+using test_support::Lines;
+using test_support::ReadAll;
+
+// SHA-256 as scanprobe prints it: empty for no content.
+std::string Sha256(const std::string& bytes) {
+  return bytes.empty() ? std::string() : test_support::Sha256(bytes);
+}
+
+std::vector<std::string> Split(const std::string& path, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == separator) {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// A name that mtools keeps as an 8.3 entry alone, without long-name pieces.
+bool IsShortName(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  auto oneCase = [](const std::string& s) {
+    bool lower = false, upper = false;
+    for (unsigned char c : s) {
+      if (c >= 0x80 || c == ' ' || c == '.') return false;
+      lower |= islower(c) != 0;
+      upper |= isupper(c) != 0;
+    }
+    return !(lower && upper);
+  };
+  return !base.empty() && base.size() <= 8 && ext.size() <= 3 && oneCase(base) && oneCase(ext);
+}
+
+struct Param {
+  const char* type;
+  bool fat;  // FAT: 8.3 names are upper case and a deleted one loses its first letter
+};
+void PrintTo(const Param& param, std::ostream* os) { *os << param.type; }
+
+class ScanProbeFatTest : public testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(temp_.CreateUniqueTempDir()); }
+
+  fs::path Work() const { return fs::path(temp_.GetPath().value()); }
+
+  // Where an 8.3 name's first letter stands, and how it is shown.
+  enum class Source { kOriginal, kReported, kSleuthKit };
+
+  // A path compared without what 8.3 names lose: FAT short names in upper
+  // case, and the first letter of a deleted one as '?'. We mark a deleted
+  // 8.3 name with '~', the Sleuth Kit with '_' (and in lower case where the
+  // entry says so); |deleted| tells which parts of an original path were.
+  std::string Key(const std::string& path, Source source,
+                  const std::vector<bool>& deleted = {}) const {
+    std::vector<std::string> parts = Split(path, '/');
+    std::string key;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      std::string part = parts[i];
+      if (GetParam().fat && !part.empty()) {
+        if (source == Source::kReported) {
+          if (part[0] == '~') part[0] = '?';
+        } else if (IsShortName(part)) {
+          for (char& c : part) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+          if (source == Source::kSleuthKit ? part[0] == '_' : bool(deleted[i])) part[0] = '?';
+        }
+      }
+      key += (i ? "/" : "") + part;
+    }
+    return key;
+  }
+
+  base::ScopedTempDir temp_;
+};
+
+struct Found {
+  std::string name;
+  std::string parent;
+  int64_t size = 0;
+  std::string sha256;
+};
+
+TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
+  const std::string script = std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh";
+  const fs::path work = Work();
+  int made = test_support::RunProgram({"bash", script, work.string(), GetParam().type}, nullptr,
+                                      test_support::StandardError::kDiscard);
+  if (made == kSkipStatus) GTEST_SKIP() << "the tools for this file system cannot run here";
+  ASSERT_EQ(0, made);
+
+  const fs::path image = work / "fat.img";
+  {
+    std::ofstream machine(work / "machine.ini");
+    machine << "[machine]\n[drive 0]\nimage = fat.img\n[volume D]\nextent = 0 0 "
+            << fs::file_size(image) << "\n";
+  }
+  const fs::path probe = fs::read_symlink("/proc/self/exe").parent_path() / "scanprobe";
+  ASSERT_TRUE(fs::exists(probe)) << probe;
+  const fs::path restored = work / "restored";
+  fs::create_directories(restored);
+
+  std::string output;
+  {
+    test_support::ScopedUnsetEnvironment environment({"VESTERLY_MACHINE"});
+    setenv("VESTERLY_MACHINE", (work / "machine.ini").c_str(), 1);
+    ASSERT_EQ(0, test_support::RunProgram({probe.string(), "--volume", "D:", "--restore",
+                                           restored.string()},
+                                          &output));
+  }
+
+  // What the scan reported, by key; restore results by name.
+  std::map<std::string, Found> found;
+  std::map<std::string, int> results;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    test_support::JsonObject object;
+    ASSERT_TRUE(test_support::ParseJsonLine(line, &object)) << line;
+    if (object.count("restored")) {
+      results[object["restored"]] = std::stoi(object["result"]);
+      continue;
+    }
+    std::string path = object["path"];
+    ASSERT_EQ(0u, path.rfind("D:\\", 0)) << line;
+    path = path.substr(3) + object["name"];
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    const std::string key = Key(path, Source::kReported);
+    EXPECT_EQ(0u, found.count(key)) << "reported twice: " << path;
+    found[key] = {object["name"], object["parent"], std::stoll(object["size"]), object["sha256"]};
+  }
+
+  // Every folder is reported; "gone" was deleted with what it held.
+  size_t expected = 0;
+  auto deletedParts = [](const std::string& path, bool leafDeleted) {
+    std::vector<std::string> parts = Split(path, '/');
+    std::vector<bool> deleted(parts.size(), false);
+    for (size_t i = 0; i < parts.size(); ++i)
+      deleted[i] = (i + 1 == parts.size() && leafDeleted) || (i == 0 && parts[0] == "gone");
+    return deleted;
+  };
+  std::vector<std::string> folders = Lines(work / "dirs.txt");
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    auto it = found.find(Key(folder, Source::kOriginal, deletedParts(folder, folder == "gone")));
+    ASSERT_NE(found.end(), it) << "folder not reported";
+    EXPECT_EQ(0, it->second.size);
+    ++expected;
+  }
+
+  // Every deleted file: in its folder, with its size and content, restored
+  // byte for byte.
+  const std::vector<std::string> deleted = Lines(work / "deleted.txt");
+  ASSERT_GE(deleted.size(), 10u);
+  for (const std::string& relative : deleted) {
+    SCOPED_TRACE(relative);
+    auto it = found.find(Key(relative, Source::kOriginal, deletedParts(relative, true)));
+    ASSERT_NE(found.end(), it) << "deleted file not found";
+    ++expected;
+    const std::string bytes = ReadAll(work / "originals" / relative);
+    EXPECT_EQ(static_cast<int64_t>(bytes.size()), it->second.size);
+    EXPECT_EQ(Sha256(bytes), it->second.sha256);
+    std::vector<std::string> parts = Split(it->first, '/');
+    EXPECT_EQ(parts.size() > 1, !it->second.parent.empty());
+    if (bytes.empty()) {
+      EXPECT_EQ(0u, results.count(it->second.name));
+      continue;
+    }
+    ASSERT_EQ(1u, results.count(it->second.name));
+    EXPECT_EQ(0, results[it->second.name]);
+    EXPECT_TRUE(ReadAll(restored / it->second.name) == bytes) << "restored content differs";
+  }
+  // Nothing else: no live file is reported.
+  EXPECT_EQ(expected, found.size());
+
+  // The Sleuth Kit sees the same deleted files with the same content.
+  std::string listing;
+  if (test_support::RunProgram({"fls", "-r", "-d", "-p", image.string()}, &listing) != 0)
+    GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
+  size_t compared = 0;
+  std::istringstream entries(listing);
+  for (std::string line; std::getline(entries, line);) {
+    // "r/r * 725:\t_one/_nner.txt"
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find(" * ") == std::string::npos) continue;
+    const std::string path = line.substr(tab + 1);
+    if (path.rfind("$OrphanFiles", 0) == 0) continue;
+    SCOPED_TRACE(line);
+    auto it = found.find(Key(path, Source::kSleuthKit));
+    ASSERT_NE(found.end(), it) << "deleted entry not reported";
+    if (line.rfind("r/r", 0) != 0) continue;
+    std::string meta = line.substr(line.find(" * ") + 3);
+    meta = meta.substr(0, meta.find(':'));
+    std::string content;
+    ASSERT_EQ(0, test_support::RunProgram({"icat", image.string(), meta}, &content));
+    EXPECT_EQ(Sha256(content), it->second.sha256);
+    ++compared;
+  }
+  EXPECT_EQ(deleted.size(), compared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, ScanProbeFatTest,
+                         testing::Values(Param{"12", true}, Param{"16", true},
+                                         Param{"32", true}, Param{"exfat", false}),
+                         [](const testing::TestParamInfo<Param>& info) {
+                           return std::string(info.param.fat ? "Fat" : "") + info.param.type;
+                         });
+
+}  // namespace

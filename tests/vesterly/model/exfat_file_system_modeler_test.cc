@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/ExfatFileSystemModeler.h"
+#include "volume_image_test_support.h"
+
+namespace {
+
+constexpr uint32_t kSector = 512;  // one sector per cluster
+constexpr uint32_t kClusters = 256;
+constexpr uint32_t kFatOffset = 24;
+constexpr uint32_t kHeapOffset = 32;
+constexpr uint32_t kRoot = 4;
+constexpr uint32_t kRootClusters = 8;  // a chain, written as one run
+constexpr uint32_t kBitmap = 2;
+constexpr uint8_t kChained = 1;     // allocation possible, clusters follow the table
+constexpr uint8_t kContiguous = 3;  // allocation possible, no chain
+
+// An exFAT volume laid out by hand: 512-byte clusters, the bitmap in
+// cluster 2, the root directory in clusters 4 to 11.
+class ExfatImage {
+ public:
+  ExfatImage() {
+    image.size = (uint64_t{kHeapOffset} + kClusters) * kSector;
+    image.PutBytes(3, {'E', 'X', 'F', 'A', 'T', ' ', ' ', ' '});
+    image.Put(0x48, 8, kHeapOffset + kClusters);
+    image.Put(0x50, 4, kFatOffset);
+    image.Put(0x54, 4, (kClusters + 2) * 4 / kSector + 1);
+    image.Put(0x58, 4, kHeapOffset);
+    image.Put(0x5C, 4, kClusters);
+    image.Put(0x60, 4, kRoot);
+    image.Put(0x6C, 1, 9);
+    image.Put(0x6D, 1, 0);
+    SetInUse(kBitmap);
+    for (uint32_t c = kRoot; c < kRoot + kRootClusters; ++c) {
+      SetFat(c, c + 1 < kRoot + kRootClusters ? c + 1 : 0xFFFFFFFF);
+      SetInUse(c);
+    }
+  }
+
+  static uint64_t ClusterAt(uint32_t c) { return (uint64_t{kHeapOffset} + c - 2) * kSector; }
+  void SetFat(uint32_t n, uint32_t v) { image.Put(uint64_t{kFatOffset} * kSector + n * 4, 4, v); }
+  void SetInUse(uint32_t c) {
+    const uint64_t at = ClusterAt(kBitmap) + (c - 2) / 8;
+    image.Put(at, 1, image.bytes.size() > at ? image.bytes[at] | (1u << ((c - 2) % 8)) : 1u << ((c - 2) % 8));
+  }
+
+  VolumeImage image;
+};
+
+// Writes directory entries one after the other.
+class SetWriter {
+ public:
+  SetWriter(VolumeImage* image, uint64_t at) : image_(image), at_(at) {}
+
+  void Raw(std::vector<uint8_t> e) {
+    e.resize(32, 0);
+    image_->PutBytes(at_, e);
+    at_ += 32;
+  }
+  void Bitmap() {
+    std::vector<uint8_t> e(32, 0);
+    e[0] = 0x81;
+    e[0x14] = kBitmap;
+    e[0x18] = kClusters / 8;
+    Raw(e);
+  }
+  void File(bool deleted, uint16_t attributes) {
+    std::vector<uint8_t> e(32, 0);
+    e[0] = deleted ? 0x05 : 0x85;
+    e[0x04] = static_cast<uint8_t>(attributes);
+    // 2021-03-04 05:06:08: date high, time low.
+    for (int at : {0x08, 0x0C}) {
+      e[at] = 0xC4;
+      e[at + 1] = 0x28;
+      e[at + 2] = 0x64;
+      e[at + 3] = 0x52;
+    }
+    Raw(e);
+  }
+  void Stream(bool deleted, uint8_t flags, uint8_t nameLength, uint32_t first, uint64_t size) {
+    std::vector<uint8_t> e(32, 0);
+    e[0] = deleted ? 0x40 : 0xC0;
+    e[0x01] = flags;
+    e[0x03] = nameLength;
+    for (int i = 0; i < 8; ++i) e[0x08 + i] = e[0x18 + i] = static_cast<uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i) e[0x14 + i] = static_cast<uint8_t>(first >> (8 * i));
+    Raw(e);
+  }
+  void Name(bool deleted, const std::u16string& chars) {
+    std::vector<uint8_t> e(32, 0);
+    e[0] = deleted ? 0x41 : 0xC1;
+    for (size_t i = 0; i < chars.size() && i < 15; ++i) {
+      e[0x02 + 2 * i] = static_cast<uint8_t>(chars[i]);
+      e[0x03 + 2 * i] = static_cast<uint8_t>(chars[i] >> 8);
+    }
+    Raw(e);
+  }
+  // A whole set: file, stream and as many name entries as the name needs.
+  void Set(const std::u16string& name, bool deleted, uint16_t attributes, uint8_t flags,
+           uint32_t first, uint64_t size) {
+    File(deleted, attributes);
+    Stream(deleted, flags, static_cast<uint8_t>(name.size()), first, size);
+    for (size_t i = 0; i < name.size(); i += 15) Name(deleted, name.substr(i, 15));
+  }
+
+ private:
+  VolumeImage* image_;
+  uint64_t at_;
+};
+
+class ExfatModelerTest : public VolumeImageTest {
+ protected:
+  ExfatFileSystemModeler* OpenExfat(const ExfatImage& exfat) {
+    reader_ = Open(exfat.image, kFileSystemExFat);
+    return static_cast<ExfatFileSystemModeler*>(reader_.get());
+  }
+  std::unique_ptr<AbstractFileSystemModeler> reader_;
+};
+
+TEST_F(ExfatModelerTest, OpenTakesClusterSizesUpTo32MiB) {
+  struct Case {
+    uint8_t sectorShift;
+    uint8_t clusterShift;
+    uint32_t clusters;
+    uint32_t sectorsPerCluster;  // 0: the open fails
+  } cases[] = {
+      {9, 0, kClusters, 1},   {9, 16, kClusters, 65536}, {9, 17, kClusters, 0},
+      {12, 13, kClusters, 8192}, {12, 14, kClusters, 0},  {8, 0, kClusters, 0},
+      {13, 0, kClusters, 0},  {9, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.sectorShift} << " + " << int{c.clusterShift});
+    ExfatImage exfat;
+    exfat.image.Put(0x6C, 1, c.sectorShift);
+    exfat.image.Put(0x6D, 1, c.clusterShift);
+    exfat.image.Put(0x5C, 4, c.clusters);
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    if (c.sectorsPerCluster == 0) {
+      EXPECT_EQ(nullptr, reader);
+      continue;
+    }
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(c.sectorsPerCluster, reader->sectors_per_cluster());
+    EXPECT_EQ(uint32_t{1} << c.sectorShift, reader->bytes_per_sector());
+  }
+}
+
+TEST_F(ExfatModelerTest, ScanReportsDeletedSetsAndFollowsChains) {
+  ExfatImage exfat;
+  VolumeImage& img = exfat.image;
+  std::map<std::string, std::vector<uint8_t>> expected;  // path -> content
+  auto data = [&](uint32_t cluster, size_t size) {
+    std::vector<uint8_t> bytes = Pattern(size, static_cast<uint8_t>(cluster));
+    img.PutBytes(ExfatImage::ClusterAt(cluster), bytes);
+    return bytes;
+  };
+  auto clusters = [&](const std::string& path, const std::vector<uint32_t>& list, size_t size) {
+    std::vector<uint8_t> all;
+    for (uint32_t c : list) {
+      std::vector<uint8_t> bytes = c ? data(c, kSector) : std::vector<uint8_t>(kSector, 0);
+      all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    all.resize(size);
+    expected[path] = all;
+  };
+
+  SetWriter root(&img, ExfatImage::ClusterAt(kRoot));
+  root.Bitmap();
+  root.Set(u"deleted.txt", true, 0x20, kContiguous, 40, 1300);
+  clusters("deleted.txt", {40, 41, 42}, 1300);
+  root.Set(u"live.txt", false, 0x20, kContiguous, 43, 10);
+  root.Set(u"Twenty Char Name.bin", true, 0x20, kContiguous, 50, 10);
+  clusters("Twenty Char Name.bin", {50}, 10);
+  // Name entries past the name's length are not part of it.
+  root.File(true, 0x20);
+  root.Stream(true, kContiguous, 15, 51, 10);
+  root.Name(true, u"Extra names.txt");
+  root.Name(true, u"more and more..");
+  root.Name(true, u"and more");
+  clusters("Extra names.txt", {51}, 10);
+  // A set cut short leaves nothing to the next one.
+  root.File(true, 0x20);
+  root.Stream(true, kContiguous, 30, 52, 10);
+  root.Name(true, u"AAAAAAAAAAAAAAA");
+  root.Set(u"b.txt", true, 0x20, kContiguous, 53, 10);
+  clusters("b.txt", {53}, 10);
+  // Clusters that follow the table.
+  root.Set(u"chain.bin", true, 0x20, kChained, 60, 1536);
+  exfat.SetFat(60, 65);
+  exfat.SetFat(65, 61);
+  exfat.SetFat(61, 0xFFFFFFFF);
+  clusters("chain.bin", {60, 65, 61}, 1536);
+  // A chain that comes back on itself, or leaves the heap, ends there.
+  root.Set(u"cycle.bin", true, 0x20, kChained, 70, 2048);
+  exfat.SetFat(70, 71);
+  exfat.SetFat(71, 70);
+  clusters("cycle.bin", {70, 71, 0, 0}, 2048);
+  root.Set(u"away.bin", true, 0x20, kChained, 80, 1024);
+  exfat.SetFat(80, 5000);
+  clusters("away.bin", {80, 0}, 1024);
+  // A chain whose entries were cleared goes on through the free clusters.
+  root.Set(u"cleared.bin", true, 0x20, kChained, 90, 1536);
+  exfat.SetInUse(91);
+  clusters("cleared.bin", {90, 92, 93}, 1536);
+  root.Set(u"empty.txt", true, 0x20, kChained, 0, 0);
+  expected["empty.txt"] = {};
+  root.Set(u"nowhere.txt", true, 0x20, kContiguous, 0, 10);
+  root.Set(u"past.txt", true, 0x20, kContiguous, kClusters + 2, 10);
+  // Folders: consecutive, chained, deleted, deleted and reused, outside,
+  // and one whose chain comes back on itself.
+  root.Set(u"dir", false, 0x10, kContiguous, 100, 1024);
+  expected["dir"] = {};
+  {
+    // The second set runs over into the folder's second cluster.
+    SetWriter dir(&img, ExfatImage::ClusterAt(100));
+    dir.Set(u"in1.txt", true, 0x20, kContiguous, 110, 5);
+    for (int i = 0; i < 11; ++i) dir.Raw({0x03});
+    dir.Set(u"in2.txt", true, 0x20, kContiguous, 111, 5);
+  }
+  clusters("dir/in1.txt", {110}, 5);
+  clusters("dir/in2.txt", {111}, 5);
+  root.Set(u"chaindir", false, 0x10, kChained, 120, 1024);
+  expected["chaindir"] = {};
+  exfat.SetFat(120, 125);
+  exfat.SetFat(125, 0xFFFFFFFF);
+  SetWriter(&img, ExfatImage::ClusterAt(125)).Set(u"far.txt", true, 0x20, kContiguous, 112, 5);
+  clusters("chaindir/far.txt", {112}, 5);
+  root.Set(u"gone", true, 0x10, kContiguous, 130, 512);
+  expected["gone"] = {};
+  SetWriter(&img, ExfatImage::ClusterAt(130)).Set(u"g.txt", true, 0x20, kContiguous, 113, 5);
+  clusters("gone/g.txt", {113}, 5);
+  root.Set(u"reused", true, 0x10, kContiguous, 140, 512);
+  expected["reused"] = {};
+  exfat.SetInUse(140);
+  SetWriter(&img, ExfatImage::ClusterAt(140)).Set(u"r.txt", true, 0x20, kContiguous, 114, 5);
+  root.Set(u"outside", false, 0x10, kChained, 9999, 512);
+  expected["outside"] = {};
+  root.Set(u"loop", false, 0x10, kChained, 150, 1024);
+  expected["loop"] = {};
+  exfat.SetFat(150, 151);
+  exfat.SetFat(151, 150);
+  SetWriter(&img, ExfatImage::ClusterAt(150)).Set(u"l1.txt", true, 0x20, kContiguous, 115, 5);
+  clusters("loop/l1.txt", {115}, 5);
+  SetWriter(&img, ExfatImage::ClusterAt(151)).Set(u"l2.txt", true, 0x20, kContiguous, 116, 5);
+  clusters("loop/l2.txt", {116}, 5);
+
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  auto found = Scan(reader);
+  ExpectFiles(found, expected);
+  ASSERT_TRUE(found.count("gone/g.txt"));
+  EXPECT_EQ(u"gone", found["gone/g.txt"]->parentName);
+  EXPECT_EQ(132593079680000000u, found["deleted.txt"]->creationTime);  // 2021-03-04 05:06:08
+}
+
+TEST_F(ExfatModelerTest, StopEndsTheWalkAtOnce) {
+  ExfatImage exfat;
+  SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+  root.Set(u"deleted.txt", true, 0x20, kContiguous, 40, 10);
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_TRUE(Scan(reader, 1).empty());
+  reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(1u, Scan(reader).size());
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+#include "model/ExfatFileSystemModeler.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/le_bytes.h"
+#include "model/DosDateTime.h"
+#include "model/RecordStoreFile.h"
+
+namespace {
+
+constexpr size_t kEntrySize = 32;
+constexpr uint8_t kTypeFile = 0x85;
+constexpr uint8_t kTypeDeletedFile = 0x05;
+constexpr uint8_t kTypeStream = 0xC0;
+constexpr uint8_t kTypeDeletedStream = 0x40;
+constexpr uint8_t kTypeName = 0xC1;
+constexpr uint8_t kTypeDeletedName = 0x41;
+constexpr uint8_t kTypeBitmap = 0x81;
+constexpr int kNameEntryChars = 15;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFF;
+
+// A timestamp of a file entry: the DOS date high, the time low.
+uint64_t TimestampToFileTime(uint32_t stamp) {
+  return DosDateTimeToFileTime(static_cast<uint16_t>(stamp >> 16),
+                               static_cast<uint16_t>(stamp & 0xFFFF));
+}
+
+}  // namespace
+
+ExfatFileSystemModeler::ExfatFileSystemModeler(plat::HANDLE volume)
+    : BaseFileSystemModeler(volume) {}
+
+ExfatFileSystemModeler::~ExfatFileSystemModeler() = default;
+
+int ExfatFileSystemModeler::Open() {
+  if (!BaseFileSystemModeler::Open()) return 0;
+  fatWindow_.Drop();
+  std::vector<uint8_t> boot;
+  if (!ReadBootSector(&boot)) return 0;
+  base::LeReader b(boot.data(), boot.size());
+
+  // Clusters above 32 MiB are outside the format.
+  const uint8_t sectorShift = b.U8(0x6C);
+  const uint8_t clusterShift = b.U8(0x6D);
+  if (sectorShift < 9 || sectorShift > 12 || sectorShift + clusterShift > 25) return 0;
+  const uint32_t clusters = b.U32(0x5C);
+  if (clusters == 0) return 0;
+
+  // The layout is in the boot sector's own sectors.
+  bytesPerSector_ = static_cast<uint16_t>(1u << sectorShift);
+  sectorsPerCluster_ = 1u << clusterShift;
+  volumeLength_ = b.U64(0x48);
+  fatOffset_ = b.U32(0x50);
+  fatLength_ = b.U32(0x54);
+  heapOffset_ = b.U32(0x58);
+  totalClusters_ = clusters;
+  rootDir_ = ExfatDirRef();
+  rootDir_.secondaryFlags = 1;
+  rootDir_.firstCluster = b.U32(0x60);
+  rootDir_.length = ClusterBytes();
+  fatWindow_.Reset(fatOffset_, fatLength_, kFatWindowSectors);
+  return 1;
+}
+
+int ExfatFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) {
+  return ReadDataAreaClusters(heapOffset_, cluster, count, buffer);
+}
+
+uint32_t ExfatFileSystemModeler::NextCluster(uint32_t cluster) {
+  if (!IsHeapCluster(cluster)) return 0;
+  uint8_t raw[4];
+  if (!fatWindow_.Read(this, uint64_t{cluster} * 4, 4, raw)) return 0;
+  const uint32_t next = base::LeReader(raw, 4).U32(0);
+  if (next == kEndOfChain || !IsHeapCluster(next)) return 0;
+  return next;
+}
+
+bool ExfatFileSystemModeler::IsClusterInUse(uint32_t cluster) {
+  if (bitmapSectors_ == 0 || !IsHeapCluster(cluster)) return false;
+  const uint32_t bit = cluster - 2;
+  uint8_t byte = 0;
+  if (!bitmapWindow_.Read(this, bit / 8, 1, &byte)) return false;
+  return (byte >> (bit % 8)) & 1;
+}
+
+int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
+                                     base::WaitableEvent*, const FileFoundCallback& onFile,
+                                     const ScanProgressCallback&) {
+  stopFlag_ = stopFlag;
+  onFile_ = &onFile;
+  bitmapStart_ = 0;
+  bitmapSectors_ = 0;
+  visitedClusters_.clear();
+  WalkDirectory(rootDir_, 0);
+  fatWindow_.Drop();
+  bitmapWindow_.Drop();
+  std::unordered_set<uint32_t>().swap(visitedClusters_);
+  std::vector<uint64_t>().swap(clusterList_);
+  stopFlag_ = nullptr;
+  onFile_ = nullptr;
+  return 0;
+}
+
+bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
+  auto stopped = [this] { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0; };
+  if (stopped()) return false;
+  // The space of a deleted directory that is in use again holds other data.
+  if (dir.deleted && IsClusterInUse(dir.firstCluster)) return true;
+  const uint64_t c = ClusterBytes();
+  const bool chained = (dir.secondaryFlags & kNoFatChain) == 0;
+  EntrySet set;
+  std::vector<uint8_t> unit;
+  std::vector<ExfatDirRef> children;
+  uint32_t cluster = dir.firstCluster;
+  uint64_t remaining = dir.length;
+  for (;;) {
+    if (stopped()) return false;
+    if (!IsHeapCluster(cluster)) return true;
+    uint64_t n = 1;
+    if (!chained) {
+      if (remaining == 0) return true;
+      n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c), (remaining + c - 1) / c,
+                              totalClusters_ + 2 - cluster});
+    }
+    for (uint64_t i = 0; i < n; ++i)
+      if (!visitedClusters_.insert(static_cast<uint32_t>(cluster + i)).second) return true;
+    unit.resize(n * c);
+    if (!ReadClusters(cluster, static_cast<uint32_t>(n), unit.data())) return true;
+    const Step step = WalkUnit(dir, unit.data(), unit.size(), &set, &children);
+    if (!children.empty()) {
+      // Only the deepest directory's unit is held at a time.
+      std::vector<uint8_t>().swap(unit);
+      for (const ExfatDirRef& child : children)
+        if (depth + 1 < kMaxWalkDepth && !WalkDirectory(child, depth + 1)) return false;
+      children.clear();
+    }
+    if (step == Step::kEndScan) return false;
+    if (step == Step::kEndDirectory) return true;
+    if (chained) {
+      cluster = NextCluster(cluster);
+      if (cluster == 0) return true;
+    } else {
+      if (remaining <= n * c) return true;
+      remaining -= n * c;
+      cluster += static_cast<uint32_t>(n);
+    }
+  }
+}
+
+ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(
+    const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, EntrySet* set,
+    std::vector<ExfatDirRef>* children) {
+  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
+    const uint8_t* e = unit + at;
+    base::LeReader r(e, kEntrySize);
+    switch (e[0]) {
+      case 0x00:
+        return Step::kGoOn;  // nothing more in this unit
+      case kTypeFile:
+      case kTypeDeletedFile:
+        // Every set starts afresh, with an empty name.
+        *set = EntrySet();
+        set->open = true;
+        set->attributes = r.U32(0x04);
+        set->creation = TimestampToFileTime(r.U32(0x08));
+        set->lastWrite = TimestampToFileTime(r.U32(0x0C));
+        break;
+      case kTypeStream:
+      case kTypeDeletedStream:
+        if (!set->open || set->haveStream) {
+          *set = EntrySet();
+          break;
+        }
+        set->haveStream = true;
+        set->flags = e[0x01];
+        set->nameLength = e[0x03];
+        set->validLength = r.U64(0x08);
+        set->firstCluster = r.U32(0x14);
+        if (set->nameLength == 0) *set = EntrySet();
+        break;
+      case kTypeName:
+      case kTypeDeletedName: {
+        if (!set->haveStream) break;  // beyond the name, or outside a set
+        const int take = std::min(kNameEntryChars, set->nameLength - set->got);
+        for (int i = 0; i < take; ++i) set->name[set->got + i] = r.U16(0x02 + 2 * i);
+        set->got += take;
+        if (set->got < set->nameLength) break;
+        const bool deleted = e[0] == kTypeDeletedName;
+        const bool report = deleted || (set->attributes & FoundEntry::kDirectory);
+        const EntrySet complete = *set;
+        *set = EntrySet();
+        if (report && !ReportSet(dir, complete, deleted, children)) return Step::kEndDirectory;
+        break;
+      }
+      case kTypeBitmap:
+        if (bitmapSectors_ == 0 && IsHeapCluster(r.U32(0x14))) {
+          const uint64_t length = r.U64(0x18);
+          const uint64_t sectors = (length + bytesPerSector_ - 1) / bytesPerSector_;
+          bitmapStart_ = uint64_t{r.U32(0x14) - 2} * sectorsPerCluster_ + heapOffset_;
+          bitmapSectors_ = static_cast<uint32_t>(
+              std::min<uint64_t>(sectors, std::numeric_limits<uint32_t>::max()));
+          bitmapWindow_.Reset(bitmapStart_, bitmapSectors_,
+                              std::max(kUnitBytes, ClusterBytes()) / bytesPerSector_);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return Step::kGoOn;
+}
+
+bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
+                                       std::vector<ExfatDirRef>* children) {
+  entry_ = FoundEntry();
+  entry_.parentNumber = dir.number;
+  entry_.recordNumber = nextNumber_++;
+  entry_.creation = set.creation;
+  entry_.lastWrite = set.lastWrite;
+  entry_.attributes = set.attributes;
+  entry_.dataSize = set.validLength;
+  entry_.nameLength = set.nameLength;
+  std::copy(set.name, set.name + set.nameLength, entry_.name);
+
+  ExtentList list;
+  if (set.attributes & FoundEntry::kDirectory) {
+    // Kept for the folder paths of what lies below it.
+    if (RecordStoreFile* store = RecordStoreFile::Get()) store->Store(entry_.recordNumber, entry_);
+    ExfatDirRef child;
+    child.secondaryFlags = set.flags;
+    child.number = entry_.recordNumber;
+    child.firstCluster = set.firstCluster;
+    child.length = set.validLength;
+    child.deleted = deleted;
+    children->push_back(child);
+    return ReportFoundFile(entry_, list, *onFile_) != 0;
+  }
+  list.size = set.validLength;
+  if (list.size > 0) {
+    if (!IsHeapCluster(set.firstCluster)) return true;
+    if (list.size <= kMaxStoredContent) {
+      const uint64_t c = ClusterBytes();
+      ListClusters(set, (list.size + c - 1) / c);
+      list.clusters = clusterList_.data();
+      list.count = static_cast<uint32_t>(clusterList_.size());
+    }
+  }
+  return ReportFoundFile(entry_, list, *onFile_) != 0;
+}
+
+void ExfatFileSystemModeler::ListClusters(const EntrySet& set, uint64_t count) {
+  clusterList_.clear();
+  uint64_t cluster = set.firstCluster;
+  if (set.flags & kNoFatChain) {
+    count = std::min<uint64_t>(count, totalClusters_ + 2 - cluster);
+    for (uint64_t i = 0; i < count; ++i) clusterList_.push_back(cluster + i);
+    return;
+  }
+  // The chain, as long as it stays in the heap and does not come back on
+  // itself. Where a deleted file's entries were cleared (free), the rest is
+  // taken from the free clusters that follow, as they were given out.
+  std::unordered_set<uint32_t> seen;
+  bool cleared = false;
+  while (clusterList_.size() < count && seen.insert(static_cast<uint32_t>(cluster)).second) {
+    clusterList_.push_back(cluster);
+    if (clusterList_.size() == count) break;
+    if (!cleared) {
+      uint8_t raw[4];
+      cleared = fatWindow_.Read(this, cluster * 4, 4, raw) && base::LeReader(raw, 4).U32(0) == 0;
+    }
+    if (cleared) {
+      do {
+        ++cluster;
+      } while (IsHeapCluster(cluster) && IsClusterInUse(static_cast<uint32_t>(cluster)));
+      if (!IsHeapCluster(cluster)) break;
+    } else {
+      cluster = NextCluster(static_cast<uint32_t>(cluster));
+      if (cluster == 0) break;
+    }
+  }
+}

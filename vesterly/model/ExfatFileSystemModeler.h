@@ -1,0 +1,106 @@
+#ifndef VESTERLY_MODEL_EXFATFILESYSTEMMODELER_H_
+#define VESTERLY_MODEL_EXFATFILESYSTEMMODELER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "model/BaseFileSystemModeler.h"
+#include "model/SectorWindow.h"
+
+// What the walk needs to know of an exFAT directory.
+struct ExfatDirRef {
+  uint8_t secondaryFlags = 0;  // the stream's general secondary flags
+  uint64_t number = FoundEntry::kRootRecord;
+  uint32_t firstCluster = 0;
+  uint64_t length = 0;  // bytes
+  bool deleted = false;
+};
+
+// Finds deleted files on exFAT volumes by walking the directory entry sets
+// from the root. Reports every directory and every deleted file; a deleted
+// directory whose first cluster is in use again is not walked.
+class ExfatFileSystemModeler : public BaseFileSystemModeler {
+ public:
+  static constexpr uint32_t kFatWindowSectors = 1024;
+  // Consecutive directory clusters are read this many bytes at a time.
+  static constexpr uint32_t kUnitBytes = 0x500000;
+  static constexpr uint64_t kFirstNumber = 15;
+  // Directory walks deeper than this are taken as damaged metadata.
+  static constexpr int kMaxWalkDepth = 128;
+  // General secondary flags of a stream.
+  static constexpr uint8_t kNoFatChain = 0x02;
+
+  explicit ExfatFileSystemModeler(plat::HANDLE volume);
+  ~ExfatFileSystemModeler() override;
+
+  const char* GetClassName() const override { return "ExfatFileSystemModeler"; }
+  int Open() override;
+  // Returns 0.
+  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
+               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
+               const ScanProgressCallback& onProgress) override;
+  int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) override;
+
+  // The cluster after |cluster| in the table; 0 at the chain's end or
+  // where the table leads outside the cluster heap.
+  uint32_t NextCluster(uint32_t cluster);
+  // Whether the allocation bitmap marks |cluster| as in use (false when no
+  // bitmap is known).
+  bool IsClusterInUse(uint32_t cluster);
+
+ private:
+  // The entry set being read.
+  struct EntrySet {
+    bool open = false;        // a file entry began it
+    bool haveStream = false;  // its stream extension was read
+    uint32_t attributes = 0;
+    uint64_t creation = 0;
+    uint64_t lastWrite = 0;
+    uint8_t flags = 0;
+    uint8_t nameLength = 0;
+    uint32_t firstCluster = 0;
+    uint64_t validLength = 0;
+    int got = 0;  // name characters read
+    char16_t name[256] = {};
+  };
+  enum class Step { kGoOn, kEndDirectory, kEndScan };
+
+  bool IsHeapCluster(uint64_t cluster) const {
+    return cluster >= 2 && cluster - 2 < totalClusters_;
+  }
+  // False when the scan must end.
+  bool WalkDirectory(const ExfatDirRef& dir, int depth);
+  // Reads the entries of one unit; directories found are added to
+  // |children|, to be walked once the unit is done with.
+  Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, EntrySet* set,
+                std::vector<ExfatDirRef>* children);
+  // Reports the complete set |set| of |dir|; fills |child| for a directory.
+  // False when the report asks the walk to end.
+  bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
+                 std::vector<ExfatDirRef>* children);
+  // The clusters of a file's data, following the table unless the stream
+  // says they are consecutive.
+  void ListClusters(const EntrySet& set, uint64_t count);
+
+  SectorWindow fatWindow_;
+  SectorWindow bitmapWindow_;
+  uint32_t fatLength_ = 0;
+  uint32_t heapOffset_ = 0;
+  uint32_t fatOffset_ = 0;
+  uint64_t volumeLength_ = 0;
+  uint64_t bitmapStart_ = 0;
+  uint32_t bitmapSectors_ = 0;
+  ExfatDirRef rootDir_;
+  uint64_t nextNumber_ = kFirstNumber;
+  FoundEntry entry_;
+
+  // The scan's arguments and scratch, for the walk.
+  const std::atomic<uint32_t>* stopFlag_ = nullptr;
+  const FileFoundCallback* onFile_ = nullptr;
+  std::unordered_set<uint32_t> visitedClusters_;
+  std::vector<uint64_t> clusterList_;
+};
+
+#endif  // VESTERLY_MODEL_EXFATFILESYSTEMMODELER_H_

@@ -1,0 +1,87 @@
+#ifndef VESTERLY_MODEL_FATFILESYSTEMMODELER_H_
+#define VESTERLY_MODEL_FATFILESYSTEMMODELER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "model/BaseFileSystemModeler.h"
+#include "model/SectorWindow.h"
+
+// Finds deleted files on FAT12, FAT16 and FAT32 volumes by walking the
+// directory tree from the root. Reports every directory, every deleted file
+// and every file inside a deleted directory; a deleted file's clusters are
+// taken as consecutive from its start cluster.
+class FatFileSystemModeler : public BaseFileSystemModeler {
+ public:
+  static constexpr uint32_t kFatWindowSectors = 1024;
+  static constexpr uint64_t kFirstNumber = 15;
+  // Directory walks deeper than this are taken as damaged metadata.
+  static constexpr int kMaxWalkDepth = 128;
+
+  explicit FatFileSystemModeler(plat::HANDLE volume);
+  ~FatFileSystemModeler() override;
+
+  const char* GetClassName() const override { return "FatFileSystemModeler"; }
+  int Open() override;
+  // Returns the number of directory entries visited.
+  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
+               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
+               const ScanProgressCallback& onProgress) override;
+  int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) override;
+
+  // The cluster after |cluster| in the table; 0 at the chain's end.
+  uint32_t NextCluster(uint32_t cluster);
+
+  uint8_t fatType() const { return fatType_; }
+
+ private:
+  // A directory being walked.
+  struct DirRef {
+    uint32_t firstCluster = 0;
+    uint64_t number = FoundEntry::kRootRecord;
+    bool deleted = false;
+    bool root = false;
+  };
+  // Long-name pieces gathered in front of a short entry.
+  struct LongName {
+    char16_t chars[FoundEntry::kMaxName] = {};
+    int length = 0;  // characters held, at the end of |chars|
+    uint8_t checksum = 0;
+    bool dropped = false;  // too many pieces: the short name stands
+  };
+  enum class Step { kGoOn, kEndDirectory, kEndScan };
+
+  bool IsDataCluster(uint64_t cluster) const {
+    return cluster >= 2 && cluster - 2 < totalClusters_;
+  }
+  // False when the scan must end.
+  bool WalkDirectory(const DirRef& dir, int depth);
+  Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
+                int depth);
+  // Reports short entry |e| of |dir| named in entry_; |*number| = its
+  // running number. False when the report asks the walk to end.
+  bool ReportEntry(const DirRef& dir, const uint8_t* e, uint64_t* number);
+  uint32_t StartCluster(const uint8_t* e) const;
+
+  SectorWindow fatWindow_;
+  std::unordered_set<uint32_t> visitedClusters_;
+  uint16_t rootDirSectors_ = 0;
+  uint32_t sectorsPerFat_ = 0;
+  uint32_t firstDataSector_ = 0;
+  uint32_t fatStartSector_ = 0;
+  uint32_t totalSectors_ = 0;
+  uint8_t fatType_ = 0;
+  uint32_t rootCluster_ = 0;
+  uint64_t nextNumber_ = kFirstNumber;
+  FoundEntry entry_;
+
+  // The scan's arguments, for the walk.
+  const std::atomic<uint32_t>* stopFlag_ = nullptr;
+  const FileFoundCallback* onFile_ = nullptr;
+  int64_t visited_ = 0;
+  std::vector<uint64_t> clusterList_;
+};
+
+#endif  // VESTERLY_MODEL_FATFILESYSTEMMODELER_H_
