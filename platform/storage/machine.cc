@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/storage/request_log.h"
 #include "platform/storage/simulated_machine.h"
 
 namespace plat {
@@ -86,7 +87,10 @@ void ResetCurrentMachine() {
   MachineSlot().reset();
 }
 
-void ReloadMachineForTesting() { ResetCurrentMachine(); }
+void ReloadMachineForTesting() {
+  ResetCurrentMachine();
+  StopIoRequestLog();
+}
 
 bool IsSimulatedMachine() { return CurrentMachine()->simulated(); }
 
