@@ -176,6 +176,8 @@ TEST_F(ScanProbeNtfsTest, FindsAndRestoresEveryDeletedFile) {
   ASSERT_TRUE(fs::exists(probe)) << probe;
   const fs::path restored = work_ / "restored";
   fs::create_directories(restored);
+  // A name that is taken already: the file is written under a numbered name.
+  { std::ofstream(restored / "tiny.txt") << "keep me"; }
 
   std::string output;
   ASSERT_EQ(Run("VESTERLY_MACHINE='" + (work_ / "machine.ini").string() + "' '" +
@@ -192,16 +194,18 @@ TEST_F(ScanProbeNtfsTest, FindsAndRestoresEveryDeletedFile) {
   ASSERT_FALSE(expected.empty());
 
   std::set<std::string> found;
-  std::map<std::string, int> results;
+  std::vector<std::string> foundInOrder;  // keys
+  std::vector<JsonObject> restores;       // in the order the files were found
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     JsonObject object;
     ASSERT_TRUE(ParseJsonLine(line, &object)) << line;
     if (object.count("restored")) {
-      results[object["restored"]] = std::stoi(object["result"]);
+      restores.push_back(object);
       continue;
     }
     const std::string key = object["path"] + object["name"];
+    foundInOrder.push_back(key);
     SCOPED_TRACE(key);
     ASSERT_TRUE(expected.count(key)) << "not a deleted file: " << line;
     EXPECT_TRUE(found.insert(key).second) << "reported twice";
@@ -219,19 +223,29 @@ TEST_F(ScanProbeNtfsTest, FindsAndRestoresEveryDeletedFile) {
     EXPECT_FALSE(found.count(key)) << "live file reported: " << live;
   }
 
-  // Restored files equal the deleted originals; empty files have nothing to restore.
-  for (const auto& [key, relative] : expected) {
-    const std::string name = fs::path(relative).filename().string();
-    const std::string bytes = ReadAll(work_ / "originals" / relative);
+  // Every found file is restored, an empty one as an empty file; each line
+  // names the file written, which equals the deleted original.
+  ASSERT_EQ(restores.size(), foundInOrder.size());
+  std::set<std::string> written;
+  bool sawEmpty = false;
+  for (size_t i = 0; i < restores.size(); ++i) {
+    const std::string& relative = expected[foundInOrder[i]];
     SCOPED_TRACE(relative);
-    if (bytes.empty()) {
-      EXPECT_FALSE(results.count(name));
-      continue;
-    }
-    ASSERT_TRUE(results.count(name));
-    EXPECT_EQ(results[name], 0);
-    EXPECT_TRUE(ReadAll(restored / name) == bytes);
+    JsonObject& line = restores[i];
+    EXPECT_EQ(line["restored"], fs::path(relative).filename().string());
+    EXPECT_EQ(line["result"], "0");
+    ASSERT_FALSE(line["written"].empty());
+    EXPECT_TRUE(written.insert(line["written"]).second) << "written twice";
+    const std::string bytes = ReadAll(work_ / "originals" / relative);
+    sawEmpty |= bytes.empty();
+    EXPECT_TRUE(fs::is_regular_file(restored / line["written"]));
+    EXPECT_TRUE(ReadAll(restored / line["written"]) == bytes);
   }
+  EXPECT_TRUE(sawEmpty) << "the image holds no deleted empty file";
+  EXPECT_TRUE(written.count("tiny (1).txt"));
+  EXPECT_EQ(ReadAll(restored / "tiny.txt"), "keep me");
+  EXPECT_EQ(written.size() + 1, static_cast<size_t>(std::distance(
+                                    fs::directory_iterator(restored), fs::directory_iterator())));
 }
 
 }  // namespace
