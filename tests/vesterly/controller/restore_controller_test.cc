@@ -24,6 +24,8 @@
 #include "gtest/gtest.h"
 #include "model/AbstractFileSystemModeler.h"
 #include "model/RecoverFileInfo.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scoped_environment.h"
 
 namespace controller_test {
 namespace {
@@ -290,6 +292,32 @@ TEST_F(RestoreControllerTest, NoFolderNoRoomOrNoFreeNameFails) {
   EXPECT_EQ(FolderNames().size(), before);
   EXPECT_EQ(fs::file_size(folder_ / "a (9999).txt"), 0u);
   EXPECT_EQ(results, nothing_written);
+}
+
+// Under sudo or pkexec, restored files belong to the user who ran the program.
+TEST_F(RestoreControllerTest, RestoredFilesGoToTheInvokingUser) {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (geteuid() != 0)
+    GTEST_SKIP() << "files are given to another user only by root";
+  if (!test_support::FindOtherUser(&uid, &gid))
+    GTEST_SKIP() << "no user other than root on this machine";
+  test_support::ScopedUnsetEnvironment environment({"SUDO_UID", "PKEXEC_UID"});
+  for (const char* variable : {"SUDO_UID", "PKEXEC_UID"}) {
+    SCOPED_TRACE(variable);
+    setenv(variable, std::to_string(uid).c_str(), 1);
+    controller_->StartRestore({File(u"a.txt"), File(u"e", 0)});
+    Finish();
+    for (const char* name : {"a.txt", "e"}) {
+      struct stat st;
+      ASSERT_EQ(lstat((folder_ / name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_uid, uid) << name;
+      EXPECT_EQ(st.st_gid, gid) << name;
+    }
+    unsetenv(variable);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
 }
 
 TEST_F(RestoreControllerTest, EmptyListPostsNothingAndNullRecordsAreSkipped) {
