@@ -43,6 +43,7 @@ TEST_F(FileOperationsTest, FoldersAndDeletion) {
   EXPECT_TRUE(EnsureFolder(JoinPath(root_, u"a\\b\\c")));
   EXPECT_TRUE(IsFolder(JoinPath(root_, u"a/b/c")));
 
+  // A read-only file is deleted like any other.
   ASSERT_EQ(0, chmod(ToFilePath(file).value().c_str(), 0444));
   EXPECT_TRUE(DeleteFileForced(file));
   EXPECT_FALSE(PathExists(file));
