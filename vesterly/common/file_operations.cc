@@ -1,6 +1,5 @@
 #include "common/file_operations.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,13 +39,6 @@ bool IsRealFolder(const std::string& native) {
   return lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool SetNormalNative(const std::string& native) {
-  struct stat st;
-  if (native.empty() || lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-    return false;
-  return chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
-}
-
 // The mode of a file or folder never keeps it from being deleted here (that
 // is its folder's business), so one try is all there is.
 bool DeleteNative(const std::string& native) {
@@ -66,14 +58,6 @@ int DeleteVisit(const FileFinderEntry& entry, void* user_data) {
     if (DeleteNative(entry.nativePath.value()))
       ++*deleted;
   }
-  return kFileFinderContinue;
-}
-
-int DeleteAllVisit(const FileFinderEntry& entry, void*) {
-  if (!entry.findData)
-    RemoveNativeFolder(entry.nativePath.value());
-  else if (!entry.findData->IsFolder())
-    DeleteNative(entry.nativePath.value());
   return kFileFinderContinue;
 }
 
@@ -130,7 +114,11 @@ bool EnsureFolder(const base::string16& path) {
 }
 
 bool SetNormalAttributes(const base::string16& path) {
-  return SetNormalNative(Native(path));
+  const std::string native = Native(path);
+  struct stat st;
+  if (native.empty() || lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+    return false;
+  return chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 bool DeleteFileForced(const base::string16& path) {
@@ -144,7 +132,8 @@ bool RemoveFolder(const base::string16& path) {
 bool DeleteTree(const base::string16& path) {
   if (!IsRealFolder(Native(path)))
     return false;
-  FileFinder(&DeleteAllVisit, nullptr).Walk(path);
+  int deleted = 0;  // every name is selected
+  FileFinder(&DeleteVisit, &deleted).Walk(path);
   return RemoveFolder(path);
 }
 
