@@ -299,26 +299,32 @@ TEST_F(ScanProbeNtfsTest, AKilledRunLeavesNoKeyOrCacheBehind) {
   const fs::path runs = temp / ("scanprobe-" + std::to_string(geteuid()));
   fs::create_directories(temp);
 
-  // A real run, killed once it has its key.
+  // A real run, killed once it has its key (tried again should a run end
+  // before the kill reaches it).
   const std::string command = "exec env " + Probe("--no-content", temp) + " >/dev/null";
-  pid_t pid = 0;
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   fs::path killed;
-  for (int i = 0; i < 20000 && killed.empty(); ++i) {
-    std::error_code ignored;
-    for (fs::directory_iterator it(runs, ignored), end; it != end; it.increment(ignored)) {
-      if (fs::exists(it->path() / "lock") && fs::exists(it->path() / "data"))
-        killed = it->path();
+  bool signalled = false;
+  for (int attempt = 0; attempt < 5 && !signalled; ++attempt) {
+    pid_t pid = 0;
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    killed.clear();
+    for (int i = 0; i < 20000 && killed.empty(); ++i) {
+      std::error_code ignored;
+      for (fs::directory_iterator it(runs, ignored), end; it != end; it.increment(ignored)) {
+        if (fs::exists(it->path() / "lock") && fs::exists(it->path() / "data"))
+          killed = it->path();
+      }
+      if (killed.empty())
+        usleep(500);
     }
-    if (killed.empty())
-      usleep(500);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_FALSE(killed.empty()) << "the run made no work folder";
+    signalled = WIFSIGNALED(status);
   }
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_FALSE(killed.empty()) << "the run made no work folder";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+  ASSERT_TRUE(signalled) << "every run ended before it was killed";
   ASSERT_TRUE(fs::exists(killed));
 
   // A live run's folder (its lock held here) and one that is just starting.
