@@ -1,15 +1,18 @@
 // Runs a fuzz target without libFuzzer: every file named on the command line
 // (folders: every file in them), cut short at several lengths, and a fixed
-// set of edge inputs. Exits non-zero when no input file was found.
+// set of edge inputs. Each input is handed over in a copy that ends at an
+// unreadable page. Exits non-zero when no input file was found.
 #include <dirent.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,11 +41,42 @@ void CollectFiles(const std::string& path, std::vector<std::string>* files) {
   for (const std::string& name : names) CollectFiles(path + "/" + name, files);
 }
 
+// A copy of the input that ends where an unreadable page begins, so that a
+// read past its end stops the program (with or without a sanitizer).
+class GuardedCopy {
+ public:
+  explicit GuardedCopy(const Bytes& input) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    length_ = (input.size() + page - 1) / page * page + page;
+    void* map = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) {
+      perror("replay: mmap");
+      abort();
+    }
+    base_ = static_cast<uint8_t*>(map);
+    uint8_t* guard = base_ + length_ - page;
+    if (mprotect(guard, page, PROT_NONE) != 0) {
+      perror("replay: mprotect");
+      abort();
+    }
+    data_ = guard - input.size();
+    std::copy(input.begin(), input.end(), data_);
+  }
+  ~GuardedCopy() { munmap(base_, length_); }
+  GuardedCopy(const GuardedCopy&) = delete;
+  GuardedCopy& operator=(const GuardedCopy&) = delete;
+
+  const uint8_t* data() const { return data_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t length_ = 0;
+  uint8_t* data_ = nullptr;
+};
+
 bool Run(const Bytes& input, const std::string& what) {
-  // A copy of exactly the input's size, so that reads past it are caught.
-  std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size() + 1]);
-  std::copy(input.begin(), input.end(), copy.get());
-  if (LLVMFuzzerTestOneInput(input.empty() ? nullptr : copy.get(), input.size()) != 0) {
+  GuardedCopy copy(input);
+  if (LLVMFuzzerTestOneInput(input.empty() ? nullptr : copy.data(), input.size()) != 0) {
     fprintf(stderr, "replay: %s was not accepted\n", what.c_str());
     return false;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/storage/request_log.h"
 #include "platform/storage/simulated_machine.h"
 
 namespace plat {
@@ -91,7 +92,10 @@ void SetMachineForTesting(std::shared_ptr<Machine> machine) {
   MachineSlot() = std::move(machine);
 }
 
-void ReloadMachineForTesting() { ResetCurrentMachine(); }
+void ReloadMachineForTesting() {
+  ResetCurrentMachine();
+  StopIoRequestLog();
+}
 
 bool IsSimulatedMachine() { return CurrentMachine()->simulated(); }
 

@@ -67,12 +67,15 @@ struct IoRequestRecord {
   std::vector<uint8_t> input;  // the input bytes as sent
 };
 
-// Test API: the requests received since the last clear, oldest first.
+// Test API: the requests received since the last clear, oldest first. The
+// log is off until the first clear, so a program that never reads it does
+// not pay for it; clearing empties it and turns it on.
 std::vector<IoRequestRecord> GetIoRequestLog();
 void ClearIoRequestLog();
 
 // Drops the current machine; the next call reads VESTERLY_MACHINE (and the
-// Linux devices) again. Open handles keep their devices.
+// Linux devices) again. Open handles keep their devices. The request log is
+// turned off and emptied.
 void ReloadMachineForTesting();
 
 // True when the current machine comes from a description file.

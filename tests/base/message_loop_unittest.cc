@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -210,10 +211,11 @@ class FakeEventSource : public NativeEventSource {
   FakeEventSource() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
   ~FakeEventSource() override { close(fd_); }
 
-  void Push(int event) {
+  // The events arrive together, with one wake-up.
+  void Push(std::initializer_list<int> events) {
     {
       std::lock_guard<std::mutex> hold(lock_);
-      events_.push_back(event);
+      events_.insert(events_.end(), events);
     }
     uint64_t one = 1;
     ASSERT_EQ(write(fd_, &one, sizeof(one)), static_cast<ssize_t>(sizeof(one)));
@@ -253,9 +255,12 @@ class RecordingDispatcher : public MessagePumpDispatcher {
   bool Dispatch(const NativeEvent& event) override {
     int value = *static_cast<int*>(event);
     seen.push_back(value);
+    if (on_event)
+      on_event(value);
     return value != 0;  // event 0 plays the quit message
   }
   std::vector<int> seen;
+  std::function<void(int)> on_event;
 };
 
 TEST(MessageLoopTest, NativeEventsReachTheDispatcherAndFalseEndsTheLoop) {
@@ -265,23 +270,27 @@ TEST(MessageLoopTest, NativeEventsReachTheDispatcherAndFalseEndsTheLoop) {
   loop.SetNativeEventSource(&source);
   RecordingDispatcher dispatcher;
   std::vector<std::string> tasks;
-  // Events from another thread wake the blocked loop through the fd. They
-  // come after the task has run: the quit event ends the loop before any
-  // task still queued.
+  // Events from another thread wake the blocked loop through the fd. A task
+  // posted while event 1 is handled is queued when the quit event (0) comes
+  // in the same batch: the quit ends the loop before it.
+  dispatcher.on_event = [&](int value) {
+    if (value == 1)
+      loop.PostTask([&] { tasks.push_back("posted before the quit"); });
+  };
   std::thread window_system;
   loop.PostTask([&] {
     tasks.push_back("task");
-    window_system = std::thread([&] {
-      source.Push(1);
-      source.Push(2);
-      source.Push(0);
-    });
+    window_system = std::thread([&] { source.Push({1, 2, 0}); });
   });
   RunLoop run_loop(&dispatcher);
   run_loop.Run();
   window_system.join();
   EXPECT_EQ(dispatcher.seen, (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(tasks, (std::vector<std::string>{"task"}));
+  // The task stays queued for the next run.
+  dispatcher.on_event = nullptr;
+  loop.RunUntilIdle();
+  EXPECT_EQ(tasks, (std::vector<std::string>{"task", "posted before the quit"}));
   loop.SetNativeEventSource(nullptr);
 }
 

@@ -129,7 +129,21 @@ TEST_F(ProfileIniTest, WriteRefusesWhatItCannotRead) {
   // A folder in place of the file cannot be read, so it is not replaced.
   ASSERT_EQ(mkdir(file_.value().c_str(), 0755), 0);
   EXPECT_FALSE(plat::WritePrivateProfileString(u"S", u"k", u"v", file_));
-  EXPECT_FALSE(plat::WritePrivateProfileString(u"", u"k", u"v", file_));
+  ASSERT_EQ(rmdir(file_.value().c_str()), 0);
+}
+
+TEST_F(ProfileIniTest, WriteRefusesAnEmptySectionOrKey) {
+  const std::string before = "[S]\nk=1\n";
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+  } const cases[] = {{u"", u"k"}, {u"  ", u"k"}, {u"S", u""}, {u"S", u" "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    Put(before);
+    EXPECT_FALSE(plat::WritePrivateProfileString(c.section, c.key, u"v", file_));
+    EXPECT_EQ(Get(), before);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ int RunProgram(const std::vector<std::string>& argv, std::string* out,
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   if (standardError == StandardError::kDiscard)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  else if (standardError == StandardError::kToOutput)
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

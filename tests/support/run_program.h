@@ -6,7 +6,8 @@
 
 namespace test_support {
 
-enum class StandardError { kInherit, kDiscard };
+// kToOutput: standard error goes where standard output goes.
+enum class StandardError { kInherit, kDiscard, kToOutput };
 
 // Runs a program (looked up on PATH unless |argv[0]| has a slash) with its
 // arguments and the current environment, without a shell. Returns its exit

@@ -1,8 +1,5 @@
 #include "tools/scanprobe/scan_command.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/sha.h>
@@ -23,11 +20,15 @@
 #include "controller/RestoreController.h"
 #include "dui/ScanParams.h"
 #include "dui/VesterlyBaseWindow.h"
+#include "model/AbstractFileSystemModeler.h"
 #include "model/ContentCipher.h"
+#include "model/FileSystemModelerFactory.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/RestoreFileUtil.h"
+#include "platform/storage/volumes.h"
 #include "tools/scanprobe/json_line.h"
+#include "tools/scanprobe/work_folder.h"
 
 namespace {
 
@@ -76,11 +77,6 @@ class ProbeWindow : public ui::VesterlyBaseWindow {
   }
   void OnScanFinished() override { End(); }
   void OnScanStopped() override { End(); }
-  void OnFileRestored(const base::string16& name, int32_t result) override {
-    std::string line =
-        JsonLine().Text("restored", name).Number("result", result).Finish() + "\n";
-    fputs(line.c_str(), stdout);
-  }
   void OnRestoreFinished() override { End(); }
 
   base::RunLoop* run = nullptr;
@@ -117,29 +113,39 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     fprintf(stderr, "not a volume: %s\n", volumeArg.c_str());
     return 2;
   }
+  if (!(plat::GetLogicalDrives() & (1u << (letter - 'A')))) {
+    fprintf(stderr, "no volume %c: on this machine\n", letter);
+    return 1;
+  }
   base::MessageLoop loop(base::MessageLoop::Type::UI);
   NoSleep noSleep;
   base::ScopedSleeperOverride sleeper(&noSleep);
-
-  // A private folder for this run's key and scan cache.
-  std::string tmpl = (std::filesystem::temp_directory_path() / "scanprobe.XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    perror("mkdtemp");
-    return 1;
-  }
-  const std::filesystem::path work(tmpl);
-  ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.string()));
-  std::random_device random;
-  RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.string()), [&random] {
-    return (static_cast<uint64_t>(random()) << 32) | random();
-  });
 
   auto* volume = new PartitionerInfo();  // volumes live until the process ends
   volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
   volume->SetRootPath(volume->GetName() + u"\\");
   volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
-  if (volume->GetFileSystemType() < 1 || volume->GetFileSystemType() > 5)
-    fprintf(stderr, "%s has no file system that a quick scan reads\n", volumeArg.c_str());
+  // The scan passes over a volume without a reader in silence; say so here.
+  if (AbstractFileSystemModeler* reader = CreateFileSystemModeler(volume)) {
+    reader->Close();
+    delete reader;
+  } else {
+    fprintf(stderr, "%c: holds no file system that a quick scan reads\n", letter);
+    return 1;
+  }
+
+  // This run's key and scan cache.
+  WorkFolder work;
+  std::string error;
+  if (!work.Create(&error)) {
+    fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.path()));
+  std::random_device random;
+  RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.path()), [&random] {
+    return (static_cast<uint64_t>(random()) << 32) | random();
+  });
 
   int status = 0;
   {
@@ -165,17 +171,33 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
 
     if (!restoreDir.empty() && !window.files.empty()) {
       const base::FilePath folder(std::filesystem::absolute(restoreDir).string());
-      controller.GetRestoreController()->SetFolderProvider([folder] { return folder; });
+      RestoreController* restore = controller.GetRestoreController();
+      restore->SetFolderProvider([folder] { return folder; });
+      // One line per file, with the name written (a numbered one when the
+      // name was taken); told on the restore thread, in restore order.
+      restore->SetResultObserver(
+          [&status](const RecoverFileInfo* file, int32_t result, const base::FilePath& written) {
+            std::string line = JsonLine()
+                                   .Text("restored", file->fileName)
+                                   .Text("written", written.empty()
+                                                        ? std::string()
+                                                        : written.BaseName().value())
+                                   .Number("result", result)
+                                   .Finish() +
+                               "\n";
+            fputs(line.c_str(), stdout);
+            if (result != 0)
+              status = 1;
+          });
       base::RunLoop run;
       window.run = &run;
       controller.StartRestore(window.files);
       run.Run();
       window.run = nullptr;
+      restore->WaitForThread();
       fflush(stdout);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
   return status;
 }
 

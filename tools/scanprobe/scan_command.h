@@ -10,7 +10,11 @@
 // JSON line: name, path, size, ctime, mtime (FILETIME), parent and sha256 of
 // the stored content ("" when there is none, or with --no-content). With
 // --restore every found file is then restored into DIR through the restore
-// controller, one JSON line per result. Returns the process exit code.
+// controller, one JSON line per file: its name, the name written ("" when
+// nothing was) and the result. Returns the process exit code: 2 for bad
+// arguments, 1 when the volume is missing or has no file system that a
+// quick scan reads, or when a restore failed; 0 otherwise. The key and the
+// scan cache live in a work folder of the run (see work_folder.h).
 int RunScanCommand(const std::string& volume, const std::string& restoreDir,
                    bool hashContent);
 

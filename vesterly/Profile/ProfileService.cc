@@ -5,6 +5,7 @@
 
 #include "base/memory/singleton.h"
 #include "base/path_service.h"
+#include "base/strings/utf_string_conversions.h"
 #include "common/ini_parser.h"
 #include "platform/special_folders.h"
 
@@ -112,7 +113,8 @@ void ProfileService::ReadConfigValues() {
 void ProfileService::ApplyRestoreCachePath() {
   base::string16 setting = GetWideString(kRestoreCachePath);
   if (setting.empty()) return;
-  base::FilePath folder = base::FilePath::FromUTF16(setting);
+  // A native path: its backslashes are part of its names.
+  base::FilePath folder(base::UTF16ToUTF8(setting));
   {
     std::lock_guard<std::mutex> hold(restoreLock_);
     restoreCachePath_ = folder;

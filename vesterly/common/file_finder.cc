@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -25,31 +26,13 @@ uint64_t ToFileTime(int64_t sec, int64_t nsec) {
          static_cast<uint64_t>(nsec / 100);
 }
 
-}  // namespace
-
-FileFinder::FileFinder(FileFinderCallback callback, void* user_data,
-                       const base::string16& patterns,
-                       const char16_t* second_patterns)
-    : callback_(callback),
-      userData_(user_data),
-      patterns_(new WildcardPatternList(patterns.empty() ? u"*" : patterns,
-                                        true)) {
-  if (second_patterns)
-    secondPatterns_.reset(new WildcardPatternList(second_patterns, true));
-}
-
-FileFinder::~FileFinder() = default;
-
-bool FileFinder::ReadFindData(const base::string16& path, FileFindData* data) {
+// Fills |data| from the entry |name| of the open folder |dirFd| (or the
+// path |name| for AT_FDCWD), not following a link.
+bool StatEntry(int dirFd, const std::string& name, FileFindData* data) {
   struct statx st;
-  const std::string native = ToFilePath(path).value();
-  if (native.empty() ||
-      statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW,
-            STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+  if (name.empty() ||
+      statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
     return false;
-  data->name = GetFileName(path);
-  if (data->name.empty())  // a trailing separator: name the folder itself
-    data->name = GetFileName(GetParentFolder(path));
   uint32_t attributes = 0;
   if (S_ISDIR(st.stx_mode))
     attributes |= kFileAttributeDirectory;
@@ -66,6 +49,63 @@ bool FileFinder::ReadFindData(const base::string16& path, FileFindData* data) {
   return true;
 }
 
+// Opens a folder for the walk; a link is never followed into.
+int OpenFolder(int dirFd, const std::string& name) {
+  return openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The names of the open folder |fd| without "." and "..", in byte order.
+std::vector<std::string> ReadNames(int fd) {
+  std::vector<std::string> names;
+  int own = dup(fd);
+  if (own < 0)
+    return names;
+  DIR* dir = fdopendir(own);
+  if (!dir) {
+    close(own);
+    return names;
+  }
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(std::move(name));
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The wide path of |name| in |folder|, joined with |separator| as it is,
+// never resolved.
+base::string16 WideChild(const base::string16& folder, char16_t separator,
+                         const base::string16& name) {
+  if (folder.empty() || folder.back() == u'/' || folder.back() == u'\\')
+    return folder + name;
+  return folder + separator + name;
+}
+
+}  // namespace
+
+FileFinder::FileFinder(FileFinderCallback callback, void* user_data,
+                       const base::string16& patterns,
+                       const char16_t* second_patterns)
+    : callback_(callback),
+      userData_(user_data),
+      patterns_(new WildcardPatternList(patterns.empty() ? u"*" : patterns,
+                                        true)) {
+  if (second_patterns)
+    secondPatterns_.reset(new WildcardPatternList(second_patterns, true));
+}
+
+FileFinder::~FileFinder() = default;
+
+bool FileFinder::ReadFindData(const base::string16& path, FileFindData* data) {
+  data->name = GetFileName(path);
+  if (data->name.empty())  // a trailing separator: name the folder itself
+    data->name = GetFileName(GetParentFolder(path));
+  return !path.empty() && StatEntry(AT_FDCWD, ToFilePath(path).value(), data);
+}
+
 bool FileFinder::IsSelected(const base::string16& name) const {
   if (!patterns_->Matches(name))
     return false;
@@ -77,60 +117,63 @@ int FileFinder::Walk(const base::string16& path) {
   FileFindData data;
   if (!callback_ || !ReadFindData(path, &data))
     return 0;
-  if (data.IsFolder())
-    return WalkFolder(path, 0);
-  int count = 0;
-  Visit(path, data, 0, &count);
-  return count;
-}
-
-int FileFinder::WalkFolder(const base::string16& folder, int depth) {
-  std::vector<base::string16> names;
-  DIR* dir = opendir(ToFilePath(folder).value().c_str());
-  if (!dir)
-    return 0;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..")
-      continue;
-    names.push_back(Utf8ToWide(name));
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-
-  int count = 0;
-  for (const base::string16& name : names) {
-    const base::string16 path = JoinPath(folder, name);
-    FileFindData data;
-    if (!ReadFindData(path, &data))
-      continue;  // gone meanwhile
-    data.name = name;
-    if (!Visit(path, data, depth, &count))
-      break;
-  }
-  return count;
-}
-
-bool FileFinder::Visit(const base::string16& path, const FileFindData& data,
-                       int depth, int* count) {
+  // Wide paths below a native path ('/' only) are given '/', else '\\'.
+  const bool native = path.find(u'/') != base::string16::npos &&
+                      path.find(u'\\') == base::string16::npos;
+  separator_ = native ? u'/' : u'\\';
   FileFinderEntry entry;
   entry.path = path;
-  entry.selected = IsSelected(data.name);
-  entry.findData = &data;
-  const int result = callback_(entry, userData_);
-  if (entry.selected)
+  entry.nativePath = ToFilePath(path);
+  if (data.IsFolder()) {
+    int fd = OpenFolder(AT_FDCWD, entry.nativePath.value());
+    return fd < 0 ? 0 : WalkFolder(fd, entry.nativePath, path, 0);
+  }
+  int count = 0;
+  Visit(-1, std::string(), entry, data, 0, &count);
+  return count;
+}
+
+int FileFinder::WalkFolder(int fd, const base::FilePath& native, const base::string16& wide,
+                           int depth) {
+  int count = 0;
+  for (const std::string& name : ReadNames(fd)) {
+    FileFindData data;
+    data.name = Utf8ToWide(name);
+    if (!StatEntry(fd, name, &data))
+      continue;  // gone meanwhile
+    FileFinderEntry entry;
+    entry.path = WideChild(wide, separator_, data.name);
+    entry.nativePath = native.Append(std::string_view(name));
+    if (!Visit(fd, name, entry, data, depth, &count))
+      break;
+  }
+  close(fd);
+  return count;
+}
+
+bool FileFinder::Visit(int parentFd, const std::string& name, const FileFinderEntry& entry,
+                       const FileFindData& data, int depth, int* count) {
+  FileFinderEntry visit = entry;
+  visit.selected = IsSelected(data.name);
+  visit.findData = &data;
+  const int result = callback_(visit, userData_);
+  if (visit.selected)
     ++*count;
   if (result == kFileFinderStop) {
     stopped_ = true;
     return false;
   }
-  if (data.IsFolder() && result != kFileFinderSkipFolder) {
-    if (depth < kMaxDepth)
-      *count += WalkFolder(path, depth + 1);
+  if (parentFd >= 0 && data.IsFolder() && result != kFileFinderSkipFolder) {
+    if (depth < kMaxDepth) {
+      int fd = OpenFolder(parentFd, name);
+      if (fd >= 0)
+        *count += WalkFolder(fd, entry.nativePath, entry.path, depth + 1);
+    }
     if (stopped_)
       return false;
     FileFinderEntry leaving;
-    leaving.path = path;
+    leaving.path = entry.path;
+    leaving.nativePath = entry.nativePath;
     if (callback_(leaving, userData_) == kFileFinderStop) {
       stopped_ = true;
       return false;

@@ -4,7 +4,9 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 
+#include "base/files/file_path.h"
 #include "base/strings/string16.h"
 
 class WildcardPatternList;
@@ -31,9 +33,13 @@ struct FileFindData {
 };
 
 // One visit of a walk. |findData| is null for the visit that reports
-// leaving a folder.
+// leaving a folder. |nativePath| is the entry itself: the names read from a
+// folder are joined to it as they are (a name may hold '\' or bytes that
+// are not UTF-8), so file operations on an entry go through it. |path| is
+// the wide form for showing and matching; it does not name such an entry.
 struct FileFinderEntry {
   base::string16 path;
+  base::FilePath nativePath;
   bool selected = false;
   const FileFindData* findData = nullptr;
 };
@@ -50,7 +56,9 @@ using FileFinderCallback = int (*)(const FileFinderEntry& entry,
 // Walks a folder tree and hands every entry to a callback. Names are
 // selected by ';'-separated wildcard lists ('*', '?'; letters match either
 // case; the whole name must match): the first list (empty: "*") and, when
-// given, the second as well. Symbolic links are reported, never followed.
+// given, the second as well. Symbolic links are reported, never followed;
+// each folder is opened relative to the one that holds it, so the walk never
+// leaves the folder it was given.
 class FileFinder {
  public:
   FileFinder(FileFinderCallback callback, void* user_data,
@@ -69,9 +77,12 @@ class FileFinder {
   static bool ReadFindData(const base::string16& path, FileFindData* data);
 
  private:
-  int WalkFolder(const base::string16& folder, int depth);
-  bool Visit(const base::string16& path, const FileFindData& data, int depth,
-             int* count);
+  // Walks the open folder |fd| (closed here).
+  int WalkFolder(int fd, const base::FilePath& native, const base::string16& wide,
+                 int depth);
+  // |parentFd| holds the entry under |name|; -1 for a file walked alone.
+  bool Visit(int parentFd, const std::string& name, const FileFinderEntry& entry,
+             const FileFindData& data, int depth, int* count);
   bool IsSelected(const base::string16& name) const;
 
   FileFinderCallback callback_;
@@ -79,6 +90,7 @@ class FileFinder {
   std::unique_ptr<WildcardPatternList> patterns_;
   std::unique_ptr<WildcardPatternList> secondPatterns_;
   bool stopped_ = false;
+  char16_t separator_ = u'/';  // of the wide paths below the walked one
 };
 
 #endif  // COMMON_FILE_FINDER_H_

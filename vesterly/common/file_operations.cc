@@ -1,6 +1,5 @@
 #include "common/file_operations.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "common/path_util.h"
 #include "common/string_encoding.h"
 #include "platform/shell_open.h"
+#include "platform/storage/volumes.h"
 
 namespace {
 
@@ -28,18 +28,34 @@ bool IsLink(const std::string& native) {
   return lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// "D:": a drive letter and its colon alone.
+bool IsBareDrive(const base::string16& path) {
+  return path.size() == 2 && path[1] == u':' &&
+         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+}
+
 bool IsRealFolder(const std::string& native) {
   struct stat st;
   return lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The mode of a file or folder never keeps it from being deleted here (that
+// is its folder's business), so one try is all there is.
+bool DeleteNative(const std::string& native) {
+  return !native.empty() && unlink(native.c_str()) == 0;
+}
+
+bool RemoveNativeFolder(const std::string& native) {
+  return !native.empty() && rmdir(native.c_str()) == 0;
+}
+
 int DeleteVisit(const FileFinderEntry& entry, void* user_data) {
   int* deleted = static_cast<int*>(user_data);
   if (!entry.findData) {
-    if (RemoveFolder(entry.path))
+    if (RemoveNativeFolder(entry.nativePath.value()))
       ++*deleted;
   } else if (!entry.findData->IsFolder() && entry.selected) {
-    if (DeleteFileForced(entry.path))
+    if (DeleteNative(entry.nativePath.value()))
       ++*deleted;
   }
   return kFileFinderContinue;
@@ -106,40 +122,18 @@ bool SetNormalAttributes(const base::string16& path) {
 }
 
 bool DeleteFileForced(const base::string16& path) {
-  const std::string native = Native(path);
-  if (native.empty())
-    return false;
-  if (unlink(native.c_str()) == 0)
-    return true;
-  if (!SetNormalAttributes(path))
-    return false;
-  return unlink(native.c_str()) == 0;
+  return DeleteNative(Native(path));
 }
 
 bool RemoveFolder(const base::string16& path) {
-  const std::string native = Native(path);
-  if (native.empty())
-    return false;
-  if (rmdir(native.c_str()) == 0)
-    return true;
-  if (errno != EACCES && errno != EPERM)
-    return false;
-  return SetNormalAttributes(path) && rmdir(native.c_str()) == 0;
+  return RemoveNativeFolder(Native(path));
 }
 
 bool DeleteTree(const base::string16& path) {
-  struct Deleter {
-    static int Visit(const FileFinderEntry& entry, void*) {
-      if (!entry.findData)
-        RemoveFolder(entry.path);
-      else if (!entry.findData->IsFolder())
-        DeleteFileForced(entry.path);
-      return kFileFinderContinue;
-    }
-  };
   if (!IsRealFolder(Native(path)))
     return false;
-  FileFinder(&Deleter::Visit, nullptr).Walk(path);
+  int deleted = 0;  // every name is selected
+  FileFinder(&DeleteVisit, &deleted).Walk(path);
   return RemoveFolder(path);
 }
 
@@ -157,9 +151,14 @@ int DeletePath(const base::string16& path, bool recursive,
 }
 
 int64_t GetPathSize(const base::string16& path) {
+  if (IsBareDrive(path)) {
+    uint64_t total = 0;
+    if (!plat::GetDiskFreeSpaceEx(path, nullptr, &total, nullptr) || total > INT64_MAX)
+      return -1;
+    return static_cast<int64_t>(total);
+  }
   const std::string native = Native(path);
-  // A bare drive ("D:") names no folder here.
-  if (native.empty() || (path.size() == 2 && path[1] == u':'))
+  if (native.empty())
     return -1;
   if (IsRealFolder(native)) {
     int64_t total = 0;

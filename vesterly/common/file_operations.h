@@ -13,14 +13,14 @@
 bool EnsureFolder(const base::string16& path);
 // Makes the entry writable for its owner (not read-only).
 bool SetNormalAttributes(const base::string16& path);
-// Deletes a file (a link itself, never its target); on failure makes it
-// writable and tries once more.
+// Deletes a file (a link itself, never its target), read-only or not: a
+// file's own mode never keeps it from being deleted here.
 bool DeleteFileForced(const base::string16& path);
-// Removes an empty folder; on a permission failure makes it writable and
-// tries once more.
+// Removes an empty folder.
 bool RemoveFolder(const base::string16& path);
 // Deletes everything below the folder, then the folder; the result is that
-// of the last removal. Links are removed, never followed.
+// of the last removal. Links are removed, never followed; entries are
+// deleted by the names their folder gives, so nothing outside is touched.
 bool DeleteTree(const base::string16& path);
 // Deletes a file, or removes a folder after (with |recursive|) deleting the
 // selected files below it (FileFinder patterns) and every folder that ends
@@ -31,8 +31,8 @@ int DeletePath(const base::string16& path, bool recursive,
                const char16_t* second_patterns = nullptr);
 
 // The size of a file, or the sum of everything below a folder; -1 when the
-// file cannot be opened or nothing is there. A bare drive ("D:") has no
-// meaning here and gives -1.
+// file cannot be opened or nothing is there. A bare drive ("D:") gives the
+// total size of that volume (-1 when the volume's size is not known).
 int64_t GetPathSize(const base::string16& path);
 
 // 100-nanosecond units since 1601-01-01 UTC. The creation time is the

@@ -10,7 +10,9 @@
 // Windows form (C:\dir, \\server\share) keep '\'; a path whose separators
 // are all '/' (a native path such as /opt/Tolvane/Vesterly) keeps '/', and
 // text joined to it is given '/' as well. The real file system is reached
-// through ToFilePath, which turns '\' into '/'.
+// through ToFilePath, which turns '\' into '/': it is for the paths the
+// program writes itself. Names read from a folder are native and are never
+// put through it (see FileFinderEntry::nativePath).
 
 // The native path for file-system calls.
 base::FilePath ToFilePath(const base::string16& path);

@@ -1,6 +1,8 @@
 #include "controller/RestoreController.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <string>
@@ -55,6 +57,17 @@ bool PathExists(const base::FilePath& path) {
   return lstat(path.value().c_str(), &info) == 0;
 }
 
+// An empty file has nothing to read: it is created, new, and is whole.
+int CreateEmptyFile(const base::FilePath& target, const ExtractProgressCallback& onProgress) {
+  int fd = open(target.value().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0644);
+  if (fd < 0)
+    return -1;
+  close(fd);
+  onProgress(0, 0);
+  return 0;
+}
+
 }  // namespace
 
 RestoreController::RestoreThreadRunner::RestoreThreadRunner(
@@ -96,6 +109,10 @@ RestoreController::~RestoreController() {
 
 void RestoreController::SetModelerFactory(ModelerFactory factory) {
   factory_ = factory ? std::move(factory) : ModelerFactory(&MakeDefaultModeler);
+}
+
+void RestoreController::SetResultObserver(ResultObserver observer) {
+  resultObserver_ = std::move(observer);
 }
 
 void RestoreController::SetFolderProvider(FolderProvider provider) {
@@ -167,7 +184,7 @@ void RestoreController::RunRestore(const std::vector<RecoverFileInfo*>& files,
 
 void RestoreController::RestoreOne(RecoverFileInfo* file) {
   base::FilePath folder = GetRestoreFolder();
-  if (file->fileName.empty() || file->dataSize == 0)
+  if (file->fileName.empty())
     return;
   AbstractFileSystemModeler* modeler = nullptr;
   try {
@@ -177,7 +194,10 @@ void RestoreController::RestoreOne(RecoverFileInfo* file) {
   }
   if (!modeler)
     return;
-  int result = WriteFile(modeler, file, folder);
+  base::FilePath written;
+  int result = WriteFile(modeler, file, folder, &written);
+  if (resultObserver_)
+    resultObserver_(file, result, written);
   base::string16 name = file->fileName;
   owner_->PostToUi([name, result](RecoverController* controller) {
     NotifyFileRestored(controller, name, result);
@@ -186,7 +206,7 @@ void RestoreController::RestoreOne(RecoverFileInfo* file) {
 }
 
 int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
-                                 const base::FilePath& folder) {
+                                 const base::FilePath& folder, base::FilePath* written) {
   if (folder.empty())
     return -1;
   std::string safeName = SafeFileName(file->fileName);
@@ -217,16 +237,20 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
     int unused = 0;
     int result = -1;
     try {
-      result = modeler->Extract(file, target.AsUTF16(), &unused, onProgress);
+      result = file->dataSize == 0
+                   ? CreateEmptyFile(target, onProgress)
+                   : modeler->Extract(file, target.AsUTF16(), &unused, onProgress);
     } catch (const std::exception& e) {
       LOG(ERROR) << "restore of a file failed: " << e.what();
       result = -1;
     } catch (...) {
       result = -1;
     }
-    if (result == 0)
-      plat::GiveToInvokingUser(target);
-    return result == 0 ? 0 : -1;
+    if (result != 0)
+      return -1;
+    plat::GiveToInvokingUser(target);
+    *written = target;
+    return 0;
   }
   return -1;
 }

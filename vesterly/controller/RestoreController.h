@@ -31,7 +31,7 @@ class AbstractRestoreController : public Controller {
 // "restore thread", and posts every step to the UI loop as a call of the
 // owning RecoverController. A file's name never chooses its path: it is
 // reduced to one path component and never replaces anything (a numbered name
-// is taken instead).
+// is taken instead). An empty file is restored as an empty file.
 class RestoreController : public AbstractRestoreController {
  public:
   // Pacing of the thread (through base::PlatformThread::Sleep).
@@ -47,6 +47,10 @@ class RestoreController : public AbstractRestoreController {
   using ModelerFactory = std::function<AbstractFileSystemModeler*()>;
   // The restore folder, read anew for each file on the restore thread.
   using FolderProvider = std::function<base::FilePath()>;
+  // Told on the restore thread of each file's result before it is posted,
+  // with the path written (empty when nothing was).
+  using ResultObserver = std::function<void(const RecoverFileInfo* file, int32_t result,
+                                            const base::FilePath& written)>;
 
   explicit RestoreController(RecoverController* owner);
   // Stops the running restores (each ends after its current file) and joins
@@ -69,6 +73,8 @@ class RestoreController : public AbstractRestoreController {
 
   void SetModelerFactory(ModelerFactory factory);
   void SetFolderProvider(FolderProvider provider);
+  // Set before a restore starts.
+  void SetResultObserver(ResultObserver observer);
 
   // Blocks until the latest restore thread (and those before it) have ended.
   void WaitForThread();
@@ -111,9 +117,10 @@ class RestoreController : public AbstractRestoreController {
  private:
   void RunRestore(const std::vector<RecoverFileInfo*>& files, uint64_t generation);
   void RestoreOne(RecoverFileInfo* file);
-  // Extracts |file| into |folder| under a free name. 0 written, -1 failed.
+  // Extracts |file| (an empty one is created) into |folder| under a free
+  // name, set in |written|. 0 written, -1 failed.
   int WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
-                const base::FilePath& folder);
+                const base::FilePath& folder, base::FilePath* written);
   bool IsStopped(uint64_t generation) const;
   base::FilePath GetRestoreFolder();
 
@@ -129,6 +136,7 @@ class RestoreController : public AbstractRestoreController {
 
   ModelerFactory factory_;
   FolderProvider folderProvider_;
+  ResultObserver resultObserver_;
 };
 
 #endif  // VESTERLY_CONTROLLER_RESTORECONTROLLER_H_

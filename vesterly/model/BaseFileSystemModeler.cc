@@ -14,6 +14,7 @@
 #include "base/files/file_path.h"
 #include "base/le_bytes.h"
 #include "base/logging.h"
+#include "base/strings/utf_string_conversions.h"
 #include "common/byte_buffer.h"
 #include "model/NtfsFile.h"
 #include "model/RecordStoreFile.h"
@@ -179,7 +180,8 @@ int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
     LOG(ERROR) << "extract: " << e.what();
     return -1;
   }
-  base::FilePath path = base::FilePath::FromUTF16(targetPath);
+  // The target is a native path: its backslashes are part of its names.
+  base::FilePath path(base::UTF16ToUTF8(targetPath));
   // A new file only: nothing in the way is replaced or followed.
   int fd = open(path.value().c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

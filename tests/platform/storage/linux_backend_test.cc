@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -5,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/le_bytes.h"
 #include "gtest/gtest.h"
@@ -91,12 +94,16 @@ std::string DescriptorText(HANDLE h, size_t offsetField) {
 // A FAT image of 16 MiB attached as a loop device; detached at the end,
 // whatever happens. node stays empty where that cannot be done.
 struct LoopDevice {
-  explicit LoopDevice(const storage_test::TempDir& dir) : image(dir.File("fat.img")) {
+  explicit LoopDevice(const storage_test::TempDir& dir, bool readOnly = false)
+      : image(dir.File("fat.img")) {
     if (geteuid() != 0 ||
         RunProgram({"mkfs.fat", "-C", "-i", "0badcafe", image, "16384"}, nullptr, kQuiet) != 0)
       return;
+    std::vector<std::string> argv = {"losetup", "-f", "--show"};
+    if (readOnly) argv.push_back("-r");
+    argv.push_back(image);
     std::string out;
-    if (RunProgram({"losetup", "-f", "--show", image}, &out, kQuiet) == 0)
+    if (RunProgram(argv, &out, kQuiet) == 0)
       node = out.substr(0, out.find('\n'));
   }
   ~LoopDevice() {
@@ -248,6 +255,58 @@ TEST_F(LinuxBackendTest, FindsTheFileSystemOfAFatLoopDevice) {
     EXPECT_EQ(sector, expected);
   }
   EXPECT_TRUE(found) << "no volume on the loop device";
+}
+
+// The access modes of this process's descriptors of |node|.
+std::vector<int> AccessModesOf(const std::string& node) {
+  std::vector<int> modes;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(entry.path(), ec) != node) continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("flags:", 0) == 0)
+        modes.push_back(static_cast<int>(std::stoul(line.substr(6), nullptr, 8)) & O_ACCMODE);
+    }
+  }
+  return modes;
+}
+
+// A real device opened by the program, even with write access asked and on a
+// device the kernel would let it write, takes no write; a device attached
+// read-only serves the program all the same.
+TEST_F(LinuxBackendTest, ALoopDeviceIsNeverWritten) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "attached read-only" : "attached read-write");
+    storage_test::TempDir dir;
+    LoopDevice loop(dir, readOnly);
+    if (loop.node.empty()) GTEST_SKIP() << "needs root, mkfs.fat and losetup";
+    const std::string kernelName = fs::path(loop.node).filename();
+    const Bytes before = storage_test::ReadFileBytes(loop.image);
+    ReloadMachineForTesting();
+
+    int handles = 0;
+    for (const base::string16& path : GetDiskInterfacePaths()) {
+      ScopedHandle h(CreateFile(path, kGenericRead | kGenericWrite, kFileShareRead));
+      if (!h.IsValid() ||
+          DescriptorText(h.Get(), storage_device_descriptor::kSerialNumberOffset) != kernelName)
+        continue;
+      ++handles;
+      Bytes sector(512, 0x5A);
+      uint32_t count = 0;
+      EXPECT_FALSE(WriteFile(h.Get(), sector.data(), 512, &count));
+      EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+      EXPECT_EQ(count, 0u);
+      ASSERT_TRUE(ReadFile(h.Get(), sector.data(), 512, &count));
+      EXPECT_EQ(count, 512u);
+      EXPECT_EQ(sector, Bytes(before.begin(), before.begin() + 512));
+      const std::vector<int> modes = AccessModesOf(loop.node);
+      EXPECT_FALSE(modes.empty()) << "the handle holds no descriptor of the device";
+      for (int mode : modes) EXPECT_EQ(mode, O_RDONLY);
+    }
+    EXPECT_EQ(handles, 1) << "the loop device was not listed or not opened";
+    EXPECT_TRUE(storage_test::ReadFileBytes(loop.image) == before);
+  }
 }
 
 }  // namespace

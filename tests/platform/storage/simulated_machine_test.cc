@@ -243,6 +243,28 @@ TEST_F(SimulatedMachineTest, RecordsEveryRequestWithItsBytes) {
   EXPECT_TRUE(GetIoRequestLog().empty());
 }
 
+TEST_F(SimulatedMachineTest, RequestLogIsOffUntilATestClearsIt) {
+  ReloadMachineForTesting();
+  auto send = [] {
+    ScopedHandle h(CreateFile(u"\\\\.\\PhysicalDrive0", kGenericRead,
+                              kFileShareRead | kFileShareWrite));
+    ASSERT_TRUE(h.IsValid());
+    uint8_t query[storage_property_query::kSize] = {};
+    uint8_t desc[256];
+    uint32_t returned = 0;
+    ASSERT_TRUE(DeviceIoControl(h.Get(), kIoctlStorageQueryProperty, query, sizeof(query),
+                                desc, sizeof(desc), &returned));
+  };
+  send();
+  EXPECT_TRUE(GetIoRequestLog().empty());
+  ClearIoRequestLog();
+  send();
+  EXPECT_EQ(GetIoRequestLog().size(), 1u);
+  ReloadMachineForTesting();
+  send();
+  EXPECT_TRUE(GetIoRequestLog().empty());
+}
+
 TEST_F(SimulatedMachineTest, FileSystemNameComesFromTheBootSector) {
   // Volume D: holds pattern bytes: no file system.
   char16_t name[16];

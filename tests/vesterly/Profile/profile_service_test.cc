@@ -167,6 +167,13 @@ TEST_F(ProfileServiceTest, ChoosingFoldersAppliesAtOnce) {
   profile->ApplyRestoreCachePath();
   EXPECT_EQ(profile->GetRestoreCachePath(), chosen);
   EXPECT_TRUE(base::DirectoryExists(chosen));
+  // The setting is a native path: a backslash is part of a name.
+  const base::FilePath backslash = Home("picked/a\\b");
+  profile->SetWideString("RestoreCachePath", backslash.AsUTF16());
+  profile->ApplyRestoreCachePath();
+  EXPECT_EQ(profile->GetRestoreCachePath(), backslash);
+  EXPECT_TRUE(base::DirectoryExists(backslash));
+  EXPECT_FALSE(base::PathExists(Home("picked/a")));
   // The settings window's default button.
   profile->SetWideString("RestoreCachePath", profile->GetDefaultRestoreCachePath().AsUTF16());
   profile->ApplyRestoreCachePath();

@@ -13,6 +13,8 @@
 #include "base/files/scoped_temp_dir.h"
 #include "common/file_finder.h"
 #include "common/path_util.h"
+#include "platform/storage/simulated_machine.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ TEST_F(FileOperationsTest, FoldersAndDeletion) {
   EXPECT_TRUE(EnsureFolder(JoinPath(root_, u"a\\b\\c")));
   EXPECT_TRUE(IsFolder(JoinPath(root_, u"a/b/c")));
 
+  // A read-only file is deleted like any other.
   ASSERT_EQ(0, chmod(ToFilePath(file).value().c_str(), 0444));
   EXPECT_TRUE(DeleteFileForced(file));
   EXPECT_FALSE(PathExists(file));
@@ -61,6 +64,63 @@ TEST_F(FileOperationsTest, DeleteTreeRemovesLinksNotTheirTargets) {
   EXPECT_FALSE(PathExists(tree));
   EXPECT_TRUE(PathExists(outside));
   EXPECT_FALSE(DeleteTree(outside));  // not a folder
+}
+
+// Names that are legal on Linux but would lead a walk by path text astray.
+// The tree lies two folders deep in the test's own folder, so a walk that
+// escapes lands there.
+TEST_F(FileOperationsTest, WalkKeepsToTheFolderWhateverItsNames) {
+  const std::string a = ToFilePath(root_).value() + "/a";
+  const std::string b = a + "/b";
+  const std::string tree = b + "/tree";
+  const std::vector<std::string> beside = {a + "/victim", b + "/victim"};
+  auto write = [](const std::string& path, size_t size) {
+    ASSERT_TRUE(base::WriteFile(base::FilePath(path), std::string(size, 'v'))) << path;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;                   // made below the tree, in order
+    std::vector<std::pair<std::string, size_t>> files;  // below the tree
+  } const cases[] = {
+      {"backslash file name", {}, {{"..\\victim", 3}}},
+      {"backslash folder name", {"..\\.."}, {{"..\\../victim", 5}, {"..\\../x", 2}}},
+      {"name that is not UTF-8", {"\xff\xfe"}, {{"\xff\xfe/\xc3(.bin", 7}, {"\xe9t\xe9", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::CreateDirectory(base::FilePath(tree)));
+    for (const std::string& path : beside)
+      write(path, 11);
+    int64_t size = 0;
+    for (const std::string& folder : c.folders)
+      ASSERT_EQ(0, mkdir((tree + "/" + folder).c_str(), 0700)) << folder;
+    for (const auto& [name, bytes] : c.files) {
+      write(tree + "/" + name, bytes);
+      size += static_cast<int64_t>(bytes);
+    }
+    const base::string16 wide_tree = base::FilePath(tree).AsUTF16();
+    EXPECT_EQ(size, GetPathSize(wide_tree));
+
+    struct Seen {
+      static int Visit(const FileFinderEntry& entry, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(entry.nativePath.value());
+        return kFileFinderContinue;
+      }
+    };
+    std::vector<std::string> seen;
+    FileFinder(&Seen::Visit, &seen).Walk(wide_tree);
+    // Each folder is visited on the way in and out.
+    EXPECT_EQ(c.folders.size() * 2 + c.files.size(), seen.size());
+    for (const std::string& path : seen) {
+      EXPECT_EQ(0u, path.rfind(tree + "/", 0)) << path;
+      EXPECT_EQ(0, access(path.c_str(), F_OK)) << path;
+    }
+
+    EXPECT_TRUE(DeleteTree(wide_tree));
+    EXPECT_NE(0, access(tree.c_str(), F_OK));
+    for (const std::string& path : beside)
+      EXPECT_EQ(0, access(path.c_str(), F_OK)) << "deleted outside the tree: " << path;
+  }
 }
 
 TEST_F(FileOperationsTest, DeletePathWithPatterns) {
@@ -88,7 +148,6 @@ TEST_F(FileOperationsTest, SizesAndTimes) {
   EXPECT_EQ(1000, GetPathSize(file));
   EXPECT_EQ(1024, GetPathSize(JoinPath(root_, u"s")));
   EXPECT_EQ(-1, GetPathSize(JoinPath(root_, u"missing")));
-  EXPECT_EQ(-1, GetPathSize(u"D:"));
 
   ASSERT_EQ(0, truncate(ToFilePath(file).value().c_str(), 1000));
   struct timespec times[2] = {{1700000000, 0}, {1600000000, 500}};
@@ -105,6 +164,26 @@ TEST_F(FileOperationsTest, SizesAndTimes) {
   EXPECT_EQ(got.lastWrite, GetFileTimeByIndex(file, 2));
   EXPECT_EQ(0u, GetFileTimeByIndex(JoinPath(root_, u"missing"), 2));
   EXPECT_FALSE(GetFileTimes(JoinPath(root_, u"missing"), &got));
+}
+
+// A bare drive gives the total size of its volume.
+TEST_F(FileOperationsTest, SizeOfADriveIsItsVolumeSize) {
+  test_support::ScopedUnsetEnvironment environment({plat::kMachineEnvironmentVariable});
+  const std::string dir = ToFilePath(root_).value();
+  ASSERT_TRUE(base::WriteFile(base::FilePath(dir + "/d.img"), std::string(3 << 20, '\0')));
+  ASSERT_TRUE(base::WriteFile(base::FilePath(dir + "/machine.ini"),
+                              "[machine]\n[drive 0]\nimage = d.img\n"
+                              "[volume D]\nextent = 0 1048576 2097152\nfree = 1000\n"
+                              "[volume E]\nextent = 0 0 1048576\n"));
+  setenv(plat::kMachineEnvironmentVariable, (dir + "/machine.ini").c_str(), 1);
+  plat::ReloadMachineForTesting();
+  ASSERT_EQ("", plat::GetMachineError());
+  EXPECT_EQ(2 << 20, GetPathSize(u"D:"));
+  EXPECT_EQ(2 << 20, GetPathSize(u"d:"));
+  EXPECT_EQ(-1, GetPathSize(u"E:"));  // its size is not known
+  EXPECT_EQ(-1, GetPathSize(u"Q:"));  // no such volume
+  unsetenv(plat::kMachineEnvironmentVariable);
+  plat::ReloadMachineForTesting();
 }
 
 TEST_F(FileOperationsTest, UniqueNames) {

@@ -1,8 +1,8 @@
 #include "controller/RecoverController.h"
 
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/at_exit.h"
@@ -229,16 +229,8 @@ TEST_F(RecoverControllerTest, FindModelerComparesTheExactName) {
   EXPECT_EQ(controller_.FindModeler(u"AbstractFileSystemModeler"), nullptr);
 }
 
-TEST(ControllerTest, ControllersAreDeletedThroughTheirBase) {
-  static int destroyed;
-  destroyed = 0;
-  struct Counting : Controller {
-    ~Counting() override { ++destroyed; }
-  };
-  std::unique_ptr<Controller> controller = std::make_unique<Counting>();
-  controller.reset();
-  EXPECT_EQ(destroyed, 1);
-}
+// Controllers are deleted through their base.
+static_assert(std::has_virtual_destructor_v<Controller>);
 
 TEST(ScanResultStoreTest, ListsTicksAndSearchResults) {
   base::ShadowingAtExitManager atExit;

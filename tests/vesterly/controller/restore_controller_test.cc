@@ -1,6 +1,7 @@
 #include "controller/RestoreController.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 #include "gtest/gtest.h"
 #include "model/AbstractFileSystemModeler.h"
 #include "model/RecoverFileInfo.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scoped_environment.h"
 
 namespace controller_test {
 namespace {
@@ -195,7 +198,6 @@ TEST_F(RestoreControllerTest, FilesThatCannotBeWrittenReportFailureOrNothing) {
   };
   const Case cases[] = {
       {"empty name", u"", 100, true, {"begin"}},
-      {"no data", u"a.txt", 0, true, {"begin"}},
       {"no reader", u"a.txt", 100, false, {"begin"}},
       {"cipher exception", u"a.txt", kThrowSize, true, {"begin", "restored a.txt -1"}},
       {"unreadable content", u"a.txt", kFailSize, true, {"begin", "restored a.txt -1"}},
@@ -209,6 +211,112 @@ TEST_F(RestoreControllerTest, FilesThatCannotBeWrittenReportFailureOrNothing) {
     expected.push_back("restore-finished");
     EXPECT_EQ(Finish(), expected);
     EXPECT_TRUE(FolderNames().empty());
+  }
+}
+
+TEST_F(RestoreControllerTest, AnEmptyFileIsRestoredAsAnEmptyFile) {
+  std::vector<std::pair<std::string, int32_t>> results;
+  restore()->SetResultObserver(
+      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written) {
+        results.emplace_back(written.value(), result);
+      });
+  { std::ofstream(folder_ / "e.txt") << "keep me"; }
+  controller_->StartRestore({File(u"e.txt", 0)});
+  std::vector<std::string> expected{"restore-started"};
+  std::vector<std::string> one = WrittenFile("e.txt");
+  expected.insert(expected.end(), one.begin(), one.end());
+  expected.push_back("restore-finished");
+  EXPECT_EQ(Finish(), expected);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"e.txt", "e (1).txt"}));
+  EXPECT_EQ(fs::file_size(folder_ / "e (1).txt"), 0u);
+  EXPECT_EQ(ReadAll(folder_ / "e.txt"), "keep me");
+  // The observer is told the name actually written.
+  EXPECT_EQ(results, (std::vector<std::pair<std::string, int32_t>>{
+                         {(folder_ / "e (1).txt").string(), 0}}));
+}
+
+// Where nothing can be written, every file reports failure and nothing is
+// left behind.
+TEST_F(RestoreControllerTest, NoFolderNoRoomOrNoFreeNameFails) {
+  std::vector<std::pair<std::string, int32_t>> results;
+  restore()->SetResultObserver(
+      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written) {
+        results.emplace_back(written.value(), result);
+      });
+  auto failed_twice = [this] {
+    return std::vector<std::string>{"restore-started", "begin", "restored a.txt -1",
+                                    "begin",           "restored e -1", "restore-finished"};
+  };
+  const std::vector<std::pair<std::string, int32_t>> nothing_written{{"", -1}, {"", -1}};
+
+  // A folder that does not exist is not made.
+  const fs::path missing = folder_ / "missing";
+  restore()->SetFolderProvider([&] { return base::FilePath(missing.string()); });
+  controller_->StartRestore({File(u"a.txt"), File(u"e", 0)});
+  EXPECT_EQ(Finish(), failed_twice());
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(results, nothing_written);
+  results.clear();
+
+  // A folder that cannot be written: a read-only mount stops root as well.
+  const fs::path readonly = folder_ / "readonly";
+  fs::create_directories(readonly);
+  const bool mounted =
+      geteuid() == 0 &&
+      mount("none", readonly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+  if (!mounted) {
+    ASSERT_NE(geteuid(), 0u) << "a read-only tmpfs could not be mounted";
+    fs::permissions(readonly, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  restore()->SetFolderProvider([&] { return base::FilePath(readonly.string()); });
+  controller_->StartRestore({File(u"a.txt"), File(u"e", 0)});
+  EXPECT_EQ(Finish(), failed_twice());
+  EXPECT_TRUE(fs::is_empty(readonly));
+  EXPECT_EQ(results, nothing_written);
+  results.clear();
+  if (mounted)
+    EXPECT_EQ(umount(readonly.c_str()), 0);
+  fs::permissions(readonly, fs::perms::owner_all);
+
+  // Every numbered name taken.
+  restore()->SetFolderProvider([this] { return base::FilePath(folder_.string()); });
+  for (const std::string& name : {std::string("a.txt"), std::string("e")}) {
+    for (int n = 0; n < RestoreController::kMaxNumberedNames; ++n) {
+      const fs::path taken = folder_ / RestoreController::NumberedName(name, n);
+      ASSERT_TRUE(std::ofstream(taken).good()) << taken;
+    }
+  }
+  const size_t before = FolderNames().size();
+  controller_->StartRestore({File(u"a.txt"), File(u"e", 0)});
+  EXPECT_EQ(Finish(), failed_twice());
+  EXPECT_EQ(FolderNames().size(), before);
+  EXPECT_EQ(fs::file_size(folder_ / "a (9999).txt"), 0u);
+  EXPECT_EQ(results, nothing_written);
+}
+
+// Under sudo or pkexec, restored files belong to the user who ran the program.
+TEST_F(RestoreControllerTest, RestoredFilesGoToTheInvokingUser) {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  if (geteuid() != 0)
+    GTEST_SKIP() << "files are given to another user only by root";
+  if (!test_support::FindOtherUser(&uid, &gid))
+    GTEST_SKIP() << "no user other than root on this machine";
+  test_support::ScopedUnsetEnvironment environment({"SUDO_UID", "PKEXEC_UID"});
+  for (const char* variable : {"SUDO_UID", "PKEXEC_UID"}) {
+    SCOPED_TRACE(variable);
+    setenv(variable, std::to_string(uid).c_str(), 1);
+    controller_->StartRestore({File(u"a.txt"), File(u"e", 0)});
+    Finish();
+    for (const char* name : {"a.txt", "e"}) {
+      struct stat st;
+      ASSERT_EQ(lstat((folder_ / name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_uid, uid) << name;
+      EXPECT_EQ(st.st_gid, gid) << name;
+    }
+    unsetenv(variable);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
   }
 }
 

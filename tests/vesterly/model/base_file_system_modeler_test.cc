@@ -298,11 +298,14 @@ TEST_F(StoredContentTest, ReportStoreReadAndExtract) {
   EXPECT_EQ(Expected(m, clusters, 0, list.size),
             std::vector<uint8_t>(data.Data(), data.Data() + data.Size()));
 
-  // Extract writes a new file and never replaces one.
+  // Extract writes a new file and never replaces one. The target is a native
+  // path: a backslash in it is part of a name.
   auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
   ASSERT_TRUE(plain);
   EXPECT_STREQ("BaseFileSystemModeler", plain->GetClassName());
-  const base::FilePath target = temp_.GetPath().Append(std::string_view("out.txt"));
+  const base::FilePath folder = temp_.GetPath().Append(std::string_view("a\\b"));
+  ASSERT_TRUE(base::CreateDirectory(folder));
+  const base::FilePath target = folder.Append(std::string_view("out.txt"));
   uint32_t total = 0, done = 0;
   auto progress = [&](uint32_t t, uint32_t d) { total = t, done = d; };
   ASSERT_EQ(0, plain->Extract(info.get(), target.AsUTF16(), nullptr, progress));

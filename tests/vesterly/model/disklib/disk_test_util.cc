@@ -221,14 +221,19 @@ ScriptedMachine::ScriptedMachine(Answer answer) {
 ScriptedMachine::~ScriptedMachine() { UseEmptyMachine(); }
 
 void UseEmptyMachine() {
-  static const std::string path = [] {
-    const std::string p = (std::filesystem::temp_directory_path() /
-                           ("disk_tests_empty_" + std::to_string(getpid()) + ".txt"))
-                              .string();
-    std::ofstream(p, std::ios::trunc) << "[machine]\nwindows = 10.0.19045\n";
-    return p;
-  }();
-  setenv(plat::kMachineEnvironmentVariable, path.c_str(), 1);
+  // One description for the whole test program, removed when it ends.
+  struct EmptyDescription {
+    EmptyDescription()
+        : path((std::filesystem::temp_directory_path() /
+                ("disk_tests_empty_" + std::to_string(getpid()) + ".txt"))
+                   .string()) {
+      std::ofstream(path, std::ios::trunc) << "[machine]\nwindows = 10.0.19045\n";
+    }
+    ~EmptyDescription() { unlink(path.c_str()); }
+    const std::string path;
+  };
+  static const EmptyDescription description;
+  setenv(plat::kMachineEnvironmentVariable, description.path.c_str(), 1);
   plat::ReloadMachineForTesting();
   EXPECT_TRUE(plat::IsSimulatedMachine());
   plat::ClearIoRequestLog();

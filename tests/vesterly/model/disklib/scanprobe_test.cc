@@ -126,4 +126,38 @@ TEST(ScanprobeTest, UnknownCommand) {
   }
 }
 
+TEST(ScanprobeTest, RefusesWhatItCannotScanWithAMessage) {
+  SimMachine sim;
+  sim.Image("d0.img", 2 << 20);
+  sim.WriteAt("d0.img", 1 << 20, disktest::BootSector("NTFS"));
+  sim.Load("[machine]\n[drive 0]\nimage = d0.img\n"
+           "[volume C]\nextent = 0 0 1048576\n"           // zeros: no file system
+           "[volume D]\nextent = 0 1048576 1048576\n");  // an NTFS name, no volume behind it
+  const std::string usage = "usage: scanprobe";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } const cases[] = {
+      {{"--nothing"}, 2, usage},
+      {{"--volume"}, 2, usage},
+      {{"--volume", "C:", "--restore"}, 2, usage},
+      {{"--volume", "C:", "--bogus"}, 2, usage},
+      {{"--volume", "CD"}, 2, "not a volume: CD"},
+      {{"--volume", "Q:"}, 1, "no volume Q: on this machine"},
+      {{"--volume", "C:"}, 1, "C: holds no file system that a quick scan reads"},
+      {{"--volume", "d"}, 1, "D: holds no file system that a quick scan reads"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ScanprobePath()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.arguments.back());
+    std::string out;
+    EXPECT_EQ(test_support::RunProgram(argv, &out, test_support::StandardError::kToOutput),
+              c.status);
+    EXPECT_EQ(out.rfind(c.message, 0), 0u) << out;
+    EXPECT_EQ(Lines(out).size(), 1u) << out;
+  }
+}
+
 }  // namespace
