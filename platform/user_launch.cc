@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "base/files/file_util.h"
+
 extern char** environ;
 
 namespace plat {
@@ -41,11 +43,6 @@ std::string ValueOf(const std::vector<std::string>& environment, std::string_vie
     if (NameOf(entry) == name && entry.size() > name.size()) return entry.substr(name.size() + 1);
   }
   return std::string();
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -149,10 +146,9 @@ LaunchPlan PlanUserLaunch(const std::vector<std::string>& argv, const InvokingUs
     plan.environment.push_back("LOGNAME=" + user.name);
   }
   std::string runtime = runtime_root + "/" + std::to_string(user.uid);
-  if (IsFolder(runtime)) {
+  if (base::DirectoryExists(base::FilePath(runtime))) {
     plan.environment.push_back("XDG_RUNTIME_DIR=" + runtime);
-    struct stat st;
-    if (stat((runtime + "/bus").c_str(), &st) == 0)
+    if (base::PathExists(base::FilePath(runtime + "/bus")))
       plan.environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus");
   }
   return plan;

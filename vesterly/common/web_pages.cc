@@ -1,9 +1,8 @@
 #include "common/web_pages.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
+#include "base/files/file_util.h"
 #include "base/strings/string_util.h"
 #include "base/strings/utf_string_conversions.h"
 #include "platform/shell_open.h"
@@ -83,13 +82,11 @@ std::vector<std::string> PageComponents(std::string_view path) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return base::DirectoryExists(base::FilePath(path));
 }
 
 bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return base::PathExists(base::FilePath(path)) && !IsFolder(path);
 }
 
 std::string JoinFilePage(std::string base, std::string_view page) {
