@@ -109,7 +109,9 @@ TEST(UserLaunchTest, FindsProgramsOnlyInAbsolutePathFolders) {
   ASSERT_TRUE(base::WriteFile(In(dir, "a/plain"), "data"));  // not executable
   WriteScript(In(dir, "b/plain"), "exit 0\n");
   WriteScript(In(dir, "here"), "exit 0\n");
-  ASSERT_EQ(0, chdir(top.c_str()));
+  base::FilePath before;
+  ASSERT_TRUE(base::GetCurrentDirectory(&before));
+  ASSERT_TRUE(base::SetCurrentDirectory(dir.GetPath()));
 
   const Strings path = {"PATH=" + top + "/a:" + top + "/b"};
   struct Case {
@@ -130,7 +132,7 @@ TEST(UserLaunchTest, FindsProgramsOnlyInAbsolutePathFolders) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FindProgram(c.name, c.environment), c.expected);
   }
-  ASSERT_EQ(0, chdir("/"));
+  ASSERT_TRUE(base::SetCurrentDirectory(before));
 }
 
 // Waits for the report a stand-in program writes; empty when none came.
