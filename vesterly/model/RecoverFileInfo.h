@@ -1,7 +1,9 @@
 #ifndef VESTERLY_MODEL_RECOVERFILEINFO_H_
 #define VESTERLY_MODEL_RECOVERFILEINFO_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/strings/string16.h"
@@ -20,7 +22,7 @@ struct PathChainEntry {
 // values (100 ns since 1601-01-01).
 class RecoverFileInfo {
  public:
-  static constexpr uint32_t kNoFileIndex = 0xFFFFFFFFu;
+  static constexpr int64_t kNoFileIndex = -1;
 
   RecoverFileInfo();
   ~RecoverFileInfo();
@@ -29,6 +31,16 @@ class RecoverFileInfo {
   // stored, the file is empty, or the data file cannot be read; |out| is then
   // left as it was. A cipher exception passes to the caller.
   bool GetData(ByteBuffer* out) const;
+  // The same for the bytes [offset, offset + length) of the content only (cut
+  // at its end), reading no more of the data file than they need. False also
+  // for an offset at or beyond the content's end.
+  bool GetDataRange(uint64_t offset, uint64_t length, ByteBuffer* out) const;
+  // Hands the decrypted bytes [offset, offset + length) of the content to
+  // |sink| piece by piece, holding one piece in memory; false as
+  // GetDataRange, or when |sink| returns false (the pieces before were handed
+  // over). A cipher exception passes to the caller.
+  bool ReadData(uint64_t offset, uint64_t length,
+                const std::function<bool(const uint8_t*, size_t)>& sink) const;
 
   int32_t dataSource;  // 1: imported data file; anything else: this run's cache
   base::string16 partitionName;
@@ -46,7 +58,7 @@ class RecoverFileInfo {
   base::string16 parentName;
   std::vector<PathChainEntry> pathChain;
   int64_t zipedDataSize;  // stored length
-  uint32_t fileIndex;     // stored offset, kNoFileIndex when none
+  int64_t fileIndex;      // stored offset, kNoFileIndex when none
 };
 
 #endif  // VESTERLY_MODEL_RECOVERFILEINFO_H_
