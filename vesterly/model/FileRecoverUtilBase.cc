@@ -121,6 +121,11 @@ base::FilePath FileRecoverUtilBase::GetFilePath() const {
   return path_;
 }
 
+base::string16 FileRecoverUtilBase::GetName() const {
+  const base::FilePath path = GetFilePath();
+  return path.empty() ? base::string16() : path.BaseName().AsUTF16();
+}
+
 void FileRecoverUtilBase::CloseAppendFile() {
   if (appendFd_ >= 0)
     close(appendFd_);

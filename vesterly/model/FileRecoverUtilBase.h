@@ -44,6 +44,8 @@ class FileRecoverUtilBase {
   // every later operation fails.
   void SetFilePath(const base::FilePath& folder, const base::string16& name);
   base::FilePath GetFilePath() const;
+  // The bare name of the data file; empty when there is none.
+  base::string16 GetName() const;
 
   // Stores |length| bytes; returns their offset in the file, or kInvalidIndex
   // when they cannot be stored (no bytes or a write failure).

@@ -19,7 +19,8 @@ RecoverFileInfo::RecoverFileInfo()
       fileAttributes(0),
       curDirectoryFileReferenceNumber(-1),
       zipedDataSize(0),
-      fileIndex(kNoFileIndex) {}
+      fileIndex(kNoFileIndex),
+      dataFile(nullptr) {}
 
 RecoverFileInfo::~RecoverFileInfo() = default;
 
@@ -51,13 +52,18 @@ bool RecoverFileInfo::ReadData(
     const std::function<bool(const uint8_t*, size_t)>& sink) const {
   if (zipedDataSize <= 0 || dataSize <= 0 || fileIndex < 0)
     return false;
-  const FileRecoverUtilBase* source =
-      dataSource == 1 ? static_cast<FileRecoverUtilBase*>(
-                            RestoreFileCumstomUtil::GetInstance())
-                      : RestoreFileUtil::GetInstance();
+  const FileRecoverUtilBase* source = GetDataFile();
   if (!source)
     return false;
   return ReadDecryptedContent(*source, fileIndex,
                               static_cast<uint64_t>(zipedDataSize), offset,
                               length, sink);
+}
+
+const FileRecoverUtilBase* RecoverFileInfo::GetDataFile() const {
+  if (dataSource != 1)
+    return RestoreFileUtil::GetInstance();
+  if (dataFile)
+    return dataFile;
+  return RestoreFileCumstomUtil::GetInstance();
 }

@@ -9,6 +9,7 @@
 #include "base/strings/string16.h"
 
 class ByteBuffer;
+class FileRecoverUtilBase;
 
 // One directory of a found file's folder chain, from the volume root down.
 struct PathChainEntry {
@@ -42,6 +43,11 @@ class RecoverFileInfo {
   bool ReadData(uint64_t offset, uint64_t length,
                 const std::function<bool(const uint8_t*, size_t)>& sink) const;
 
+  // The data file that holds the stored content: this run's scan cache, or
+  // for an imported record (dataSource 1) its import's file (dataFile), or
+  // the last imported one when it has none.
+  const FileRecoverUtilBase* GetDataFile() const;
+
   int32_t dataSource;  // 1: imported data file; anything else: this run's cache
   base::string16 partitionName;
   uint64_t creationTime;
@@ -59,6 +65,8 @@ class RecoverFileInfo {
   std::vector<PathChainEntry> pathChain;
   int64_t zipedDataSize;  // stored length
   int64_t fileIndex;      // stored offset, kNoFileIndex when none
+  // Imported records: the data file of their own import; not owned.
+  const FileRecoverUtilBase* dataFile;
 };
 
 #endif  // VESTERLY_MODEL_RECOVERFILEINFO_H_
