@@ -204,15 +204,16 @@ void ReadFields(const Node& item, RecoverFileInfo* file) {
     file->fileAttributes = static_cast<uint32_t>(value);
 
   // Kept as their low 32 bits, written signed: a negative number stands for
-  // the value with the top bit set (-1 of the folder number for none).
+  // the value with the top bit set; a folder number of all ones is none (-1).
   constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
   constexpr int64_t kHigh = std::numeric_limits<uint32_t>::max();
   if (NumberOf(field("zipedDataSize"), &value) && value >= kLow && value <= kHigh)
     file->zipedDataSize = value < 0 ? value + (int64_t{1} << 32) : value;
   if (NumberOf(field("curDirectoryFileReferenceNumber"), &value) && value >= kLow &&
-      value <= kHigh)
-    file->curDirectoryFileReferenceNumber =
-        value < -1 ? value + (int64_t{1} << 32) : value;
+      value <= kHigh) {
+    const int64_t low = value < 0 ? value + (int64_t{1} << 32) : value;
+    file->curDirectoryFileReferenceNumber = low == kHigh ? -1 : low;
+  }
 
   const std::pair<const char*, base::string16*> texts[] = {
       {"fileName", &file->fileName},
