@@ -69,7 +69,7 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
   return header;
 }
 
-// Whether a content may reach up to |end|: every offset is a file offset.
+// Whether |length| bytes at |offset| lie within what a file offset reaches.
 bool Addressable(uint64_t offset, uint64_t length) {
   constexpr uint64_t kMax = std::numeric_limits<off_t>::max();
   return offset <= kMax && length <= kMax - offset;
