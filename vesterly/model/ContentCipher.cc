@@ -73,6 +73,21 @@ uint8_t* AppendRaw(std::string* out, const uint8_t* bytes, size_t length) {
   return reinterpret_cast<uint8_t*>(out->data()) + start;
 }
 
+// Runs |length| bytes through |cipher|; a library failure is reported as
+// |error|.
+template <typename Cipher>
+void ProcessPiece(Cipher& cipher, const uint8_t* in, uint8_t* out, size_t length,
+                  const char* error) {
+  if (length == 0)
+    return;
+  try {
+    cipher.ProcessData(out, in, length);
+  } catch (const CryptoPP::Exception& e) {
+    std::cout << e.what() << std::endl;
+    throw std::runtime_error(error);
+  }
+}
+
 class CfbEncryptStream : public ContentCipher::EncryptStream {
  public:
   CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
@@ -84,14 +99,7 @@ class CfbEncryptStream : public ContentCipher::EncryptStream {
   }
 
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
-    if (length == 0)
-      return;
-    try {
-      cipher_.ProcessData(out, in, length);
-    } catch (const CryptoPP::Exception& e) {
-      std::cout << e.what() << std::endl;
-      throw std::runtime_error(kEncryptError);
-    }
+    ProcessPiece(cipher_, in, out, length, kEncryptError);
   }
 
   void Restart() override {
@@ -114,14 +122,7 @@ class CfbDecryptStream : public ContentCipher::DecryptStream {
       : cipher_(key, key_size, iv) {}
 
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
-    if (length == 0)
-      return;
-    try {
-      cipher_.ProcessData(out, in, length);
-    } catch (const CryptoPP::Exception& e) {
-      std::cout << e.what() << std::endl;
-      throw std::runtime_error(kDecryptError);
-    }
+    ProcessPiece(cipher_, in, out, length, kDecryptError);
   }
 
  private:

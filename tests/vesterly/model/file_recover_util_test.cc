@@ -167,7 +167,7 @@ TEST_F(FileRecoverUtilTest, ReadsOutsideTheContentsAreRefused) {
       {100, 0, false},
       {0xFFFFFFFFu, 1, false},
       {100, 0xFFFFFFFFu, false},  // no 4 GiB allocation for a short file
-      {0xFFFFFFF0u, 0x20, false},  // wraps to 16 in 32 bits
+      {0xFFFFFFF0u, 0x20, false},  // far beyond the file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << "+" << c.length);
