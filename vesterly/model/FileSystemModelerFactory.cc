@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/DeepFileSystemModeler.h"
 #include "model/NtfsFileSystemModeler.h"
 #include "model/PartitionerManager.h"
 #include "platform/storage/device_io.h"
@@ -35,7 +36,12 @@ AbstractFileSystemModeler* CreateFileSystemModeler(PartitionerInfo* volume) {
 }
 
 AbstractFileSystemModeler* CreateModeler(int mode, PartitionerInfo* volume) {
-  // The deep-scan reader (mode 1) is not built yet.
-  if (mode == 1) return nullptr;
+  if (mode == 1) {
+    // A reader whose engine cannot be loaded still comes back; its scan
+    // reports nothing.
+    auto* reader = new DeepFileSystemModeler(volume);
+    reader->Open();
+    return reader;
+  }
   return CreateFileSystemModeler(volume);
 }
