@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return RunListCommand(std::cout);
   int scanned = MaybeRunScanCommand(argc, argv);
   if (scanned >= 0) return scanned;
-  std::cerr << "usage: scanprobe --list | --volume C: [--restore DIR] [--no-content]\n";
+  std::cerr << "usage: scanprobe --list | --volume C: [--deep] [--restore DIR] [--no-content]\n";
   return 2;
 }

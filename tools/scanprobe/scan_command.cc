@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/base_paths.h"
+#include "base/files/file_util.h"
 #include "base/message_loop/message_loop.h"
+#include "base/native_library.h"
+#include "base/path_service.h"
 #include "base/run_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
@@ -106,10 +110,20 @@ char DriveLetter(const std::string& volume) {
   return letter;
 }
 
+// The deep-scan engine is loaded from the program folder; this tool lives
+// elsewhere in the build tree and points the program folder there.
+void UseProgramFolderOfBuild() {
+  base::FilePath exeDir;
+  if (!base::PathService::Get(base::DIR_EXE, &exeDir) ||
+      base::PathExists(exeDir.Append(base::GetNativeLibraryName("Wendmoor"))))
+    return;
+  base::PathService::Override(base::DIR_EXE, exeDir.Append(SCANPROBE_PROGRAM_DIR));
+}
+
 }  // namespace
 
 int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
-                   bool hashContent) {
+                   bool hashContent, bool deep) {
   char letter = DriveLetter(volumeArg);
   if (!letter) {
     fprintf(stderr, "not a volume: %s\n", volumeArg.c_str());
@@ -136,7 +150,9 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
   volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
   volume->SetRootPath(volume->GetName() + u"\\");
   volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
-  if (volume->GetFileSystemType() < 1 || volume->GetFileSystemType() > 5)
+  if (deep)
+    UseProgramFolderOfBuild();
+  else if (volume->GetFileSystemType() < 1 || volume->GetFileSystemType() > 5)
     fprintf(stderr, "%s has no file system that a quick scan reads\n", volumeArg.c_str());
 
   int status = 0;
@@ -149,7 +165,7 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     controller.SetRestoreObserver(&window);
 
     ScanParams params;
-    params.mode = 0;
+    params.mode = deep ? 1 : 0;
     params.fileType = 0;
     params.scope = 0;
     {
@@ -181,6 +197,7 @@ int MaybeRunScanCommand(int argc, char** argv) {
   std::string volume;
   std::string restoreDir;
   bool hashContent = true;
+  bool deep = false;
   bool mine = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -191,11 +208,13 @@ int MaybeRunScanCommand(int argc, char** argv) {
       restoreDir = argv[++i];
     } else if (arg == "--no-content") {
       hashContent = false;
+    } else if (arg == "--deep") {
+      deep = true;
     } else {
       return -1;
     }
   }
   if (!mine)
     return -1;
-  return RunScanCommand(volume, restoreDir, hashContent);
+  return RunScanCommand(volume, restoreDir, hashContent, deep);
 }
