@@ -89,7 +89,7 @@ const Sample kSamples[] = {
     {"sample.gz", "gz", -1, true},
 };
 
-class RecogniserTest : public ::testing::TestWithParam<Sample> {
+class RecogniserTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(fs::temp_directory_path() /
@@ -105,9 +105,8 @@ class RecogniserTest : public ::testing::TestWithParam<Sample> {
   void SetUp() override {
     if (status_ == 77) GTEST_SKIP() << "the tools that make the samples are missing";
     ASSERT_EQ(status_, 0);
-    file_ = ReadFile(*dir_ / GetParam().file);
-    ASSERT_FALSE(file_.empty());
   }
+  static Bytes Load(const Sample& sample) { return ReadFile(*dir_ / sample.file); }
 
   // |body| at offset 4096 between random bytes (zeros up to the next sector
   // after it, as on a volume).
@@ -122,63 +121,73 @@ class RecogniserTest : public ::testing::TestWithParam<Sample> {
 
   static fs::path* dir_;
   static int status_;
-  Bytes file_;
 };
 
 fs::path* RecogniserTest::dir_ = nullptr;
 int RecogniserTest::status_ = -1;
 
-TEST_P(RecogniserTest, RecoversTheWholeFile) {
-  const auto found = Carve(OnVolume(file_, 1));
-  ASSERT_EQ(found.size(), 1u) << Describe(found);
-  EXPECT_EQ(found[0].offset, 4096u);
-  EXPECT_EQ(found[0].extension, GetParam().extension);
-  EXPECT_EQ(found[0].content.size(), file_.size());
-  EXPECT_TRUE(found[0].content == file_);
+TEST_F(RecogniserTest, RecoversTheWholeFile) {
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.file);
+    const Bytes file = Load(sample);
+    ASSERT_FALSE(file.empty());
+    const auto found = Carve(OnVolume(file, 1));
+    ASSERT_EQ(found.size(), 1u) << Describe(found);
+    EXPECT_EQ(found[0].offset, 4096u);
+    EXPECT_EQ(found[0].extension, sample.extension);
+    EXPECT_EQ(found[0].content.size(), file.size());
+    EXPECT_TRUE(found[0].content == file);
+  }
 }
 
-TEST_P(RecogniserTest, TruncatedFileIsNotReported) {
-  for (size_t cut : {file_.size() / 3, file_.size() * 2 / 3, file_.size() - 3}) {
-    SCOPED_TRACE(cut);
-    Bytes volume = Random(4096, 2);
-    volume.insert(volume.end(), file_.begin(), file_.begin() + static_cast<long>(cut));
-    EXPECT_TRUE(Carve(volume).empty()) << Describe(Carve(volume));
-    if (GetParam().selfDelimited && cut < file_.size() - 3) {
-      // Zeros after the cut: only the original itself may come out (when
-      // the bytes cut off were zeros).
-      volume.resize(volume.size() + 16384, 0);
-      for (const Found& f : Carve(volume))
-        EXPECT_TRUE(f.content == file_) << "followed by zeros:" << Describe(Carve(volume));
+TEST_F(RecogniserTest, TruncatedFileIsNotReported) {
+  for (const Sample& sample : kSamples) {
+    const Bytes file = Load(sample);
+    ASSERT_GT(file.size(), 8u) << sample.file;
+    for (size_t cut : {file.size() / 3, file.size() * 2 / 3, file.size() - 3}) {
+      SCOPED_TRACE(std::string(sample.file) + " cut at " + std::to_string(cut));
+      Bytes volume = Random(4096, 2);
+      volume.insert(volume.end(), file.begin(), file.begin() + static_cast<long>(cut));
+      EXPECT_TRUE(Carve(volume).empty()) << Describe(Carve(volume));
+      if (sample.selfDelimited && cut < file.size() - 3) {
+        // Zeros after the cut: only the original itself may come out (when
+        // the bytes cut off were zeros).
+        volume.resize(volume.size() + 16384, 0);
+        for (const Found& f : Carve(volume))
+          EXPECT_TRUE(f.content == file) << "followed by zeros:" << Describe(Carve(volume));
+      }
     }
   }
 }
 
-TEST_P(RecogniserTest, CorruptedFileIsNotReported) {
-  Bytes broken = file_;
-  const long at = GetParam().corruptAt;
-  const size_t index = at >= 0 ? static_cast<size_t>(at) : broken.size() - static_cast<size_t>(-at);
-  ASSERT_LT(index, broken.size());
-  broken[index] ^= 0x5A;
-  const auto found = Carve(OnVolume(broken, 3));
-  EXPECT_TRUE(found.empty()) << Describe(found);
+TEST_F(RecogniserTest, CorruptedFileIsNotReported) {
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.file);
+    Bytes broken = Load(sample);
+    const long at = sample.corruptAt;
+    const size_t index =
+        at >= 0 ? static_cast<size_t>(at) : broken.size() - static_cast<size_t>(-at);
+    ASSERT_LT(index, broken.size());
+    broken[index] ^= 0x5A;
+    const auto found = Carve(OnVolume(broken, 3));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
 }
 
-TEST_P(RecogniserTest, HeaderFollowedByRandomBytesIsNotReported) {
-  if (!GetParam().selfDelimited) GTEST_SKIP() << "the header states the size";
-  Bytes volume(file_.begin(), file_.begin() + std::min<long>(64, static_cast<long>(file_.size())));
-  Bytes noise = Random(1 << 20, 4);
-  volume.insert(volume.end(), noise.begin(), noise.end());
-  const auto found = Carve(volume);
-  EXPECT_TRUE(found.empty()) << Describe(found);
+TEST_F(RecogniserTest, HeaderFollowedByRandomBytesIsNotReported) {
+  for (const Sample& sample : kSamples) {
+    // Formats whose header states the size and that have no check over
+    // their data cannot tell random data from theirs.
+    if (!sample.selfDelimited) continue;
+    SCOPED_TRACE(sample.file);
+    const Bytes file = Load(sample);
+    Bytes volume(file.begin(), file.begin() + std::min<long>(64, static_cast<long>(file.size())));
+    Bytes noise = Random(1 << 20, 4);
+    volume.insert(volume.end(), noise.begin(), noise.end());
+    const auto found = Carve(volume);
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Formats, RecogniserTest, ::testing::ValuesIn(kSamples),
-                         [](const ::testing::TestParamInfo<Sample>& info) {
-                           std::string name = info.param.file;
-                           for (char& c : name)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
 
 TEST(CarverTest, RandomBytesYieldNothing) {
   for (unsigned seed : {11u, 12u, 13u}) {
