@@ -1,8 +1,8 @@
 #include "wendmoor/carver/carver.h"
 
 #include <algorithm>
-#include <new>
 
+#include "wendmoor/carver/content_buffer.h"
 #include "wendmoor/carver/data_view.h"
 
 namespace wendmoor {
@@ -28,6 +28,7 @@ Carver::~Carver() = default;
 
 size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink) {
   DataView view(source, stopFlag);
+  ContentBuffer content;
   size_t reported = 0;
   uint64_t pos = 0;
   while (pos < view.size() && !view.Stopped()) {
@@ -45,10 +46,10 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
     while (at < length) {
       const uint8_t* head = block + at;
       const uint64_t offset = blockStart + at;
+      const size_t headSize = std::min(Recogniser::kHeadSize, length - at);
       at += kSectorSize;
       const auto& candidates = byFirstByte_[head[0]];
       if (candidates.empty()) continue;
-      const size_t headSize = std::min(Recogniser::kHeadSize, length - (at - kSectorSize));
       std::optional<Carved> found;
       for (const Recogniser* r : candidates) {
         if (!r->Matches(head, headSize)) continue;
@@ -57,10 +58,10 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       }
       if (!found || found->length == 0 || found->length > kMaxFileSize) continue;
 
-      std::unique_ptr<uint8_t[]> content(new (std::nothrow)
-                                             uint8_t[static_cast<size_t>(found->length)]);
-      if (content && view.Read(offset, content.get(), static_cast<size_t>(found->length))) {
-        sink(offset, found->extension, content.get(), static_cast<size_t>(found->length));
+      const size_t size = static_cast<size_t>(found->length);
+      uint8_t* data = content.Get(size);
+      if (data && view.Read(offset, data, size)) {
+        sink(offset, found->extension, data, size);
         ++reported;
       }
       // Go on after the file, at the next sector boundary.

@@ -24,7 +24,7 @@ inline constexpr uint64_t kSectorSize = 512;
 // so a long walk ends soon after a stop request.
 class DataView {
  public:
-  static constexpr size_t kBlockSize = 4u << 20;
+  static constexpr size_t kBlockSize = 1u << 20;
   static constexpr size_t kWindowSize = 256u << 10;
 
   DataView(ByteSource* source, const uint32_t* stopFlag = nullptr);

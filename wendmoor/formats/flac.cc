@@ -152,8 +152,7 @@ bool SkipSubframe(BitReader& bits, uint32_t blockSize, uint32_t bps) {
 bool Frame(DataView& view, uint64_t pos, uint64_t limit, const StreamInfo& info, uint64_t* end,
            uint32_t* blockSizeOut) {
   uint8_t h[16];
-  if (pos + 6 > limit || !view.Read(pos, h, std::min<uint64_t>(16, limit - pos) < 16 ? 6 : 16))
-    return false;
+  if (pos + 6 > limit || !view.Read(pos, h, 6)) return false;
   if (h[0] != 0xFF || (h[1] & 0xFE) != 0xF8) return false;
   const uint32_t sizeCode = h[2] >> 4, rateCode = h[2] & 15;
   const uint32_t channelCode = h[3] >> 4, sampleCode = (h[3] >> 1) & 7;
