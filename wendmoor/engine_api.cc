@@ -1,5 +1,6 @@
 #include "wendmoor/engine_api.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <limits>

@@ -5,8 +5,8 @@
 
 // scanprobe --volume C: [--deep] [--restore DIR] [--no-content]
 //
-// Quick-scans (with --deep: deep-scans) one volume of the machine the program sees through
-// RecoverController (pacing waits skipped) and prints each found file as one
+// Quick-scans (with --deep: deep-scans) one volume of the machine the program
+// sees through RecoverController (pacing waits skipped) and prints each found file as one
 // JSON line: name, path, size, ctime, mtime (FILETIME), parent and sha256 of
 // the stored content ("" when there is none, or with --no-content). With
 // --restore every found file is then restored into DIR through the restore

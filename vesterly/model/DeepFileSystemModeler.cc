@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 #include "base/base_paths.h"
 #include "base/files/file_path.h"
@@ -104,14 +103,11 @@ int64_t DeepFileSystemModeler::Scan(PartitionerInfo* volume,
   const std::string name = base::UTF16ToUTF8(volume->GetName());
   const std::string work = ProfileService::GetInstance()->GetCacheFolder().value();
   DeepScanState state{onFile, {}};
-  g_scan = &state;
-  try {
-    g_start(name.c_str(), work.c_str(), reinterpret_cast<const uint32_t*>(stopFlag));
-  } catch (...) {
-    g_scan = nullptr;
-    throw;
-  }
-  g_scan = nullptr;
+  struct Current {
+    explicit Current(DeepScanState* scan) { g_scan = scan; }
+    ~Current() { g_scan = nullptr; }
+  } current(&state);
+  g_start(name.c_str(), work.c_str(), reinterpret_cast<const uint32_t*>(stopFlag));
   return 1;
 }
 
