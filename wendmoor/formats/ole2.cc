@@ -35,7 +35,9 @@ class Ole2Recogniser : public Recogniser {
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
     uint8_t h[512];
     if (!view.Read(start, h, sizeof(h))) return std::nullopt;
-    const uint32_t sectorSize = 1u << Le16(h + 0x1E);
+    const uint16_t shift = Le16(h + 0x1E);
+    if (shift != 9 && shift != 12) return std::nullopt;
+    const uint32_t sectorSize = 1u << shift;
     const uint64_t available = view.Limit(start) - start;
     const uint64_t maxSectors = available / sectorSize;
     const uint32_t fatSectors = Le32(h + 0x2C);
