@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/base_paths.h"
+#include "base/files/file_util.h"
 #include "base/message_loop/message_loop.h"
+#include "base/native_library.h"
+#include "base/path_service.h"
 #include "base/run_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
@@ -106,10 +110,20 @@ char DriveLetter(const std::string& volume) {
   return letter;
 }
 
+// The deep-scan engine is loaded from the program folder; this tool lives
+// elsewhere in the build tree and points the program folder there.
+void UseProgramFolderOfBuild() {
+  base::FilePath exeDir;
+  if (!base::PathService::Get(base::DIR_EXE, &exeDir) ||
+      base::PathExists(exeDir.Append(base::GetNativeLibraryName("Wendmoor"))))
+    return;
+  base::PathService::Override(base::DIR_EXE, exeDir.Append(SCANPROBE_PROGRAM_DIR));
+}
+
 }  // namespace
 
 int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
-                   bool hashContent, const std::string& exportFile,
+                   bool hashContent, bool deep, const std::string& exportFile,
                    const std::string& importFile) {
   const bool importing = !importFile.empty();
   char letter = importing ? 0 : DriveLetter(volumeArg);
@@ -131,16 +145,20 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
     volume->SetRootPath(volume->GetName() + u"\\");
     volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
-    // The scan passes over a volume without a reader in silence; say so here.
-    if (AbstractFileSystemModeler* reader = CreateFileSystemModeler(volume)) {
+    // The quick scan passes over a volume without a reader in silence; say so
+    // here. A deep scan reads any volume.
+    AbstractFileSystemModeler* reader = deep ? nullptr : CreateFileSystemModeler(volume);
+    if (reader) {
       reader->Close();
       delete reader;
-    } else {
+    } else if (!deep) {
       fprintf(stderr, "%c: holds no file system that a quick scan reads\n", letter);
       return 1;
     }
   }
 
+  if (deep)
+    UseProgramFolderOfBuild();
   // A result file names a cache file that a later run reads: then the key and
   // the cache live in the program's own per-user folders. Otherwise they live
   // in a work folder of this run (see work_folder.h).
@@ -184,7 +202,7 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       }
     } else {
       ScanParams params;
-      params.mode = 0;
+      params.mode = deep ? 1 : 0;
       params.fileType = 0;
       params.scope = 0;
       base::RunLoop run;
@@ -238,6 +256,7 @@ int MaybeRunScanCommand(int argc, char** argv) {
   std::string exportFile;
   std::string importFile;
   bool hashContent = true;
+  bool deep = false;
   bool mine = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -253,6 +272,8 @@ int MaybeRunScanCommand(int argc, char** argv) {
       mine = true;
     } else if (arg == "--no-content") {
       hashContent = false;
+    } else if (arg == "--deep") {
+      deep = true;
     } else {
       return -1;
     }
@@ -260,5 +281,5 @@ int MaybeRunScanCommand(int argc, char** argv) {
   // A scan, or an import instead of one.
   if (!mine || (!volume.empty() && !importFile.empty()))
     return -1;
-  return RunScanCommand(volume, restoreDir, hashContent, exportFile, importFile);
+  return RunScanCommand(volume, restoreDir, hashContent, deep, exportFile, importFile);
 }

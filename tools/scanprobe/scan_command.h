@@ -3,11 +3,11 @@
 
 #include <string>
 
-// scanprobe (--volume C: [--export FILE] | --import FILE) [--restore DIR]
+// scanprobe (--volume C: [--deep] [--export FILE] | --import FILE) [--restore DIR]
 //           [--no-content]
 //
-// Quick-scans one volume of the machine the program sees through
-// RecoverController (pacing waits skipped) and prints each found file as one
+// Quick-scans (with --deep: deep-scans) one volume of the machine the program
+// sees through RecoverController (pacing waits skipped) and prints each found file as one
 // JSON line: name, path, size, ctime, mtime (FILETIME), parent and sha256 of
 // the stored content ("" when there is none, or with --no-content). --export
 // then writes the found files to a result file; --import reads the files of
@@ -21,7 +21,8 @@
 // quick scan reads, a result file cannot be read or written, or a restore
 // failed; 0 otherwise.
 int RunScanCommand(const std::string& volume, const std::string& restoreDir,
-                   bool hashContent, const std::string& exportFile = std::string(),
+                   bool hashContent, bool deep = false,
+                   const std::string& exportFile = std::string(),
                    const std::string& importFile = std::string());
 
 // Parses the arguments after the program name; handles --volume and returns

@@ -122,9 +122,9 @@ class ExtentReader {
   std::vector<uint8_t>& buffer_;
 };
 
-// The extension search of the system: from the last dot of the name on, or
-// empty; a blank or a backslash after the dot means there is none.
-base::string16 FindExtension(const base::string16& name) {
+}  // namespace
+
+base::string16 FindFileExtension(const base::string16& name) {
   size_t dot = base::string16::npos;
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] == u'.')
@@ -134,8 +134,6 @@ base::string16 FindExtension(const base::string16& name) {
   }
   return dot == base::string16::npos ? base::string16() : name.substr(dot);
 }
-
-}  // namespace
 
 BaseFileSystemModeler::BaseFileSystemModeler(plat::HANDLE volume)
     : volume_(volume) {}
@@ -352,7 +350,7 @@ int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
 
   BuildParentPath(entry.parentNumber, &info->fileFullPath, &info->parentName,
                   &info->pathChain);
-  info->fileExt = FindExtension(info->fileName);
+  info->fileExt = FindFileExtension(info->fileName);
 
   if (onFile) onFile(*info.release());
   return 1;
