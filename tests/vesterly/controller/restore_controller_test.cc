@@ -298,8 +298,9 @@ TEST_F(RestoreControllerTest, NoFolderNoRoomOrNoFreeNameFails) {
   EXPECT_TRUE(fs::is_empty(readonly));
   EXPECT_EQ(results, nothing_written);
   results.clear();
-  if (mounted)
+  if (mounted) {
     EXPECT_EQ(umount(readonly.c_str()), 0);
+  }
   fs::permissions(readonly, fs::perms::owner_all);
 
   // Every numbered name taken.
