@@ -60,6 +60,7 @@ CDisplayTreeNodeUI::CDisplayTreeNodeUI()
   checkBox_->SetVisible(false);
   iconLabel_->SetFixedWidth(16);
   itemButton_->SetAttribute(u"align", u"left");
+  itemButton_->SetAttribute(u"textpadding", u"4,0,0,0");
   itemButton_->SetMouseEnabled(false);
   for (CControlUI* c : {static_cast<CControlUI*>(dottedLine_), static_cast<CControlUI*>(folderButton_),
                         static_cast<CControlUI*>(checkBox_), static_cast<CControlUI*>(iconLabel_),
@@ -67,7 +68,7 @@ CDisplayTreeNodeUI::CDisplayTreeNodeUI()
     c->SetPadding(RECT{0, 0, 0, 0});
     row_->Add(c);
   }
-  CListContainerElementUI::Add(row_);
+  CListContainerElementUI::AddAt(row_, 0);
 }
 
 CDisplayTreeNodeUI::~CDisplayTreeNodeUI() = default;
@@ -154,7 +155,7 @@ bool CDisplayTreeNodeUI::SetAttribute(const base::string16& name, const base::st
 bool CDisplayTreeNodeUI::Add(CControlUI* control) {
   if (CDisplayTreeNodeUI* node = AsNode(control))
     return AppendChild(node);
-  return CListContainerElementUI::Add(control);
+  return CListContainerElementUI::AddAt(control, CListContainerElementUI::GetCount());
 }
 
 bool CDisplayTreeNodeUI::AddAt(CControlUI* control, int index) {
@@ -379,7 +380,8 @@ bool CDisplayTreeViewUI::RemoveNode(CDisplayTreeNodeUI* node) {
     // Detaching from the parent removes the row again through here.
     return parent->DetachChild(node);
   }
-  return CListUI::Remove(node);
+  const int index = GetItemIndex(node);
+  return index >= 0 && CListUI::RemoveAt(index);
 }
 
 bool CDisplayTreeViewUI::RemoveAt(int index, bool) {

@@ -19,10 +19,10 @@ using uibase::test::UiDriver;
 using uibase::test::UiTestEnvironment;
 
 constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="400,430">
+<Window size="400,420">
   <Font id="0" name="WenQuanYi Micro Hei" size="13" default="true"/>
   <VerticalLayout bkcolor="#FFFFFFFF" inset="0,10,0,10">
-    <DisplayList name="listFile" height="410" header="hidden" multiselect="true"/>
+    <DisplayList name="listFile" height="400" header="hidden" multiselect="true"/>
   </VerticalLayout>
 </Window>)";
 
@@ -227,9 +227,27 @@ TEST_F(DisplayListTest, EveryScrollOutsideTheWheelIsReported) {
 }
 
 TEST_F(DisplayListTest, Shot) {
-  AddRows(40);
+  const char16_t* names[] = {u"年度报告.docx", u"IMG_2041.jpg", u"会议纪要 2019-03-05.txt",
+                             u"song.mp3", u"备份.zip"};
+  for (int i = 0; i < 40; ++i) {
+    auto* row = new uibase::CListContainerElementUI;
+    row->SetFixedHeight(20);
+    row->SetAttribute(u"inset", u"8,0,8,0");
+    const std::u16string texts[] = {names[i % 5], base::NumberToString16(12 * i + 3) + u" KB",
+                                    u"2019-03-05 08:04:09"};
+    const int widths[] = {0, 80, 140};
+    for (int c = 0; c < 3; ++c) {
+      auto* label = new uibase::CLabelUI;
+      label->SetText(texts[c]);
+      if (widths[c])
+        label->SetFixedWidth(widths[c]);
+      row->Add(label);
+    }
+    list_->Add(row);
+  }
+  env_.RunUntilIdle();
   list_->SelectItem(2);
-  list_->SetScrollPos(uibase::SIZE{0, 30});
+  list_->SetScrollPos(uibase::SIZE{0, 40});
   UiDriver driver(host_.GetPaintManager());
   EXPECT_TRUE(driver.SavePng(result_ui_test::ShotPath("display_list.png")));
 }

@@ -21,6 +21,7 @@
 #include "model/FileSystemModelerFactory.h"
 #include "model/PartitionerManager.h"
 #include "model/RestoreFileUtil.h"
+#include "uibase/image_list.h"
 #include "tests/support/run_program.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
 #include "tests/vesterly/model/ntfs_test_support.h"
@@ -159,6 +160,59 @@ TEST_F(ResultTreeModelTest, ResetLeavesTwoEmptyRootsAndNoFolders) {
   EXPECT_EQ(model_.FindCategory(1), nullptr);
   model_.AddType(1, u"jpg");
   EXPECT_EQ(Children(types_, model_.TypeRoot()), std::vector<base::string16>{u"图片(1)"});
+}
+
+TEST(ResultTreesShot, TheThreeTreesWithTheirIcons) {
+  result_ui_test::ProgramFolder program;
+  result_ui_test::ResultSkin skin;
+  skin.Write("Host.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="680,300"><VerticalLayout bkcolor="#FFF3F5F8"/></Window>)");
+  uibase::test::UiTestEnvironment env(skin.path());
+  result_ui_test::ResultHostWindow host(u"Host.xml");
+  host.Create(nullptr, u"Host", uibase::WS_POPUP | uibase::WS_VISIBLE, 0);
+  KUITraversableTreeCtrl<KUIMulStatusTree> types, folders, dates;
+  KUIMulStatusTree* trees[] = {&types, &folders, &dates};
+  for (int i = 0; i < 3; ++i) {
+    trees[i]->CreateChild(host.GetHWND(), uibase::RECT{4 + 225 * i, 4, 224 + 225 * i, 296},
+                          uibase::WS_VISIBLE);
+    trees[i]->SetImageList(LoadTreeImageList());
+  }
+  ASSERT_GE(LoadTreeImageList()->GetImageCount(), 8);
+  ResultTreeModel model;
+  model.InitDateTree(&dates);
+  model.SetFolderTree(&folders);
+  model.InitTypeTree(&types);
+  struct File {
+    int category;
+    const char16_t* ext;
+    int year, month, day;
+    std::vector<PathChainEntry> chain;
+  } files[] = {
+      {1, u"jpg", 2019, 3, 5, {Entry(5, 40, u"用户"), Entry(40, 41, u"图片收藏")}},
+      {1, u"png", 2019, 3, 5, {Entry(5, 40, u"用户"), Entry(40, 41, u"图片收藏")}},
+      {3, u"docx", 2019, 11, 20, {Entry(5, 40, u"用户"), Entry(40, 42, u"工作文档")}},
+      {2, u"mp3", 2021, 7, 1, {Entry(5, 50, u"Music")}},
+      {4, u"mp4", 2021, 7, 2, {Entry(5, 51, u"视频")}},
+      {5, u"zip", 2022, 1, 9, {}},
+      {6, u".unknow", 2022, 1, 9, {}},
+  };
+  for (const File& f : files) {
+    model.AddType(f.category, f.ext);
+    model.AddDate(f.year, f.month, f.day);
+    model.AddFolder(1, u"D:", f.chain);
+  }
+  model.AddFolder(2, u"E:", {Entry(5, 40, u"备份")});
+  for (HTREEITEM i : {model.FindCategory(1), model.FindCategory(3)})
+    types.Expand(i, true);
+  dates.Expand(model.FindYear(2019), true);
+  for (HTREEITEM i : {model.FindVolume(1), model.FindFolder(1, 40)})
+    folders.Expand(i, true);
+  types.SetCheckState(model.FindExtension(1, u"jpg"), 3);
+  folders.SetCheckState(model.FindFolder(1, 41), 3);
+  dates.SetCheckState(model.FindYear(2021), 3);
+  types.SelectItem(model.FindCategory(3));
+  uibase::test::UiDriver driver(host.GetPaintManager());
+  EXPECT_TRUE(driver.SavePng(result_ui_test::ShotPath("result_trees.png")));
 }
 
 // What the result page hands the model for one found file.
