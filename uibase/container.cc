@@ -387,7 +387,7 @@ void CContainerUI::DoPaint(HDC hdc, const RECT& rcPaint) {
       cairo_restore(hdc);
     }
     // Float children may lie over the inset.
-    for (CControlUI* c : m_items) {
+    for (CControlUI* c : MayHaveFloatChildren() ? m_items : std::vector<CControlUI*>()) {
       RECT tmp;
       if (c->IsVisible() && c->IsFloat() && IntersectRect(&tmp, paint, c->GetPos()))
         c->DoPaint(hdc, paint);

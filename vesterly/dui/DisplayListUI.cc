@@ -7,6 +7,7 @@
 #include "base/strings/string_util.h"
 #include "dui/DisplayEventCbk.h"
 #include "uibase/paint_manager.h"
+#include "uibase/row_layout.h"
 
 using namespace uibase;
 
@@ -22,7 +23,7 @@ bool IsSelectable(CControlUI* row) {
 
 }  // namespace
 
-DisplayListUI::DisplayListUI() {
+DisplayListUI::DisplayListUI() : CListUI(new CUniformRowLayoutUI) {
   // The wheel over the body (between rows) and drags of its scroll bar come here too.
   GetList()->OnEvent.push_back([this](TEventUI* e) { return OnBodyEvent(e); });
 }
@@ -72,7 +73,7 @@ void DisplayListUI::SelectOnly(int index) {
     return;
   UnSelectAllItems();
   SelectItem(index, true);
-  EnsureVisible(index);
+  static_cast<CUniformRowLayoutUI*>(GetList())->EnsureRowVisible(index);
 }
 
 void DisplayListUI::ReportMoved(SIZE before) {

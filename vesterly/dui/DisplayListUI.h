@@ -9,7 +9,8 @@ namespace ui {
 
 class DisplayEventCbk;
 
-// The result list: a library list with a smooth, decelerating wheel scroll,
+// The result list: a library list of rows 20 pixels high, only those in
+// sight laid out, with a smooth, decelerating wheel scroll,
 // its own keys over a multi-selection, and a sink told how many rows fit and
 // where the list has been scrolled to, so that its owner loads rows by page.
 class DisplayListUI : public uibase::CListUI {
