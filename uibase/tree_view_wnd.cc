@@ -284,31 +284,24 @@ bool CTreeViewWnd::RowLayout(HTREEITEM item, int row, Layout* out) const {
   return true;
 }
 
-bool CTreeViewWnd::GetItemRect(HTREEITEM item, RECT* row) const {
+bool CTreeViewWnd::LayoutOf(HTREEITEM item, Layout* out) const {
+  const int row = item ? RowOf(item) : -1;
+  return row >= 0 && RowLayout(item, row, out);
+}
+
+bool CTreeViewWnd::GetItemRect(HTREEITEM item, RECT* rc) const {
   Layout l;
-  const int r = item ? RowOf(item) : -1;
-  if (r < 0 || !RowLayout(item, r, &l))
-    return false;
-  *row = l.row;
-  return true;
+  return LayoutOf(item, &l) && (*rc = l.row, true);
 }
 
 bool CTreeViewWnd::GetStateIconRect(HTREEITEM item, RECT* rc) const {
   Layout l;
-  const int r = item ? RowOf(item) : -1;
-  if (r < 0 || !RowLayout(item, r, &l))
-    return false;
-  *rc = l.state;
-  return true;
+  return LayoutOf(item, &l) && (*rc = l.state, true);
 }
 
 bool CTreeViewWnd::GetLabelRect(HTREEITEM item, RECT* rc) const {
   Layout l;
-  const int r = item ? RowOf(item) : -1;
-  if (r < 0 || !RowLayout(item, r, &l))
-    return false;
-  *rc = l.label;
-  return true;
+  return LayoutOf(item, &l) && (*rc = l.label, true);
 }
 
 HTREEITEM CTreeViewWnd::HitTest(POINT pt, UINT* flags) const {

@@ -101,6 +101,7 @@ class CTreeViewWnd : public CWindowWnd {
   HTREEITEM RowItem(int row) const;
   int RowOf(HTREEITEM item) const;
   bool RowLayout(HTREEITEM item, int row, Layout* out) const;
+  bool LayoutOf(HTREEITEM item, Layout* out) const;
   void AddShownRows(HTREEITEM from, int delta);
   void Paint();
   void OnButtonDown(POINT pt, bool dbl);

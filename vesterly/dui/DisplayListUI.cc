@@ -41,10 +41,6 @@ void* DisplayListUI::GetInterface(const base::string16& name) {
   return CListUI::GetInterface(name);
 }
 
-bool DisplayListUI::SetAttribute(const base::string16& name, const base::string16& value) {
-  return CListUI::SetAttribute(name, value);
-}
-
 int DisplayListUI::GetVisibleRowCount() const {
   return std::abs(RectHeight(GetPos()) / kRowHeight);
 }

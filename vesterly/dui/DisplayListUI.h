@@ -27,7 +27,6 @@ class DisplayListUI : public uibase::CListUI {
   void* GetInterface(const base::string16& name) override;
   void SetPos(uibase::RECT rc, bool bNeedInvalidate = true) override;
   void DoEvent(uibase::TEventUI& event) override;
-  bool SetAttribute(const base::string16& name, const base::string16& value) override;
 
   void SetDisplayEventCbk(DisplayEventCbk* sink) { sink_ = sink; }
   // Rows of 20 pixels that fit in the control's height.
