@@ -387,10 +387,12 @@ void CContainerUI::DoPaint(HDC hdc, const RECT& rcPaint) {
       cairo_restore(hdc);
     }
     // Float children may lie over the inset.
-    for (CControlUI* c : m_items) {
-      RECT tmp;
-      if (c->IsVisible() && c->IsFloat() && IntersectRect(&tmp, paint, c->GetPos()))
-        c->DoPaint(hdc, paint);
+    if (MayHaveFloatChildren()) {
+      for (CControlUI* c : m_items) {
+        RECT tmp;
+        if (c->IsVisible() && c->IsFloat() && IntersectRect(&tmp, paint, c->GetPos()))
+          c->DoPaint(hdc, paint);
+      }
     }
   }
   PaintScrollBar(hdc);

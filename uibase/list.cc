@@ -249,7 +249,9 @@ bool CListLabelElementUI::SelectMulti(bool select) { return CListItemBase::Selec
 
 // --- List -----------------------------------------------------------------
 
-CListUI::CListUI() : m_pHeader(new CListHeaderUI), m_pList(new CVerticalLayoutUI) {
+CListUI::CListUI() : CListUI(new CVerticalLayoutUI) {}
+
+CListUI::CListUI(CVerticalLayoutUI* body) : m_pHeader(new CListHeaderUI), m_pList(body) {
   m_pList->EnableScrollBar(true, false);
   CContainerUI::AddAt(m_pHeader, 0);
   CContainerUI::AddAt(m_pList, 1);
