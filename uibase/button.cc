@@ -135,11 +135,7 @@ void CButtonUI::PaintBkColor(HDC hdc) {
     color = m_dwPushedBkColor;
   else if ((m_uButtonState & (kHot | kPushed)) && m_dwHotBkColor)
     color = m_dwHotBkColor;
-  const int round = m_extra ? Scale(m_extra->border_round) : 0;
-  if (round > 0)
-    CRenderEngine::FillRoundRect(hdc, m_rcItem, round, color);
-  else
-    CRenderEngine::DrawColor(hdc, m_rcItem, color);
+  CRenderEngine::DrawColor(hdc, m_rcItem, color);
 }
 
 void CButtonUI::PaintStatusImage(HDC hdc) {

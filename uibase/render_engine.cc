@@ -340,6 +340,11 @@ void CRenderEngine::FillRoundRect(HDC hdc, const RECT& rc, int radius, DWORD col
   cairo_fill(hdc);
 }
 
+void CRenderEngine::ClipRoundRect(HDC hdc, const RECT& rc, int radius) {
+  RoundedPath(hdc, rc.left, rc.top, RectWidth(rc), RectHeight(rc), radius);
+  cairo_clip(hdc);
+}
+
 void CRenderEngine::DrawLine(HDC hdc, const RECT& rc, int size, DWORD color) {
   if (!hdc || !(color & 0xFF000000))
     return;
