@@ -68,8 +68,6 @@ CControlUI* CollectTabStops(CControlUI* c, void* data) {
   return nullptr;
 }
 
-WORD KeyState() { return 0; }
-
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() : m_alive(std::make_shared<bool>(true)) {
@@ -852,7 +850,6 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       RemoveAllTimers();
       return false;
   }
-  (void)KeyState;
   return false;
 }
 

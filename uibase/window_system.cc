@@ -762,9 +762,6 @@ HWND CreateWindowEx(DWORD ex_style, const char16_t* title, DWORD style, int x, i
   RECT r{x, y, x + width, y + height};
   if (x == CW_USEDEFAULT || width == CW_USEDEFAULT)
     r = RECT{CW_USEDEFAULT, 0, CW_USEDEFAULT, 0};
-  if (!(style & WS_CHILD) && parent && r.left != CW_USEDEFAULT) {
-    // Top-level positions are screen positions already.
-  }
   return WindowSystem::Get()->Create(ex_style, title ? base::string16(title) : base::string16(),
                                      style, r, parent, std::move(proc));
 }
