@@ -180,7 +180,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
       continue;
     RECT pad = c->GetPadding();
     SIZE sz = c->EstimateSize(available);
-    Slot s{c, sz.cx, sz.cx == 0, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth())};
+    Slot s{c, sz.cx, sz.cx == 0, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth()),
+           sz, pad};
     if (!s.stretch)
       s.size = std::clamp(s.size, s.min, s.max);
     fixed_total += (s.stretch ? 0 : s.size) + pad.left + pad.right;
@@ -192,9 +193,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   int x = client.left;
   for (const Slot& s : slots) {
     CControlUI* c = s.control;
-    RECT pad = c->GetPadding();
-    SIZE sz = c->EstimateSize(available);
-    int height = sz.cy > 0 ? sz.cy : RectHeight(client) - pad.top - pad.bottom;
+    const RECT& pad = s.padding;
+    int height = s.estimate.cy > 0 ? s.estimate.cy : RectHeight(client) - pad.top - pad.bottom;
     height = std::clamp(height, c->GetMinHeight(), std::max(c->GetMinHeight(), c->GetMaxHeight()));
     RECT r{x + pad.left, client.top + pad.top, x + pad.left + s.size, client.top + pad.top + height};
     c->SetPos(r, false);

@@ -14,7 +14,12 @@ void* CButtonUI::GetInterface(const base::string16& name) {
 }
 
 UINT CButtonUI::GetControlFlags() const {
-  return (IsKeyboardEnabled() ? UIFLAG_TABSTOP : 0) | (IsEnabled() ? UIFLAG_SETCURSOR : 0);
+  UINT flags = 0;
+  if (IsKeyboardEnabled())
+    flags |= UIFLAG_TABSTOP;
+  if (IsEnabled())
+    flags |= UIFLAG_SETCURSOR;
+  return flags;
 }
 
 bool CButtonUI::Activate() {

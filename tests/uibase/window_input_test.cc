@@ -154,6 +154,13 @@ TEST_F(WindowInputTest, ListRowsSelectAndTheListSendsItsMenu) {
   driver_->Click(u"r1");
   EXPECT_EQ(list->GetCurSel(), 1);
   EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"itemselect list", "itemclick r1"}));
+  // The clicked list takes the arrow keys.
+  driver_->Key(VK_DOWN);
+  EXPECT_EQ(list->GetCurSel(), 2);
+  driver_->Key(VK_HOME);
+  EXPECT_EQ(list->GetCurSel(), 0);
+  driver_->Click(u"r1");
+  TakeNotes();
   // A label that takes no mouse lets its row have the click.
   driver_->Click(u"deco");
   EXPECT_EQ(list->GetCurSel(), 2);
