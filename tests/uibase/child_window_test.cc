@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <thread>
+
 #include "tests/uibase/ui_test_window.h"
 #include "uibase/render_engine.h"
 #include "uibase/window_system.h"
@@ -58,6 +60,27 @@ TEST(ChildWindowTest, AChildWindowPaintsOverItsParentAndTakesTheMouseWhereItLies
   DestroyWindow(parent.GetHWND());
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(child_log.back(), "destroy");
+}
+
+}  // namespace
+}  // namespace uibase
+
+namespace uibase {
+namespace {
+
+TEST(PostFromAnotherThreadTest, AMessagePostedByAWorkerArrivesOnTheUiThread) {
+  test::SkinFolder skin;
+  test::UiTestEnvironment env(skin.path());
+  skin.Write("P.xml", R"(<Window size="100,100"><VerticalLayout/></Window>)");
+  test::TestWindow window(u"P.xml");
+  window.Create(nullptr, u"P", WS_POPUP | WS_VISIBLE, 0);
+  HWND hwnd = window.GetHWND();
+  std::thread worker([hwnd] { PostMessage(hwnd, WM_USER + 5, 11, 0); });
+  worker.join();
+  env.RunUntilIdle();
+  ASSERT_EQ(window.custom.size(), 1u);
+  EXPECT_EQ(window.custom[0].wparam, 11u);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace
