@@ -197,6 +197,16 @@ TEST_F(WindowInputTest, CustomMessagesReachTheWindowAndAMessageForAGoneWindowIsD
   EXPECT_FALSE(PostMessage(gone, WM_USER + 9, 0, 0));
 }
 
+TEST_F(WindowInputTest, ATaskForAGoneWindowIsDropped) {
+  int runs = 0;
+  window_->PostTask([&] { ++runs; });
+  env_.RunUntilIdle();
+  window_->PostTask([&] { ++runs; });
+  DestroyWindow(window_->GetHWND());
+  env_.RunUntilIdle();
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(WindowInputTest, ControlTimersRunOnTheClockAndDieWithTheirControl) {
   struct Ticker : CControlUI {
     int* ticks;
