@@ -83,6 +83,8 @@ class CContainerUI : public CControlUI {
   RECT m_rcInset;
   int m_iChildPadding = 0;
   bool m_bAutoDestroy = true;
+  bool m_bAnyFloat = true;  // a float child was seen by the last layout pass
+
   bool m_bVScrollEnabled = false;
   bool m_bHScrollEnabled = false;
   bool m_bScrollDrag = false;

@@ -81,6 +81,9 @@ void CListItemBase::HandleRowEvent(CControlUI* self, TEventUI& event) {
     case UIEVENT_RBUTTONDOWN:
       if (!self->IsEnabled())
         return;
+      // The list takes the keys (arrows, Home, End, pages) from now on.
+      if (m_pOwner && manager)
+        manager->SetFocus(m_pOwner);
       if (m_pOwner && m_pOwner->IsMultiSelect() && (event.wKeyState & MK_CONTROL)) {
         if (m_bSelected)
           m_pOwner->UnSelectItem(m_iIndex);
