@@ -456,6 +456,47 @@ def scan_cache_seeds():
     write("scan_cache", "key_file.bin", bytes(range(48)))
 
 
+# ---- result files ----------------------------------------------------------
+
+def result_item(index=28, name="a.txt", ziped=10, folder=-1):
+    return ("\t<RecordItem>\n\t\t<fileIndex>%d</fileIndex>\n"
+            "\t\t<creationTime>13200000000000000</creationTime>\n"
+            "\t\t<changeTime>0</changeTime>\n"
+            "\t\t<lastWriteTime>9223372036854775807</lastWriteTime>\n"
+            "\t\t<lastAccessTime>1</lastAccessTime>\n"
+            "\t\t<allocatedSize>4096</allocatedSize>\n\t\t<dataSize>10</dataSize>\n"
+            "\t\t<fileAttributes>32</fileAttributes>\n\t\t<fileName>%s</fileName>\n"
+            "\t\t<fileFullPath>D:\\文件夹\\</fileFullPath>\n\t\t<fileExt>txt</fileExt>\n"
+            "\t\t<zipedDataSize>%d</zipedDataSize>\n"
+            "\t\t<curDirectoryFileReferenceNumber>%d</curDirectoryFileReferenceNumber>\n"
+            "\t</RecordItem>\n" % (index, name, ziped, folder))
+
+
+def result_record(items, cache="rkdata-5.dat", disk="D:", attributes=None):
+    if attributes is None:
+        attributes = ('RecordCount="%d" CreateTime="13400000000000000" DiskPart="%s" '
+                      'RecoverDataFile="%s"' % (len(items), disk, cache))
+    return "<Record %s>\n%s</Record>\n" % (attributes, "".join(items))
+
+
+def result_file_seeds():
+    head = "<?xml version='1.0' encoding='utf-8' ?>\n"
+    write("result_file", "export.xml",
+          head + result_record([result_item(), result_item(-1, "照片 &amp; &lt;1&gt;.jpg")])
+          + result_record([result_item(1 << 40, "big.iso", -16, -2)], "rkdata7.dat", "E:") + "\n")
+    write("result_file", "empty.xml", head + "\n")
+    write("result_file", "path_names.xml",
+          head + result_record([result_item()], "../rkdata1.dat")
+          + result_record([result_item()], "/etc/passwd"))
+    write("result_file", "out_of_range.xml",
+          head + result_record([result_item(-7, "x", 4294967296, -2147483649),
+                                result_item(9223372036854775807, "y", -2147483648, 4294967295)]))
+    write("result_file", "attributes.xml",
+          head + result_record([result_item()], attributes='diskpart="D:" RecordCount="1" '
+                               'RECOVERDATAFILE="rkdata1.dat"') + "<Other/>\n")
+    write("result_file", "broken.xml", head + "<Record RecordCount=\"1\"><RecordItem>")
+
+
 if __name__ == "__main__":
     datlib_seeds()
     text_seeds()
@@ -465,3 +506,4 @@ if __name__ == "__main__":
     bridge_seeds()
     machine_seeds()
     scan_cache_seeds()
+    result_file_seeds()

@@ -27,6 +27,8 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/RestoreFileUtil.h"
+#include "model/ScanResultFile.h"
+#include "Profile/ProfileService.h"
 #include "tools/scanprobe/json_line.h"
 
 namespace {
@@ -111,9 +113,11 @@ char DriveLetter(const std::string& volume) {
 }  // namespace
 
 int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
-                   bool hashContent) {
-  char letter = DriveLetter(volumeArg);
-  if (!letter) {
+                   bool hashContent, const std::string& exportFile,
+                   const std::string& importFile) {
+  const bool importing = !importFile.empty();
+  char letter = importing ? 0 : DriveLetter(volumeArg);
+  if (!importing && !letter) {
     fprintf(stderr, "not a volume: %s\n", volumeArg.c_str());
     return 2;
   }
@@ -121,25 +125,29 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
   NoSleep noSleep;
   base::ScopedSleeperOverride sleeper(&noSleep);
 
-  // A private folder for this run's key and scan cache.
-  std::string tmpl = (std::filesystem::temp_directory_path() / "scanprobe.XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    perror("mkdtemp");
-    return 1;
+  // A result file names a cache file that a later run reads: then the key and
+  // the cache live in the program's own per-user folders. Otherwise they live
+  // in a private folder of this run.
+  std::filesystem::path work;
+  if (!exportFile.empty() || importing) {
+    ProfileService* profile = ProfileService::GetInstance();
+    profile->Init();
+    ContentCipher::Get()->LoadOrCreateKeyFile(profile->GetUserFolder());
+    if (!importing)
+      RestoreFileUtil::GetInstance()->Init();
+  } else {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "scanprobe.XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      perror("mkdtemp");
+      return 1;
+    }
+    work = tmpl;
+    ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.string()));
+    std::random_device random;
+    RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.string()), [&random] {
+      return (static_cast<uint64_t>(random()) << 32) | random();
+    });
   }
-  const std::filesystem::path work(tmpl);
-  ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.string()));
-  std::random_device random;
-  RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.string()), [&random] {
-    return (static_cast<uint64_t>(random()) << 32) | random();
-  });
-
-  auto* volume = new PartitionerInfo();  // volumes live until the process ends
-  volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
-  volume->SetRootPath(volume->GetName() + u"\\");
-  volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
-  if (volume->GetFileSystemType() < 1 || volume->GetFileSystemType() > 5)
-    fprintf(stderr, "%s has no file system that a quick scan reads\n", volumeArg.c_str());
 
   int status = 0;
   {
@@ -150,11 +158,26 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     controller.SetScanObserver(&window);
     controller.SetRestoreObserver(&window);
 
-    ScanParams params;
-    params.mode = 0;
-    params.fileType = 0;
-    params.scope = 0;
-    {
+    if (importing) {
+      // The imported files, shown as the scanned ones are.
+      if (!ReadScanResultFile(base::FilePath(importFile),
+                              [&controller](PartitionerInfo* volume, RecoverFileInfo* file) {
+                                controller.AddFoundFile(volume, file);
+                              })) {
+        fprintf(stderr, "cannot read the result file %s\n", importFile.c_str());
+        status = 1;
+      }
+    } else {
+      auto* volume = new PartitionerInfo();  // volumes live until the process ends
+      volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
+      volume->SetRootPath(volume->GetName() + u"\\");
+      volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
+      if (volume->GetFileSystemType() < 1 || volume->GetFileSystemType() > 5)
+        fprintf(stderr, "%s has no file system that a quick scan reads\n", volumeArg.c_str());
+      ScanParams params;
+      params.mode = 0;
+      params.fileType = 0;
+      params.scope = 0;
       base::RunLoop run;
       window.run = &run;
       if (controller.StartScan({volume}, &params))
@@ -162,6 +185,11 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       window.run = nullptr;
     }
     fflush(stdout);
+
+    if (!exportFile.empty() && !WriteScanResultFile(base::FilePath(exportFile))) {
+      fprintf(stderr, "cannot write the result file %s\n", exportFile.c_str());
+      status = 1;
+    }
 
     if (!restoreDir.empty() && !window.files.empty()) {
       const base::FilePath folder(std::filesystem::absolute(restoreDir).string());
@@ -174,14 +202,18 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       fflush(stdout);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
+  if (!work.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+  }
   return status;
 }
 
 int MaybeRunScanCommand(int argc, char** argv) {
   std::string volume;
   std::string restoreDir;
+  std::string exportFile;
+  std::string importFile;
   bool hashContent = true;
   bool mine = false;
   for (int i = 1; i < argc; ++i) {
@@ -191,13 +223,19 @@ int MaybeRunScanCommand(int argc, char** argv) {
       mine = true;
     } else if (arg == "--restore" && i + 1 < argc) {
       restoreDir = argv[++i];
+    } else if (arg == "--export" && i + 1 < argc) {
+      exportFile = argv[++i];
+    } else if (arg == "--import" && i + 1 < argc) {
+      importFile = argv[++i];
+      mine = true;
     } else if (arg == "--no-content") {
       hashContent = false;
     } else {
       return -1;
     }
   }
-  if (!mine)
+  // A scan, or an import instead of one.
+  if (!mine || (!volume.empty() && !importFile.empty()))
     return -1;
-  return RunScanCommand(volume, restoreDir, hashContent);
+  return RunScanCommand(volume, restoreDir, hashContent, exportFile, importFile);
 }

@@ -12,9 +12,9 @@
 #include <unordered_set>
 
 #include "base/files/file_path.h"
+#include "base/files/file_util.h"
 #include "base/le_bytes.h"
 #include "base/logging.h"
-#include "common/byte_buffer.h"
 #include "model/NtfsFile.h"
 #include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
@@ -172,30 +172,23 @@ int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
                                    const base::string16& targetPath, int*,
                                    const ExtractProgressCallback& onProgress) {
   if (!info || info->fileIndex == RecoverFileInfo::kNoFileIndex) return -1;
-  ByteBuffer data;
-  try {
-    if (!info->GetData(&data)) return -1;
-  } catch (const std::exception& e) {
-    LOG(ERROR) << "extract: " << e.what();
-    return -1;
-  }
   base::FilePath path = base::FilePath::FromUTF16(targetPath);
   // A new file only: nothing in the way is replaced or followed.
   int fd = open(path.value().c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
-  const uint8_t* p = data.Data();
-  uint64_t left = data.Size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = write(fd, p, std::min<uint64_t>(left, 1u << 30));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<uint64_t>(n);
+  // The content goes through in pieces: any size restores in bounded memory.
+  uint64_t written = 0;
+  bool ok = false;
+  try {
+    ok = info->ReadData(0, UINT64_MAX, [fd, &written](const uint8_t* p, size_t n) {
+      if (!base::WriteFileDescriptor(fd, p, n)) return false;
+      written += n;
+      return true;
+    });
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "extract: " << e.what();
+    ok = false;
   }
   if (close(fd) != 0) ok = false;
   if (!ok) {
@@ -203,7 +196,8 @@ int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
     return -1;
   }
   plat::GiveToInvokingUser(path);
-  uint32_t length = static_cast<uint32_t>(data.Size());
+  const uint32_t length =
+      static_cast<uint32_t>(std::min<uint64_t>(written, UINT32_MAX));
   if (onProgress) onProgress(length, length);
   return 0;
 }
