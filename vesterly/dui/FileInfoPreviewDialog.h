@@ -38,7 +38,7 @@ class FileInfoPreviewDialog : public WindowBase {
   // The dump shows the first bytes only.
   static constexpr uint32_t kMaxDumpBytes = 16 * 1024;
   // The text page shows at most this many characters.
-  static constexpr size_t kMaxTextChars = 200 * 1024;
+  static constexpr size_t kMaxTextChars = 16 * 1024;
   static constexpr const char16_t* kErrorText = u"程序遇到错误,数据无法正常显示";
   static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
 
