@@ -114,7 +114,9 @@ void PathService::RegisterProvider(ProviderFunc provider, int key_start, int key
 }
 
 ScopedPathOverride::ScopedPathOverride(int key, const FilePath& path)
-    : key_(key), had_override_(PathService::GetOverride(key, &previous_)) {
+    : key_(key) {
+  // |previous_| exists only from here on.
+  had_override_ = PathService::GetOverride(key, &previous_);
   PathService::Override(key, path);
 }
 

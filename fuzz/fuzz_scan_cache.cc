@@ -42,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteBuffer plain;
     FUZZ_CHECK(DecryptBlob(blob.get(), length, &plain) == 0);
     FUZZ_CHECK(plain.Size() == length);
+    // A range read from the file decrypts to the same bytes as the whole.
+    const uint64_t from = length / 3;
+    std::string range;
+    FUZZ_CHECK(ReadDecryptedContent(cache, offset, length, from, length,
+                                    [&range](const uint8_t* bytes, size_t count) {
+                                      range.append(reinterpret_cast<const char*>(bytes), count);
+                                      return true;
+                                    }));
+    FUZZ_CHECK(range.size() == length - from &&
+               std::memcmp(range.data(), plain.Data() + from, range.size()) == 0);
   }
   ByteBuffer whole;
   const int decrypted = DecryptFileToBuffer(dir.Append(std::string_view("rkdata1.dat")), &whole);

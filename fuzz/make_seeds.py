@@ -456,6 +456,88 @@ def scan_cache_seeds():
     write("scan_cache", "key_file.bin", bytes(range(48)))
 
 
+# ---- result files ----------------------------------------------------------
+
+def result_item(index=28, name="a.txt", ziped=10, folder=-1):
+    return ("\t<RecordItem>\n\t\t<fileIndex>%d</fileIndex>\n"
+            "\t\t<creationTime>13200000000000000</creationTime>\n"
+            "\t\t<changeTime>0</changeTime>\n"
+            "\t\t<lastWriteTime>9223372036854775807</lastWriteTime>\n"
+            "\t\t<lastAccessTime>1</lastAccessTime>\n"
+            "\t\t<allocatedSize>4096</allocatedSize>\n\t\t<dataSize>10</dataSize>\n"
+            "\t\t<fileAttributes>32</fileAttributes>\n\t\t<fileName>%s</fileName>\n"
+            "\t\t<fileFullPath>D:\\文件夹\\</fileFullPath>\n\t\t<fileExt>txt</fileExt>\n"
+            "\t\t<zipedDataSize>%d</zipedDataSize>\n"
+            "\t\t<curDirectoryFileReferenceNumber>%d</curDirectoryFileReferenceNumber>\n"
+            "\t</RecordItem>\n" % (index, name, ziped, folder))
+
+
+def result_record(items, cache="rkdata-5.dat", disk="D:", attributes=None):
+    if attributes is None:
+        attributes = ('RecordCount="%d" CreateTime="13400000000000000" DiskPart="%s" '
+                      'RecoverDataFile="%s"' % (len(items), disk, cache))
+    return "<Record %s>\n%s</Record>\n" % (attributes, "".join(items))
+
+
+def result_file_seeds():
+    head = "<?xml version='1.0' encoding='utf-8' ?>\n"
+    write("result_file", "export.xml",
+          head + result_record([result_item(), result_item(-1, "照片 &amp; &lt;1&gt;.jpg")])
+          + result_record([result_item(1 << 40, "big.iso", -16, -2)], "rkdata7.dat", "E:") + "\n")
+    write("result_file", "empty.xml", head + "\n")
+    write("result_file", "path_names.xml",
+          head + result_record([result_item()], "../rkdata1.dat")
+          + result_record([result_item()], "/etc/passwd"))
+    write("result_file", "out_of_range.xml",
+          head + result_record([result_item(-7, "x", 4294967296, -2147483649),
+                                result_item(9223372036854775807, "y", -2147483648, 4294967295)]))
+    write("result_file", "attributes.xml",
+          head + result_record([result_item()], attributes='diskpart="D:" RecordCount="1" '
+                               'RECOVERDATAFILE="rkdata1.dat"') + "<Other/>\n")
+    write("result_file", "broken.xml", head + "<Record RecordCount=\"1\"><RecordItem>")
+# ---- deep-scan carver ----------------------------------------------------------
+
+def deep_carver_seeds():
+    """Small files of the formats the fixture script builds byte by byte, a few
+    hand-made pictures and a gzip stream; whole, cut short and side by side."""
+    import gzip
+    import sys
+    import zlib
+    sys.path.insert(0, os.path.join(os.path.dirname(ROOT), "..", "tests", "fixtures"))
+    sys.dont_write_bytecode = True
+    import make_deep_files as f
+
+    def png_chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    png = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 0, 0, 0, 0)) +
+           png_chunk(b"IDAT", zlib.compress(b"\0\x10\x20\0\x30\x40")) + png_chunk(b"IEND", b""))
+    gif = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+           b"\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b")
+    bmp_pixels = bytes(4 * 2)
+    bmp = (b"BM" + u32(54 + len(bmp_pixels)) + u32(0) + u32(54) + u32(40) + u32(2) + u32(2) +
+           u16(1) + u16(16) + u32(0) + u32(len(bmp_pixels)) + bytes(16) + bmp_pixels)
+    jpeg = (b"\xff\xd8\xff\xe0" + u16(0x1000)[::-1] + b"JFIF\0" + bytes(9) +
+            b"\xff\xc0\x00\x0b\x08\x00\x01\x00\x01\x01\x01\x11\x00"
+            b"\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\x12\x34\xff\x00\x56\xff\xd9")
+    seeds = {
+        "sample.png": png, "sample.gif": gif, "sample.bmp": bmp, "sample.jpg": jpeg,
+        "sample.gz": gzip.compress(b"deep seed " * 20, mtime=0),
+        "sample.pdf": f.make_pdf(), "sample.rtf": f.make_rtf(),
+        "sample.xls": f.make_ole2([("Workbook", bytes(4096))]),
+        "sample.docx": f.ooxml("docx"), "sample.odt": f.odf("text"),
+        "sample.mp4": f.make_iso(b"isom", [b"isom"], b"vide"), "sample.avi": f.make_avi(),
+        "sample.webm": f.make_matroska(b"webm", b"V_VP8"), "sample.flv": f.make_flv(),
+        "sample.rar": f.make_rar4(b"a.txt", b"rar seed"), "sample5.rar": f.make_rar5(b"a.txt", b"rar seed"),
+    }
+    for name, data in seeds.items():
+        write("deep_carver", name, data)
+    write("deep_carver", "cut_pdf.bin", seeds["sample.pdf"][:-20])
+    write("deep_carver", "cut_docx.bin", seeds["sample.docx"][:-10])
+    write("deep_carver", "side_by_side.bin",
+          png + bytes(512 - len(png) % 512) + gif + bytes(512 - len(gif) % 512) + seeds["sample.gz"])
+
+
 if __name__ == "__main__":
     datlib_seeds()
     text_seeds()
@@ -465,3 +547,5 @@ if __name__ == "__main__":
     bridge_seeds()
     machine_seeds()
     scan_cache_seeds()
+    result_file_seeds()
+    deep_carver_seeds()

@@ -28,7 +28,7 @@ bool ParseUid(const char* text, uid_t* uid) {
   return static_cast<unsigned long>(*uid) == value;
 }
 
-bool LookUpUser(uid_t uid, gid_t* gid, std::string* home) {
+bool LookUpUser(uid_t uid, gid_t* gid, std::string* home, std::string* name) {
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
   struct passwd entry;
@@ -38,6 +38,7 @@ bool LookUpUser(uid_t uid, gid_t* gid, std::string* home) {
     return false;
   *gid = result->pw_gid;
   *home = result->pw_dir ? result->pw_dir : "";
+  *name = result->pw_name ? result->pw_name : "";
   return true;
 }
 
@@ -124,10 +125,11 @@ InvokingUser GetInvokingUser() {
                          ParseUid(getenv("SUDO_UID"), &invoker)) &&
       invoker != 0) {
     gid_t gid = 0;
-    std::string home;
-    if (LookUpUser(invoker, &gid, &home) && !home.empty()) {
+    std::string home, name;
+    if (LookUpUser(invoker, &gid, &home, &name) && !home.empty()) {
       user.uid = invoker;
       user.gid = gid;
+      user.name = name;
       user.home = base::FilePath(home).StripTrailingSeparators();
       user.elevated = true;
       return user;
@@ -136,7 +138,7 @@ InvokingUser GetInvokingUser() {
   std::string home = AbsoluteEnv("HOME");
   if (home.empty()) {
     gid_t gid = 0;
-    LookUpUser(user.uid, &gid, &home);
+    LookUpUser(user.uid, &gid, &home, &user.name);
   }
   if (!home.empty()) user.home = base::FilePath(home).StripTrailingSeparators();
   return user;

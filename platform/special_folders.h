@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 #include "base/files/file_path.h"
 
 namespace plat {
@@ -30,6 +32,7 @@ enum SpecialFolderKey {
 struct InvokingUser {
   uid_t uid = 0;
   gid_t gid = 0;
+  std::string name;  // login name; always set when elevated
   base::FilePath home;
   bool elevated = false;  // root acting for another user
 };

@@ -8,13 +8,15 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # program
-  libcrypto++-dev librapidxml-dev libfreeimage-dev libfreeimageplus-dev
+  libcrypto++-dev librapidxml-dev libfreeimage-dev libfreeimageplus-dev zlib1g-dev
   # window library and resources
   libcairo2-dev libpango1.0-dev libx11-dev libzip-dev fonts-wqy-microhei
   # file-type icons: content types and the desktop's icon theme
   libglib2.0-dev shared-mime-info adwaita-icon-theme
   # tests: real file systems, a reference reader, a virtual display
   xvfb xauth xdotool x11-utils ntfs-3g dosfstools mtools exfatprogs exfat-fuse sleuthkit fdisk util-linux
+  # tests: real files of the formats the deep scan recovers
+  imagemagick flac lame vorbis-tools p7zip-full zip
 )
 
 missing=()

@@ -14,6 +14,8 @@ struct Slot {
   bool stretch;
   int min;
   int max;
+  SIZE estimate;
+  RECT padding;
 };
 
 // Shares |free| among the stretching slots, honouring min and max.
@@ -84,7 +86,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     }
     RECT pad = c->GetPadding();
     SIZE sz = c->EstimateSize(available);
-    Slot s{c, sz.cy, sz.cy == 0, c->GetMinHeight(), std::max(c->GetMinHeight(), c->GetMaxHeight())};
+    Slot s{c, sz.cy, sz.cy == 0, c->GetMinHeight(), std::max(c->GetMinHeight(), c->GetMaxHeight()),
+           sz, pad};
     if (!s.stretch)
       s.size = std::clamp(s.size, s.min, s.max);
     fixed_total += (s.stretch ? 0 : s.size) + pad.top + pad.bottom;
@@ -99,10 +102,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
       if (s.stretch)
         s.size = s.min;
   int content = 0;
-  for (const Slot& s : slots) {
-    RECT pad = s.control->GetPadding();
-    content += s.size + pad.top + pad.bottom;
-  }
+  for (const Slot& s : slots)
+    content += s.size + s.padding.top + s.padding.bottom;
   if (!slots.empty())
     content += padding * static_cast<int>(slots.size() - 1);
   ProcessScrollBar(rc, 0, content);
@@ -115,14 +116,13 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
         // Hidden children keep an empty rect in order, so searches stay sorted.
         RECT r{client.left, y, client.left, y};
         if (!(c->GetPos() == r))
-          c->SetPos(r, false);
+          c->SetPosPending(r);
       }
       continue;
     }
     const Slot& s = slots[si++];
-    RECT pad = c->GetPadding();
-    SIZE sz = c->EstimateSize(available);
-    int width = sz.cx > 0 ? sz.cx : RectWidth(client) - pad.left - pad.right;
+    const RECT& pad = s.padding;
+    int width = s.estimate.cx > 0 ? s.estimate.cx : RectWidth(client) - pad.left - pad.right;
     width = std::clamp(width, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth()));
     RECT r{client.left + pad.left, y + pad.top, client.left + pad.left + width,
            y + pad.top + s.size};
@@ -130,15 +130,14 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     if (shows) {
       c->SetPos(r, false);
     } else if (!(c->GetPos() == r)) {
-      // Out of sight: only the rectangle; the full layout waits until it shows.
-      c->CControlUI::SetPos(r, false);
-      c->NeedUpdate();
+      c->SetPosPending(r);
     }
     y = r.bottom + pad.bottom + padding;
   }
-  for (CControlUI* c : m_items) {
-    if (c->IsVisible() && c->IsFloat())
-      SetFloatPos(c, client);
+  m_bAnyFloat = !m_bOrdered;
+  for (size_t i = 0; m_bAnyFloat && i < m_items.size(); ++i) {
+    if (m_items[i]->IsVisible() && m_items[i]->IsFloat())
+      SetFloatPos(m_items[i], client);
   }
 }
 
@@ -181,7 +180,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
       continue;
     RECT pad = c->GetPadding();
     SIZE sz = c->EstimateSize(available);
-    Slot s{c, sz.cx, sz.cx == 0, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth())};
+    Slot s{c, sz.cx, sz.cx == 0, c->GetMinWidth(), std::max(c->GetMinWidth(), c->GetMaxWidth()),
+           sz, pad};
     if (!s.stretch)
       s.size = std::clamp(s.size, s.min, s.max);
     fixed_total += (s.stretch ? 0 : s.size) + pad.left + pad.right;
@@ -193,9 +193,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   int x = client.left;
   for (const Slot& s : slots) {
     CControlUI* c = s.control;
-    RECT pad = c->GetPadding();
-    SIZE sz = c->EstimateSize(available);
-    int height = sz.cy > 0 ? sz.cy : RectHeight(client) - pad.top - pad.bottom;
+    const RECT& pad = s.padding;
+    int height = s.estimate.cy > 0 ? s.estimate.cy : RectHeight(client) - pad.top - pad.bottom;
     height = std::clamp(height, c->GetMinHeight(), std::max(c->GetMinHeight(), c->GetMaxHeight()));
     RECT r{x + pad.left, client.top + pad.top, x + pad.left + s.size, client.top + pad.top + height};
     c->SetPos(r, false);

@@ -14,7 +14,12 @@ void* CButtonUI::GetInterface(const base::string16& name) {
 }
 
 UINT CButtonUI::GetControlFlags() const {
-  return (IsKeyboardEnabled() ? UIFLAG_TABSTOP : 0) | (IsEnabled() ? UIFLAG_SETCURSOR : 0);
+  UINT flags = 0;
+  if (IsKeyboardEnabled())
+    flags |= UIFLAG_TABSTOP;
+  if (IsEnabled())
+    flags |= UIFLAG_SETCURSOR;
+  return flags;
 }
 
 bool CButtonUI::Activate() {
@@ -135,11 +140,7 @@ void CButtonUI::PaintBkColor(HDC hdc) {
     color = m_dwPushedBkColor;
   else if ((m_uButtonState & (kHot | kPushed)) && m_dwHotBkColor)
     color = m_dwHotBkColor;
-  const int round = m_extra ? Scale(m_extra->border_round) : 0;
-  if (round > 0)
-    CRenderEngine::FillRoundRect(hdc, m_rcItem, round, color);
-  else
-    CRenderEngine::DrawColor(hdc, m_rcItem, color);
+  CRenderEngine::DrawColor(hdc, m_rcItem, color);
 }
 
 void CButtonUI::PaintStatusImage(HDC hdc) {

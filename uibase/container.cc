@@ -182,10 +182,12 @@ void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {
   if (m_items.empty())
     return;
   RECT client = GetClientPos();
+  m_bAnyFloat = false;
   for (CControlUI* c : m_items) {
     if (!c->IsVisible())
       continue;
     if (c->IsFloat()) {
+      m_bAnyFloat = true;
       SetFloatPos(c, client);
       continue;
     }
@@ -233,9 +235,20 @@ void CContainerUI::SetScrollPos(SIZE pos) {
   pos.cx = std::clamp(pos.cx, 0, m_szScrollRange.cx);
   if (pos.cy == m_szScrollPos.cy && pos.cx == m_szScrollPos.cx)
     return;
+  const int dx = m_szScrollPos.cx - pos.cx, dy = m_szScrollPos.cy - pos.cy;
   m_szScrollPos = pos;
-  // Children are placed again from the new offset (cheap: only the visible ones are laid out).
-  SetPos(m_rcItem, false);
+  // Children move by the offset; only those that come into sight are laid out.
+  const RECT client = GetClientPos();
+  for (CControlUI* c : m_items) {
+    if (c->IsFloat())
+      continue;
+    RECT r = c->GetPos();
+    OffsetRect(&r, dx, dy);
+    if (c->IsVisible() && r.bottom > client.top && r.top < client.bottom && r.right > client.left && r.left < client.right)
+      c->SetPos(r, false);
+    else
+      c->SetPosPending(r);
+  }
   Invalidate();
 }
 
@@ -387,10 +400,13 @@ void CContainerUI::DoPaint(HDC hdc, const RECT& rcPaint) {
       cairo_restore(hdc);
     }
     // Float children may lie over the inset.
-    for (CControlUI* c : m_items) {
-      RECT tmp;
-      if (c->IsVisible() && c->IsFloat() && IntersectRect(&tmp, paint, c->GetPos()))
-        c->DoPaint(hdc, paint);
+    if (MayHaveFloatChildren()) {
+      for (size_t i = 0; m_bAnyFloat && i < m_items.size(); ++i) {
+        CControlUI* c = m_items[i];
+        RECT tmp;
+        if (c->IsVisible() && c->IsFloat() && IntersectRect(&tmp, paint, c->GetPos()))
+          c->DoPaint(hdc, paint);
+      }
     }
   }
   PaintScrollBar(hdc);

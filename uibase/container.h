@@ -73,6 +73,8 @@ class CContainerUI : public CControlUI {
   // The range of children that can meet |rc| (all of them unless the
   // layout keeps its children ordered along an axis).
   virtual void VisibleRange(const RECT& rc, int* first, int* last) const;
+  // False for layouts whose children never float (painting skips the search).
+  virtual bool MayHaveFloatChildren() const { return true; }
   RECT VScrollBarRect() const;
   RECT VScrollThumbRect() const;
   void PaintScrollBar(HDC hdc);
@@ -81,6 +83,8 @@ class CContainerUI : public CControlUI {
   RECT m_rcInset;
   int m_iChildPadding = 0;
   bool m_bAutoDestroy = true;
+  bool m_bAnyFloat = true;  // a float child was seen by the last layout pass
+
   bool m_bVScrollEnabled = false;
   bool m_bHScrollEnabled = false;
   bool m_bScrollDrag = false;

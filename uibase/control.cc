@@ -443,16 +443,18 @@ void CControlUI::DoPaint(HDC hdc, const RECT& rcPaint) {
     return;
   const int round = m_extra ? Scale(m_extra->border_round) : 0;
   if (round > 0) {
+    // Everything inside the rounded outline, then the outline.
     cairo_save(hdc);
-    CRenderEngine::FillRoundRect(hdc, m_rcItem, round, m_dwBackColor);
+    CRenderEngine::ClipRoundRect(hdc, m_rcItem, round);
+    PaintBkColor(hdc);
     PaintBkImage(hdc);
     PaintStatusImage(hdc);
     PaintText(hdc);
     cairo_restore(hdc);
     const DWORD bc = m_bFocused && m_extra && m_extra->focus_border_color ? m_extra->focus_border_color
                                                                           : m_dwBorderColor;
-    CRenderEngine::DrawRoundRect(hdc, m_rcItem, std::max(1, GetBorderSize()), round,
-                                 GetBorderSize() ? bc : 0);
+    if (GetBorderSize() > 0)
+      CRenderEngine::DrawRoundRect(hdc, m_rcItem, GetBorderSize(), round, bc);
     return;
   }
   PaintBkColor(hdc);

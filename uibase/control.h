@@ -65,6 +65,12 @@ class CControlUI {
   virtual void SetPos(RECT rc, bool bNeedInvalidate = true);
   // Moves the control and its children by an offset (scrolling).
   virtual void Move(SIZE offset, bool bNeedInvalidate = true);
+  // Places a control that is out of sight: its rectangle only; its own
+  // layout waits until it shows (painting and hit testing do it then).
+  void SetPosPending(const RECT& rc) {
+    m_rcItem = rc;
+    m_bUpdateNeeded = true;
+  }
   int GetWidth() const { return RectWidth(m_rcItem); }
   int GetHeight() const { return RectHeight(m_rcItem); }
   int GetX() const { return m_rcItem.left; }

@@ -1,5 +1,7 @@
 #include "uibase/gif_anim.h"
 
+#include <algorithm>
+
 #include "uibase/paint_manager.h"
 
 namespace uibase {
@@ -98,8 +100,13 @@ void CGifAnimUI::PaintBkImage(HDC hdc) {
   if (!Load() || m_frames->frames.empty())
     return;
   const auto& frame = m_frames->frames[std::min<size_t>(m_nFrame, m_frames->frames.size() - 1)];
-  // Centred at its own size (scaled for the DPI), inside the control.
-  const int w = Scale(frame->width()), h = Scale(frame->height());
+  // Centred at its own size (scaled for the DPI), shrunk to fit the control.
+  int w = Scale(frame->width()), h = Scale(frame->height());
+  if (w > GetWidth() || h > GetHeight()) {
+    const double f = std::min(static_cast<double>(GetWidth()) / w, static_cast<double>(GetHeight()) / h);
+    w = static_cast<int>(w * f);
+    h = static_cast<int>(h * f);
+  }
   RECT dst{m_rcItem.left + (GetWidth() - w) / 2, m_rcItem.top + (GetHeight() - h) / 2, 0, 0};
   dst.right = dst.left + w;
   dst.bottom = dst.top + h;

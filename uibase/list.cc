@@ -81,6 +81,9 @@ void CListItemBase::HandleRowEvent(CControlUI* self, TEventUI& event) {
     case UIEVENT_RBUTTONDOWN:
       if (!self->IsEnabled())
         return;
+      // The list takes the keys (arrows, Home, End, pages) from now on.
+      if (m_pOwner && manager)
+        manager->SetFocus(m_pOwner);
       if (m_pOwner && m_pOwner->IsMultiSelect() && (event.wKeyState & MK_CONTROL)) {
         if (m_bSelected)
           m_pOwner->UnSelectItem(m_iIndex);
@@ -249,7 +252,9 @@ bool CListLabelElementUI::SelectMulti(bool select) { return CListItemBase::Selec
 
 // --- List -----------------------------------------------------------------
 
-CListUI::CListUI() : m_pHeader(new CListHeaderUI), m_pList(new CVerticalLayoutUI) {
+CListUI::CListUI() : CListUI(new CVerticalLayoutUI) {}
+
+CListUI::CListUI(CVerticalLayoutUI* body) : m_pHeader(new CListHeaderUI), m_pList(body) {
   m_pList->EnableScrollBar(true, false);
   CContainerUI::AddAt(m_pHeader, 0);
   CContainerUI::AddAt(m_pList, 1);

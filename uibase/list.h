@@ -150,6 +150,10 @@ class CListUI : public CVerticalLayoutUI {
   void DoEvent(TEventUI& event) override;
   bool SetAttribute(const base::string16& name, const base::string16& value) override;
 
+ protected:
+  // A list whose rows live in |body| (owned).
+  explicit CListUI(CVerticalLayoutUI* body);
+
  private:
   void Reindex(int from);
   CListHeaderUI* m_pHeader;

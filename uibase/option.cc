@@ -77,11 +77,7 @@ DWORD COptionUI::CurrentTextColor() const {
 
 void COptionUI::PaintBkColor(HDC hdc) {
   if (m_bSelected && m_dwSelectedBkColor) {
-    const int round = m_extra ? Scale(m_extra->border_round) : 0;
-    if (round > 0)
-      CRenderEngine::FillRoundRect(hdc, m_rcItem, round, m_dwSelectedBkColor);
-    else
-      CRenderEngine::DrawColor(hdc, m_rcItem, m_dwSelectedBkColor);
+    CRenderEngine::DrawColor(hdc, m_rcItem, m_dwSelectedBkColor);
     return;
   }
   CButtonUI::PaintBkColor(hdc);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "base/logging.h"
 #include "base/message_loop/message_loop.h"
@@ -68,8 +69,6 @@ CControlUI* CollectTabStops(CControlUI* c, void* data) {
   return nullptr;
 }
 
-WORD KeyState() { return 0; }
-
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() : m_alive(std::make_shared<bool>(true)) {
@@ -98,7 +97,16 @@ void CPaintManagerUI::SetInstance(void* instance) { globals().instance = instanc
 void* CPaintManagerUI::GetInstance() { return globals().instance; }
 void CPaintManagerUI::SetResourceType(int type) { globals().resource_type = type; }
 int CPaintManagerUI::GetResourceType() { return globals().resource_type; }
-std::string CPaintManagerUI::GetInstancePath() { return globals().instance_path; }
+std::string CPaintManagerUI::GetInstancePath() {
+  // The program's folder (with a trailing '/') unless set otherwise.
+  if (globals().instance_path.empty()) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+      globals().instance_path = exe.parent_path().string() + "/";
+  }
+  return globals().instance_path;
+}
 void CPaintManagerUI::SetInstancePath(const std::string& path) { globals().instance_path = path; }
 
 void CPaintManagerUI::SetResourcePath(const std::string& path) {
@@ -852,7 +860,6 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       RemoveAllTimers();
       return false;
   }
-  (void)KeyState;
   return false;
 }
 

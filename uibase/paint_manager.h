@@ -34,6 +34,7 @@ class CPaintManagerUI {
   static void* GetInstance();
   static void SetResourceType(int type);
   static int GetResourceType();
+  // The program's folder, ending with '/'.
   static std::string GetInstancePath();
   static void SetInstancePath(const std::string& path);
   static void SetResourcePath(const std::string& path);

@@ -167,7 +167,7 @@ struct MarkupSegment {
 
 std::vector<MarkupSegment> ToPangoMarkup(const base::string16& text, CPaintManagerUI* manager) {
   std::vector<MarkupSegment> segments(1);
-  std::vector<std::string> open;  // closing tags of open spans
+  std::vector<std::pair<std::string, std::string>> open;  // opening and closing tags of open spans
   auto emit_text = [&](const base::string16& t) {
     std::string utf8 = ToLayoutText(t);
     gchar* escaped = g_markup_escape_text(utf8.c_str(), static_cast<gssize>(utf8.size()));
@@ -176,7 +176,7 @@ std::vector<MarkupSegment> ToPangoMarkup(const base::string16& text, CPaintManag
   };
   auto close_all = [&](MarkupSegment& seg) {
     for (auto it = open.rbegin(); it != open.rend(); ++it)
-      seg.markup += *it;
+      seg.markup += it->second;
   };
   base::string16 plain;
   size_t i = 0;
@@ -200,48 +200,48 @@ std::vector<MarkupSegment> ToPangoMarkup(const base::string16& text, CPaintManag
     const base::string16 arg = tag.size() > 2 ? tag.substr(2) : base::string16();
     if (kind == u'/') {
       if (!open.empty()) {
-        segments.back().markup += open.back();
+        segments.back().markup += open.back().second;
         open.pop_back();
       }
     } else if (tag == u"b" || tag == u"i" || tag == u"u") {
       std::string t = base::UTF16ToUTF8(tag);
       segments.back().markup += "<" + t + ">";
-      open.push_back("</" + t + ">");
+      open.emplace_back("<" + t + ">", "</" + t + ">");
     } else if (kind == u'c') {
       DWORD c;
       if (ParseColor(arg, &c)) {
         char buf[64];
         snprintf(buf, sizeof(buf), "<span foreground=\"#%06X\" alpha=\"%d%%\">", c & 0xFFFFFF,
                  static_cast<int>(((c >> 24) & 0xFF) * 100 / 255));
-        segments.back().markup += buf;
+        open.emplace_back(buf, "</span>");
       } else {
-        segments.back().markup += "<span>";
+        open.emplace_back("<span>", "</span>");
       }
-      open.push_back("</span>");
+      segments.back().markup += open.back().first;
     } else if (kind == u'f') {
       const char16_t* p = arg.c_str();
       TFontInfo f = manager ? manager->GetFontInfo(ParseIntAt(p)) : TFontInfo();
       PangoFontDescription* d = FontDescription(f);
       char* desc = pango_font_description_to_string(d);
       gchar* escaped = g_markup_escape_text(desc, -1);
-      segments.back().markup += std::string("<span font_desc=\"") + escaped + "\">";
+      open.emplace_back(std::string("<span font_desc=\"") + escaped + "\">", "</span>");
+      segments.back().markup += open.back().first;
       g_free(escaped);
       g_free(desc);
       pango_font_description_free(d);
-      open.push_back("</span>");
     } else if (kind == u'x') {
       const char16_t* p = arg.c_str();
       int x = ParseIntAt(p);
       if (manager)
         x = manager->Scale(x);
       close_all(segments.back());
+      // Each piece is laid out on its own: the spans open at the jump close
+      // with the piece before it and open again in the next.
       MarkupSegment next;
       next.x = x;
-      std::vector<std::string> reopened;
+      for (const auto& span : open)
+        next.markup += span.first;
       segments.push_back(next);
-      // Spans stay open across the jump: reopen them (their opening tags are
-      // not kept, so the new piece starts plain but balanced).
-      open.clear();
     } else if (tag == u"n") {
       segments.back().markup += "\n";
     }
@@ -338,6 +338,11 @@ void CRenderEngine::FillRoundRect(HDC hdc, const RECT& rc, int radius, DWORD col
   SetColor(hdc, color);
   RoundedPath(hdc, rc.left, rc.top, RectWidth(rc), RectHeight(rc), radius);
   cairo_fill(hdc);
+}
+
+void CRenderEngine::ClipRoundRect(HDC hdc, const RECT& rc, int radius) {
+  RoundedPath(hdc, rc.left, rc.top, RectWidth(rc), RectHeight(rc), radius);
+  cairo_clip(hdc);
 }
 
 void CRenderEngine::DrawLine(HDC hdc, const RECT& rc, int size, DWORD color) {

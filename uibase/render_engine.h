@@ -38,6 +38,8 @@ class CRenderEngine {
   static void DrawRect(HDC hdc, const RECT& rc, int size, DWORD color);
   static void DrawRoundRect(HDC hdc, const RECT& rc, int size, int radius, DWORD color);
   static void FillRoundRect(HDC hdc, const RECT& rc, int radius, DWORD color);
+  // Intersects the clip with a rounded rectangle.
+  static void ClipRoundRect(HDC hdc, const RECT& rc, int radius);
   static void DrawLine(HDC hdc, const RECT& rc, int size, DWORD color);
 
   // An image attribute: a file name or "file='' source='l,t,r,b' dest='l,t,r,b'

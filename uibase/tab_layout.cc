@@ -149,9 +149,10 @@ void CTileLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   }
   int visible_count = 0;
   m_bUniform = true;
+  m_bAnyFloat = false;
   for (CControlUI* c : m_items) {
     if (c->IsFloat())
-      m_bUniform = false;
+      m_bUniform = false, m_bAnyFloat = true;
     else if (c->IsVisible())
       ++visible_count;
     else
@@ -182,8 +183,7 @@ void CTileLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
     if (r.bottom > client.top && r.top < client.bottom) {
       c->SetPos(r, false);
     } else if (!(c->GetPos() == r)) {
-      c->CControlUI::SetPos(r, false);
-      c->NeedUpdate();
+      c->SetPosPending(r);
     }
   }
 }

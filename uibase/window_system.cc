@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "base/logging.h"
@@ -37,7 +38,9 @@ struct WindowSystem::Window {
 
 namespace {
 
-thread_local WindowSystem* g_window_system = nullptr;
+// One window system per process, used from its UI thread; other threads may
+// only post messages.
+std::atomic<WindowSystem*> g_window_system{nullptr};
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickSlop = 4;
 
@@ -55,10 +58,11 @@ void WindowSystem::Install(std::unique_ptr<Host> host) {
 }
 
 void WindowSystem::Shutdown() {
-  if (!g_window_system)
+  WindowSystem* ws = g_window_system;
+  if (!ws)
     return;
   base::MessageLoopForUI::SetThreadNativeEventSource(nullptr);
-  delete g_window_system;
+  delete ws;
   g_window_system = nullptr;
 }
 
@@ -70,7 +74,10 @@ WindowSystem* WindowSystem::Get() {
 
 bool WindowSystem::IsInstalled() { return g_window_system != nullptr; }
 
-WindowSystem::WindowSystem(std::unique_ptr<Host> host) : host_(std::move(host)) {}
+bool WindowSystem::OnUiThread() const { return base::PlatformThread::CurrentId() == ui_thread_; }
+
+WindowSystem::WindowSystem(std::unique_ptr<Host> host)
+    : host_(std::move(host)), ui_thread_(base::PlatformThread::CurrentId()) {}
 
 WindowSystem::~WindowSystem() {
   // Top-level windows first; each takes its children and owned windows along.
@@ -242,19 +249,30 @@ void WindowSystem::PostQuit(int code) {
 }
 
 void WindowSystem::QueueMessage(const MSG& msg) {
+  std::shared_ptr<base::SingleThreadTaskRunner> runner;
   {
     std::lock_guard<std::mutex> lock(queue_lock_);
     queue_.push_back(msg);
+    runner = ui_runner_;
   }
-  Attach();
-  if (base::MessageLoop* loop = base::MessageLoop::current())
-    loop->ScheduleWork();
+  if (OnUiThread()) {
+    Attach();
+    if (base::MessageLoop* loop = base::MessageLoop::current())
+      loop->ScheduleWork();
+  } else if (runner) {
+    runner->PostTask([] {});  // wakes the UI loop, which then takes the message
+  }
 }
 
 void WindowSystem::Attach() {
   base::MessageLoopForUI* loop = base::MessageLoopForUI::current();
-  if (loop && loop->native_event_source() != this)
+  if (!loop)
+    return;
+  if (loop->native_event_source() != this)
     loop->SetNativeEventSource(this);
+  std::lock_guard<std::mutex> lock(queue_lock_);
+  if (ui_runner_ != loop->task_runner())
+    ui_runner_ = loop->task_runner();
 }
 
 void WindowSystem::Show(HWND hwnd, int command) {
@@ -762,9 +780,6 @@ HWND CreateWindowEx(DWORD ex_style, const char16_t* title, DWORD style, int x, i
   RECT r{x, y, x + width, y + height};
   if (x == CW_USEDEFAULT || width == CW_USEDEFAULT)
     r = RECT{CW_USEDEFAULT, 0, CW_USEDEFAULT, 0};
-  if (!(style & WS_CHILD) && parent && r.left != CW_USEDEFAULT) {
-    // Top-level positions are screen positions already.
-  }
   return WindowSystem::Get()->Create(ex_style, title ? base::string16(title) : base::string16(),
                                      style, r, parent, std::move(proc));
 }
@@ -777,7 +792,8 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-  return hwnd && WindowSystem::IsInstalled() && WindowSystem::Get()->Find(hwnd) != nullptr;
+  WindowSystem* ws = g_window_system;
+  return hwnd && ws && ws->OnUiThread() && ws->Find(hwnd) != nullptr;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -785,11 +801,13 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  WindowSystem* ws = WindowSystem::Get();
-  if (base::MessageLoopForUI::current() || !base::MessageLoop::current()) {
-    if (hwnd && !ws->Find(hwnd))
-      return 0;
-  }
+  WindowSystem* ws = g_window_system;
+  if (!ws)
+    return 0;
+  // Other threads cannot look at the windows: the UI thread drops the
+  // message if the window is gone by then.
+  if (ws->OnUiThread() && hwnd && !ws->Find(hwnd))
+    return 0;
   return ws->Post(hwnd, message, wparam, lparam) ? 1 : 0;
 }
 

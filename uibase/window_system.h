@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/message_loop/native_event_source.h"
+#include "base/single_thread_task_runner.h"
+#include "base/threading/platform_thread.h"
 #include "base/strings/string16.h"
 #include "base/time/time.h"
 #include "uibase/host.h"
@@ -43,6 +45,8 @@ class WindowSystem : public base::NativeEventSource {
   // The installed window system; installs the headless host when none is.
   static WindowSystem* Get();
   static bool IsInstalled();
+  // True on the thread that installed the window system.
+  bool OnUiThread() const;
 
   Host* host() const { return host_.get(); }
 
@@ -125,7 +129,9 @@ class WindowSystem : public base::NativeEventSource {
   std::map<uintptr_t, std::unique_ptr<Window>> windows_;
   uintptr_t next_id_ = 1;
   std::deque<MSG> queue_;
-  std::mutex queue_lock_;
+  std::mutex queue_lock_;  // guards queue_ and ui_runner_
+  std::shared_ptr<base::SingleThreadTaskRunner> ui_runner_;
+  const base::PlatformThreadId ui_thread_;
   bool quit_pending_ = false;
   int quit_code_ = 0;
   std::vector<Timer> timers_;

@@ -43,8 +43,8 @@ LRESULT CWindowWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     m_hWnd = hwnd;
   if (m_hWnd != hwnd)
     return DefWindowProc(hwnd, msg, wparam, lparam);
-  if (msg == WM_CLOSE && m_pModalLoop) {
-    m_nModalResult = static_cast<UINT>(wparam);
+  if (msg == WM_CLOSE && m_pModal) {
+    m_pModal->result = static_cast<UINT>(wparam);
     HWND owner = GetWindowOwner(hwnd);
     if (owner)
       EnableWindow(owner, 1);
@@ -52,8 +52,10 @@ LRESULT CWindowWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
   if (msg == WM_NCDESTROY) {
     LRESULT r = HandleMessage(msg, wparam, lparam);
     m_hWnd = nullptr;
-    if (m_pModalLoop)
-      m_pModalLoop->Quit();
+    if (m_pModal) {
+      m_pModal->loop->Quit();
+      m_pModal = nullptr;
+    }
     OnFinalMessage(hwnd);
     return r;
   }
@@ -82,15 +84,17 @@ UINT CWindowWnd::ShowModal() {
   HWND owner = GetWindowOwner(hwnd);
   if (owner)
     EnableWindow(owner, 0);
-  m_nModalResult = 0;
   ShowWindow(true);
   base::RunLoop loop;
-  base::RunLoop* outer = m_pModalLoop;
-  m_pModalLoop = &loop;
+  ModalState state{&loop, 0};
+  ModalState* outer = m_pModal;
+  m_pModal = &state;
   if (IsWindow(hwnd))
     loop.Run();
-  m_pModalLoop = IsWindow(hwnd) ? outer : nullptr;
-  const UINT result = m_nModalResult;
+  // Touch the object only while its window lives (its final message may have deleted it).
+  if (IsWindow(hwnd))
+    m_pModal = outer;
+  const UINT result = state.result;
   if (IsWindow(owner)) {
     EnableWindow(owner, 1);
     SetActiveWindow(owner);

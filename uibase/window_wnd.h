@@ -44,7 +44,7 @@ class CWindowWnd {
   BOOL PostMessage(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
   // Runs |task| on the UI loop unless the window is gone by then.
   void PostTask(base::OnceClosure task);
-  bool IsModal() const { return m_pModalLoop != nullptr; }
+  bool IsModal() const { return m_pModal != nullptr; }
 
  protected:
   virtual const char16_t* GetWindowClassName() const = 0;
@@ -56,9 +56,14 @@ class CWindowWnd {
   HWND m_hWnd = nullptr;
 
  private:
+  // What a running modal loop needs; it lives on ShowModal's stack, so the
+  // object may be deleted by its final message while the loop ends.
+  struct ModalState {
+    base::RunLoop* loop;
+    UINT result;
+  };
   LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  base::RunLoop* m_pModalLoop = nullptr;
-  UINT m_nModalResult = 0;
+  ModalState* m_pModal = nullptr;
 };
 
 }  // namespace uibase

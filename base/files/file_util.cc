@@ -33,21 +33,6 @@ ssize_t ReadRetry(int fd, void* buffer, size_t size) {
   return n;
 }
 
-bool WriteAllFd(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 template <typename Container>
 bool ReadFileInto(const FilePath& path, Container* contents, size_t max_size) {
   if (contents)
@@ -146,7 +131,7 @@ bool WriteFile(const FilePath& path, const void* data, size_t size) {
   int fd = OpenRetry(path.value().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0)
     return false;
-  bool ok = WriteAllFd(fd, data, size);
+  bool ok = WriteFileDescriptor(fd, data, size);
   if (close(fd) != 0)
     ok = false;
   return ok;
@@ -160,7 +145,7 @@ bool AppendToFile(const FilePath& path, std::string_view data) {
   int fd = OpenRetry(path.value().c_str(), O_WRONLY | O_APPEND);
   if (fd < 0)
     return false;
-  bool ok = WriteAllFd(fd, data.data(), data.size());
+  bool ok = WriteFileDescriptor(fd, data.data(), data.size());
   if (close(fd) != 0)
     ok = false;
   return ok;
@@ -204,7 +189,7 @@ bool CopyFile(const FilePath& from, const FilePath& to) {
     }
     if (n == 0)
       break;
-    if (!WriteAllFd(out, buf, static_cast<size_t>(n))) {
+    if (!WriteFileDescriptor(out, buf, static_cast<size_t>(n))) {
       ok = false;
       break;
     }
@@ -221,6 +206,33 @@ bool Move(const FilePath& from, const FilePath& to) {
   if (errno != EXDEV)
     return false;
   if (!CopyFile(from, to))
+    return false;
+  return unlink(from.value().c_str()) == 0;
+}
+
+bool WriteFileDescriptor(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool MoveNoReplace(const FilePath& from, const FilePath& to) {
+  if (renameat2(AT_FDCWD, from.value().c_str(), AT_FDCWD, to.value().c_str(),
+                RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS)
+    return false;
+  // The file system cannot rename without replacing: link, then unlink.
+  if (link(from.value().c_str(), to.value().c_str()) != 0)
     return false;
   return unlink(from.value().c_str()) == 0;
 }

@@ -34,6 +34,8 @@ bool ReadFileToBytes(const FilePath& path, std::vector<uint8_t>* contents,
 // Creates or truncates the file and writes all of |data|.
 bool WriteFile(const FilePath& path, const void* data, size_t size);
 bool WriteFile(const FilePath& path, std::string_view data);
+// Writes all of |data| to |fd|, going on after interruptions.
+bool WriteFileDescriptor(int fd, const void* data, size_t size);
 // Appends all of |data|; the file must exist.
 bool AppendToFile(const FilePath& path, std::string_view data);
 
@@ -43,6 +45,9 @@ bool AppendToFile(const FilePath& path, std::string_view data);
 bool DeleteFile(const FilePath& path, bool recursive = false);
 // Renames; across file systems a regular file is copied, then removed.
 bool Move(const FilePath& from, const FilePath& to);
+// Renames within one file system, never replacing: false with errno EEXIST
+// when anything (a dangling link included) is at |to|.
+bool MoveNoReplace(const FilePath& from, const FilePath& to);
 // Copies a regular file's contents (replacing |to|).
 bool CopyFile(const FilePath& from, const FilePath& to);
 

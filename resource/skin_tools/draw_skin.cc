@@ -261,6 +261,62 @@ void BrokenFile(const std::string& path) {
 
 }  // namespace
 
+// Search box glyphs, 32 x 32: a magnifier and a clear cross in a disc.
+void SearchGlyphs(const std::string& dir) {
+  {
+    Canvas c(32, 32);
+    cairo_t* cr = c.cr;
+    cairo_set_source_rgb(cr, 0.42, 0.45, 0.50);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, 13.5, 13.5, 8, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 19.5, 19.5);
+    cairo_line_to(cr, 26, 26);
+    cairo_stroke(cr);
+    c.Save(dir + "/search.png");
+  }
+  {
+    Canvas c(32, 32);
+    cairo_t* cr = c.cr;
+    cairo_arc(cr, 16, 16, 12, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 0.75, 0.78, 0.82);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, 11.5, 11.5);
+    cairo_line_to(cr, 20.5, 20.5);
+    cairo_move_to(cr, 20.5, 11.5);
+    cairo_line_to(cr, 11.5, 20.5);
+    cairo_stroke(cr);
+    c.Save(dir + "/search_clear.png");
+  }
+}
+
+// Tree expand buttons, 32 x 32: a chevron to the right (closed) and down (open).
+void TreeChevrons(const std::string& dir) {
+  for (int open = 0; open < 2; ++open) {
+    Canvas c(32, 32);
+    cairo_t* cr = c.cr;
+    cairo_set_source_rgb(cr, 0.42, 0.45, 0.50);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (open) {
+      cairo_move_to(cr, 10, 13);
+      cairo_line_to(cr, 16, 19);
+      cairo_line_to(cr, 22, 13);
+    } else {
+      cairo_move_to(cr, 13, 10);
+      cairo_line_to(cr, 19, 16);
+      cairo_line_to(cr, 13, 22);
+    }
+    cairo_stroke(cr);
+    c.Save(dir + (open ? "/tree_open.png" : "/tree_closed.png"));
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: draw_skin <skin/common folder>\n");
@@ -275,6 +331,8 @@ int main(int argc, char** argv) {
   ButtonFaces(dir);
   InfoSign(dir);
   Spinner(dir);
+  SearchGlyphs(dir);
+  TreeChevrons(dir);
   ThumbDefault(dir + "/thumb_default.png");
   BrokenFile(dir + "/Broken_file.png");
   return 0;

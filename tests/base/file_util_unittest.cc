@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,25 @@ TEST_F(FileUtilTest, WriteAppendSizeMoveCopy) {
   ASSERT_TRUE(ReadFileToString(Path("b"), &s));
   EXPECT_EQ(s, "xyz");
   EXPECT_FALSE(GetFileSize(Path("a"), &size));
+}
+
+TEST_F(FileUtilTest, MoveNoReplaceNeverReplaces) {
+  ASSERT_TRUE(WriteFile(Path("new"), "new"));
+  ASSERT_TRUE(WriteFile(Path("file"), "old"));
+  ASSERT_EQ(symlink(Path("nowhere").value().c_str(), Path("dangling").value().c_str()), 0);
+  for (const char* taken : {"file", "dangling"}) {
+    errno = 0;
+    EXPECT_FALSE(MoveNoReplace(Path("new"), Path(taken))) << taken;
+    EXPECT_EQ(EEXIST, errno) << taken;
+  }
+  std::string s;
+  ASSERT_TRUE(ReadFileToString(Path("file"), &s));
+  EXPECT_EQ(s, "old");
+  EXPECT_FALSE(PathExists(Path("nowhere")));
+  ASSERT_TRUE(MoveNoReplace(Path("new"), Path("free")));
+  EXPECT_FALSE(PathExists(Path("new")));
+  ASSERT_TRUE(ReadFileToString(Path("free"), &s));
+  EXPECT_EQ(s, "new");
 }
 
 TEST_F(FileUtilTest, DeleteRecursiveDoesNotFollowLinks) {

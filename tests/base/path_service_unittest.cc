@@ -40,6 +40,14 @@ TEST(PathServiceTest, OverrideWinsAndIsUndone) {
     FilePath path;
     ASSERT_TRUE(PathService::Get(DIR_EXE, &path));
     EXPECT_EQ(path.value(), "/opt/Tolvane");
+    {
+      // A nested override gives back the one before it.
+      ScopedPathOverride inner(DIR_EXE, FilePath("/opt/Inner"));
+      ASSERT_TRUE(PathService::Get(DIR_EXE, &path));
+      EXPECT_EQ(path.value(), "/opt/Inner");
+    }
+    ASSERT_TRUE(PathService::Get(DIR_EXE, &path));
+    EXPECT_EQ(path.value(), "/opt/Tolvane");
   }
   FilePath path;
   ASSERT_TRUE(PathService::Get(DIR_EXE, &path));

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/files/file_path.h"
 #include "base/files/file_util.h"
 #include "base/files/scoped_temp_dir.h"
+#include "tests/support/scoped_environment.h"
 
 namespace plat {
 namespace {
@@ -22,6 +25,9 @@ class ShellOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.CreateUniqueTempDir());
+    // Run as ourselves whoever started the tests.
+    environment_ = std::make_unique<test_support::ScopedUnsetEnvironment>(
+        std::vector<std::string>{"PKEXEC_UID", "SUDO_UID"});
     fifo_ = dir_.GetPath().Append("args").value();
     ASSERT_EQ(0, mkfifo(fifo_.c_str(), 0600));
     std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
@@ -46,6 +52,7 @@ class ShellOpenTest : public ::testing::Test {
     return out;
   }
 
+  std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
   base::ScopedTempDir dir_;
   std::string fifo_;
   std::string old_path_;
@@ -59,6 +66,7 @@ TEST_F(ShellOpenTest, PassesThePathAsOneArgumentWithoutAShell) {
 
 TEST_F(ShellOpenTest, RefusesWhatCannotStart) {
   EXPECT_FALSE(ShellOpen(base::FilePath()));
+  EXPECT_FALSE(ShellOpenAddress(""));
   EXPECT_FALSE(LaunchDetached({}));
   EXPECT_FALSE(LaunchDetached({"tolvane-no-such-program-here"}));
 }

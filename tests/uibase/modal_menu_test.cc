@@ -58,6 +58,20 @@ TEST_F(ModalMenuTest, AModalLoopRunsTasksAndTimersDisablesTheOwnerAndReturnsTheC
   KillTimer(owner_.GetHWND(), 9);
 }
 
+TEST_F(ModalMenuTest, AModalWindowMayDeleteItselfWhenItCloses) {
+  struct SelfDeleting : test::TestWindow {
+    SelfDeleting() : test::TestWindow(u"Dialog.xml") {}
+    void OnFinalMessage(HWND hwnd) override {
+      test::TestWindow::OnFinalMessage(hwnd);
+      delete this;
+    }
+  };
+  auto* dialog = new SelfDeleting;
+  dialog->Create(owner_.GetHWND(), u"Dialog", WS_POPUP, 0);
+  base::MessageLoop::current()->PostTask([dialog] { dialog->Close(7); });
+  EXPECT_EQ(dialog->ShowModal(), 7u);
+}
+
 TEST_F(ModalMenuTest, AQuitMessageEndsTheModalLoopAndTheLoopOutside) {
   test::TestWindow dialog(u"Dialog.xml");
   dialog.Create(owner_.GetHWND(), u"Dialog", WS_POPUP, 0);

@@ -154,6 +154,13 @@ TEST_F(WindowInputTest, ListRowsSelectAndTheListSendsItsMenu) {
   driver_->Click(u"r1");
   EXPECT_EQ(list->GetCurSel(), 1);
   EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"itemselect list", "itemclick r1"}));
+  // The clicked list takes the arrow keys.
+  driver_->Key(VK_DOWN);
+  EXPECT_EQ(list->GetCurSel(), 2);
+  driver_->Key(VK_HOME);
+  EXPECT_EQ(list->GetCurSel(), 0);
+  driver_->Click(u"r1");
+  TakeNotes();
   // A label that takes no mouse lets its row have the click.
   driver_->Click(u"deco");
   EXPECT_EQ(list->GetCurSel(), 2);
@@ -188,6 +195,16 @@ TEST_F(WindowInputTest, CustomMessagesReachTheWindowAndAMessageForAGoneWindowIsD
   EXPECT_EQ(window_->custom.size(), 1u);
   EXPECT_TRUE(window_->final_message);
   EXPECT_FALSE(PostMessage(gone, WM_USER + 9, 0, 0));
+}
+
+TEST_F(WindowInputTest, ATaskForAGoneWindowIsDropped) {
+  int runs = 0;
+  window_->PostTask([&] { ++runs; });
+  env_.RunUntilIdle();
+  window_->PostTask([&] { ++runs; });
+  DestroyWindow(window_->GetHWND());
+  env_.RunUntilIdle();
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(WindowInputTest, ControlTimersRunOnTheClockAndDieWithTheirControl) {

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   if (listed >= 0) return listed;
   int scanned = MaybeRunScanCommand(argc, argv);
   if (scanned >= 0) return scanned;
-  std::cerr << "usage: scanprobe --list [--all-bridges] | --volume C: [--restore DIR] [--no-content]\n";
+  std::cerr << "usage: scanprobe --list [--all-bridges] | (--volume C: [--deep] [--export FILE] |"
+               " --import FILE) [--restore DIR] [--no-content]\n";
   return 2;
 }

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/base_paths.h"
+#include "base/files/file_util.h"
 #include "base/message_loop/message_loop.h"
+#include "base/native_library.h"
+#include "base/path_service.h"
 #include "base/run_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
@@ -27,6 +31,8 @@
 #include "model/RecoverFileInfo.h"
 #include "model/RestoreFileUtil.h"
 #include "platform/storage/volumes.h"
+#include "model/ScanResultFile.h"
+#include "Profile/ProfileService.h"
 #include "tools/scanprobe/json_line.h"
 #include "tools/scanprobe/work_folder.h"
 
@@ -104,16 +110,28 @@ char DriveLetter(const std::string& volume) {
   return letter;
 }
 
+// The deep-scan engine is loaded from the program folder; this tool lives
+// elsewhere in the build tree and points the program folder there.
+void UseProgramFolderOfBuild() {
+  base::FilePath exeDir;
+  if (!base::PathService::Get(base::DIR_EXE, &exeDir) ||
+      base::PathExists(exeDir.Append(base::GetNativeLibraryName("Wendmoor"))))
+    return;
+  base::PathService::Override(base::DIR_EXE, exeDir.Append(SCANPROBE_PROGRAM_DIR));
+}
+
 }  // namespace
 
 int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
-                   bool hashContent) {
-  char letter = DriveLetter(volumeArg);
-  if (!letter) {
+                   bool hashContent, bool deep, const std::string& exportFile,
+                   const std::string& importFile) {
+  const bool importing = !importFile.empty();
+  char letter = importing ? 0 : DriveLetter(volumeArg);
+  if (!importing && !letter) {
     fprintf(stderr, "not a volume: %s\n", volumeArg.c_str());
     return 2;
   }
-  if (!(plat::GetLogicalDrives() & (1u << (letter - 'A')))) {
+  if (!importing && !(plat::GetLogicalDrives() & (1u << (letter - 'A')))) {
     fprintf(stderr, "no volume %c: on this machine\n", letter);
     return 1;
   }
@@ -121,31 +139,48 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
   NoSleep noSleep;
   base::ScopedSleeperOverride sleeper(&noSleep);
 
-  auto* volume = new PartitionerInfo();  // volumes live until the process ends
-  volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
-  volume->SetRootPath(volume->GetName() + u"\\");
-  volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
-  // The scan passes over a volume without a reader in silence; say so here.
-  if (AbstractFileSystemModeler* reader = CreateFileSystemModeler(volume)) {
-    reader->Close();
-    delete reader;
-  } else {
-    fprintf(stderr, "%c: holds no file system that a quick scan reads\n", letter);
-    return 1;
+  PartitionerInfo* volume = nullptr;  // volumes live until the process ends
+  if (!importing) {
+    volume = new PartitionerInfo();
+    volume->SetName(base::string16(1, static_cast<base::char16>(letter)) + u":");
+    volume->SetRootPath(volume->GetName() + u"\\");
+    volume->SetFileSystemType(GetVolumeFileSystemType(volume->GetRootPath()));
+    // The quick scan passes over a volume without a reader in silence; say so
+    // here. A deep scan reads any volume.
+    AbstractFileSystemModeler* reader = deep ? nullptr : CreateFileSystemModeler(volume);
+    if (reader) {
+      reader->Close();
+      delete reader;
+    } else if (!deep) {
+      fprintf(stderr, "%c: holds no file system that a quick scan reads\n", letter);
+      return 1;
+    }
   }
 
-  // This run's key and scan cache.
+  if (deep)
+    UseProgramFolderOfBuild();
+  // A result file names a cache file that a later run reads: then the key and
+  // the cache live in the program's own per-user folders. Otherwise they live
+  // in a work folder of this run (see work_folder.h).
   WorkFolder work;
-  std::string error;
-  if (!work.Create(&error)) {
-    fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+  if (!exportFile.empty() || importing) {
+    ProfileService* profile = ProfileService::GetInstance();
+    profile->Init();
+    ContentCipher::Get()->LoadOrCreateKeyFile(profile->GetUserFolder());
+    if (!importing)
+      RestoreFileUtil::GetInstance()->Init();
+  } else {
+    std::string error;
+    if (!work.Create(&error)) {
+      fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.path()));
+    std::random_device random;
+    RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.path()), [&random] {
+      return (static_cast<uint64_t>(random()) << 32) | random();
+    });
   }
-  ContentCipher::Get()->LoadOrCreateKeyFile(base::UTF8ToUTF16(work.path()));
-  std::random_device random;
-  RestoreFileUtil::GetInstance()->InitIn(base::FilePath(work.path()), [&random] {
-    return (static_cast<uint64_t>(random()) << 32) | random();
-  });
 
   int status = 0;
   {
@@ -156,11 +191,20 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     controller.SetScanObserver(&window);
     controller.SetRestoreObserver(&window);
 
-    ScanParams params;
-    params.mode = 0;
-    params.fileType = 0;
-    params.scope = 0;
-    {
+    if (importing) {
+      // The imported files, shown as the scanned ones are.
+      if (!ReadScanResultFile(base::FilePath(importFile),
+                              [&controller](PartitionerInfo* volume, RecoverFileInfo* file) {
+                                controller.AddFoundFile(volume, file);
+                              })) {
+        fprintf(stderr, "cannot read the result file %s\n", importFile.c_str());
+        status = 1;
+      }
+    } else {
+      ScanParams params;
+      params.mode = deep ? 1 : 0;
+      params.fileType = 0;
+      params.scope = 0;
       base::RunLoop run;
       window.run = &run;
       if (controller.StartScan({volume}, &params))
@@ -168,6 +212,11 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       window.run = nullptr;
     }
     fflush(stdout);
+
+    if (!exportFile.empty() && !WriteScanResultFile(base::FilePath(exportFile))) {
+      fprintf(stderr, "cannot write the result file %s\n", exportFile.c_str());
+      status = 1;
+    }
 
     if (!restoreDir.empty() && !window.files.empty()) {
       const base::FilePath folder(std::filesystem::absolute(restoreDir).string());
@@ -204,7 +253,10 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
 int MaybeRunScanCommand(int argc, char** argv) {
   std::string volume;
   std::string restoreDir;
+  std::string exportFile;
+  std::string importFile;
   bool hashContent = true;
+  bool deep = false;
   bool mine = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -213,13 +265,21 @@ int MaybeRunScanCommand(int argc, char** argv) {
       mine = true;
     } else if (arg == "--restore" && i + 1 < argc) {
       restoreDir = argv[++i];
+    } else if (arg == "--export" && i + 1 < argc) {
+      exportFile = argv[++i];
+    } else if (arg == "--import" && i + 1 < argc) {
+      importFile = argv[++i];
+      mine = true;
     } else if (arg == "--no-content") {
       hashContent = false;
+    } else if (arg == "--deep") {
+      deep = true;
     } else {
       return -1;
     }
   }
-  if (!mine)
+  // A scan, or an import instead of one.
+  if (!mine || (!volume.empty() && !importFile.empty()))
     return -1;
-  return RunScanCommand(volume, restoreDir, hashContent);
+  return RunScanCommand(volume, restoreDir, hashContent, deep, exportFile, importFile);
 }

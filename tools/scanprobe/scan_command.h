@@ -3,20 +3,27 @@
 
 #include <string>
 
-// scanprobe --volume C: [--restore DIR] [--no-content]
+// scanprobe (--volume C: [--deep] [--export FILE] | --import FILE) [--restore DIR]
+//           [--no-content]
 //
-// Quick-scans one volume of the machine the program sees through
-// RecoverController (pacing waits skipped) and prints each found file as one
+// Quick-scans (with --deep: deep-scans) one volume of the machine the program
+// sees through RecoverController (pacing waits skipped) and prints each found file as one
 // JSON line: name, path, size, ctime, mtime (FILETIME), parent and sha256 of
-// the stored content ("" when there is none, or with --no-content). With
-// --restore every found file is then restored into DIR through the restore
-// controller, one JSON line per file: its name, the name written ("" when
-// nothing was) and the result. Returns the process exit code: 2 for bad
-// arguments, 1 when the volume is missing or has no file system that a
-// quick scan reads, or when a restore failed; 0 otherwise. The key and the
-// scan cache live in a work folder of the run (see work_folder.h).
+// the stored content ("" when there is none, or with --no-content). --export
+// then writes the found files to a result file; --import reads the files of
+// a result file instead of scanning (with either option the key and the scan
+// cache live in the program's per-user folders, since a later run reads the
+// cache the result file names; otherwise in a work folder of the run, see
+// work_folder.h). With --restore every file is then restored into DIR through
+// the restore controller, one JSON line per file: its name, the name written
+// ("" when nothing was) and the result. Returns the process exit code: 2 for
+// bad arguments, 1 when the volume is missing or has no file system that a
+// quick scan reads, a result file cannot be read or written, or a restore
+// failed; 0 otherwise.
 int RunScanCommand(const std::string& volume, const std::string& restoreDir,
-                   bool hashContent);
+                   bool hashContent, bool deep = false,
+                   const std::string& exportFile = std::string(),
+                   const std::string& importFile = std::string());
 
 // Parses the arguments after the program name; handles --volume and returns
 // -1 when they are not for this command.

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/strings/string16.h"
+#include "uibase/control.h"
 #include "uibase/window_system.h"
 
 namespace uibase {
 
-class CControlUI;
 class CPaintManagerUI;
 
 namespace test {

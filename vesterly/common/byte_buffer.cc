@@ -30,6 +30,19 @@ bool ByteBuffer::Append(const void* src, uint64_t count) {
   return true;
 }
 
+void ByteBuffer::Truncate(uint64_t size) {
+  if (size >= size_)
+    return;
+  if (size == 0) {
+    Clear();
+    return;
+  }
+  // The block keeps its room; a smaller one is only taken when offered.
+  if (void* shrunk = realloc(data_, static_cast<size_t>(size)))
+    data_ = static_cast<uint8_t*>(shrunk);
+  size_ = size;
+}
+
 bool ByteBuffer::DropFront(int32_t count) {
   if (count <= 0 || !data_ || static_cast<uint64_t>(count) > size_)
     return false;

@@ -22,6 +22,9 @@ class ByteBuffer {
   // count of 0, a size that would pass kMaxSize or a failed allocation.
   bool Append(const void* src, uint64_t count);
 
+  // Drops the bytes from |size| on; nothing when the buffer is not longer.
+  void Truncate(uint64_t size);
+
   // Removes the first |count| bytes. False, changing nothing, for a count
   // of 0 or less, an empty buffer, a count above the size or a failed
   // allocation.

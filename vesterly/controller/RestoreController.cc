@@ -1,14 +1,18 @@
 #include "controller/RestoreController.h"
 
 #include <fcntl.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 
+#include "base/files/file_util.h"
 #include "base/logging.h"
+#include "base/rand_util.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
 #include "controller/RecoverController.h"
@@ -52,7 +56,8 @@ size_t ExtensionDot(const std::string& name) {
   return (dot == std::string::npos || dot == 0) ? std::string::npos : dot;
 }
 
-bool PathExists(const base::FilePath& path) {
+// Whether anything, a dangling link included, has this name.
+bool NameTaken(const base::FilePath& path) {
   struct stat info;
   return lstat(path.value().c_str(), &info) == 0;
 }
@@ -66,6 +71,20 @@ int CreateEmptyFile(const base::FilePath& target, const ExtractProgressCallback&
   close(fd);
   onProgress(0, 0);
   return 0;
+}
+
+// A hidden name in |folder| that nothing has, for a file being written; empty
+// when none was found.
+base::FilePath FreeTemporaryName(const base::FilePath& folder) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char name[40];
+    snprintf(name, sizeof(name), ".restoring-%016llx.part",
+             static_cast<unsigned long long>(base::RandUint64()));
+    base::FilePath path = folder.Append(std::string_view(name));
+    if (!NameTaken(path))
+      return path;
+  }
+  return base::FilePath();
 }
 
 }  // namespace
@@ -229,29 +248,38 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
     }
   };
 
-  for (int n = 0; n < kMaxNumberedNames; ++n) {
-    base::FilePath target = folder.Append(NumberedName(safeName, n));
-    // Nothing that is there, a dangling link included, is ever replaced.
-    if (PathExists(target))
-      continue;
-    int unused = 0;
-    int result = -1;
-    try {
-      result = file->dataSize == 0
-                   ? CreateEmptyFile(target, onProgress)
-                   : modeler->Extract(file, target.AsUTF16(), &unused, onProgress);
-    } catch (const std::exception& e) {
-      LOG(ERROR) << "restore of a file failed: " << e.what();
-      result = -1;
-    } catch (...) {
-      result = -1;
-    }
-    if (result != 0)
-      return -1;
-    plat::GiveToInvokingUser(target);
-    *written = target;
-    return 0;
+  // Written whole under a temporary name first: a failure, a full disk or a
+  // kill never leaves a partial file under a real name.
+  const base::FilePath temp = FreeTemporaryName(folder);
+  if (temp.empty())
+    return -1;
+  int unused = 0;
+  int result = -1;
+  try {
+    result = file->dataSize == 0
+                 ? CreateEmptyFile(temp, onProgress)
+                 : modeler->Extract(file, temp.AsUTF16(), &unused, onProgress);
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "restore of a file failed: " << e.what();
+    result = -1;
+  } catch (...) {
+    result = -1;
   }
+  if (result == 0) {
+    // The name is given only when it is free at that moment; nothing that
+    // is there, a dangling link included, is ever replaced.
+    for (int n = 0; n < kMaxNumberedNames; ++n) {
+      const base::FilePath target = folder.Append(NumberedName(safeName, n));
+      if (base::MoveNoReplace(temp, target)) {
+        plat::GiveToInvokingUser(target);
+        *written = target;
+        return 0;
+      }
+      if (errno != EEXIST)
+        break;
+    }
+  }
+  unlink(temp.value().c_str());
   return -1;
 }
 

@@ -31,7 +31,9 @@ class AbstractRestoreController : public Controller {
 // "restore thread", and posts every step to the UI loop as a call of the
 // owning RecoverController. A file's name never chooses its path: it is
 // reduced to one path component and never replaces anything (a numbered name
-// is taken instead). An empty file is restored as an empty file.
+// is taken instead). An empty file is restored as an empty file. Each file is
+// written under a hidden temporary name in the restore folder and gets its
+// name only when it is whole.
 class RestoreController : public AbstractRestoreController {
  public:
   // Pacing of the thread (through base::PlatformThread::Sleep).
@@ -118,7 +120,7 @@ class RestoreController : public AbstractRestoreController {
   void RunRestore(const std::vector<RecoverFileInfo*>& files, uint64_t generation);
   void RestoreOne(RecoverFileInfo* file);
   // Extracts |file| (an empty one is created) into |folder| under a free
-  // name, set in |written|. 0 written, -1 failed.
+  // name, set in |written|. 0 written, -1 failed (nothing is left behind then).
   int WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
                 const base::FilePath& folder, base::FilePath* written);
   bool IsStopped(uint64_t generation) const;

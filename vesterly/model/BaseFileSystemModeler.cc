@@ -12,10 +12,10 @@
 #include <unordered_set>
 
 #include "base/files/file_path.h"
+#include "base/files/file_util.h"
 #include "base/le_bytes.h"
 #include "base/logging.h"
 #include "base/strings/utf_string_conversions.h"
-#include "common/byte_buffer.h"
 #include "model/NtfsFile.h"
 #include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
@@ -122,9 +122,9 @@ class ExtentReader {
   std::vector<uint8_t>& buffer_;
 };
 
-// The extension search of the system: from the last dot of the name on, or
-// empty; a blank or a backslash after the dot means there is none.
-base::string16 FindExtension(const base::string16& name) {
+}  // namespace
+
+base::string16 FindFileExtension(const base::string16& name) {
   size_t dot = base::string16::npos;
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] == u'.')
@@ -134,8 +134,6 @@ base::string16 FindExtension(const base::string16& name) {
   }
   return dot == base::string16::npos ? base::string16() : name.substr(dot);
 }
-
-}  // namespace
 
 BaseFileSystemModeler::BaseFileSystemModeler(plat::HANDLE volume)
     : volume_(volume) {}
@@ -173,31 +171,24 @@ int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
                                    const base::string16& targetPath, int*,
                                    const ExtractProgressCallback& onProgress) {
   if (!info || info->fileIndex == RecoverFileInfo::kNoFileIndex) return -1;
-  ByteBuffer data;
-  try {
-    if (!info->GetData(&data)) return -1;
-  } catch (const std::exception& e) {
-    LOG(ERROR) << "extract: " << e.what();
-    return -1;
-  }
   // The target is a native path: its backslashes are part of its names.
   base::FilePath path(base::UTF16ToUTF8(targetPath));
   // A new file only: nothing in the way is replaced or followed.
   int fd = open(path.value().c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
-  const uint8_t* p = data.Data();
-  uint64_t left = data.Size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = write(fd, p, std::min<uint64_t>(left, 1u << 30));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<uint64_t>(n);
+  // The content goes through in pieces: any size restores in bounded memory.
+  uint64_t written = 0;
+  bool ok = false;
+  try {
+    ok = info->ReadData(0, UINT64_MAX, [fd, &written](const uint8_t* p, size_t n) {
+      if (!base::WriteFileDescriptor(fd, p, n)) return false;
+      written += n;
+      return true;
+    });
+  } catch (const std::exception& e) {
+    LOG(ERROR) << "extract: " << e.what();
+    ok = false;
   }
   if (close(fd) != 0) ok = false;
   if (!ok) {
@@ -205,7 +196,8 @@ int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
     return -1;
   }
   plat::GiveToInvokingUser(path);
-  uint32_t length = static_cast<uint32_t>(data.Size());
+  const uint32_t length =
+      static_cast<uint32_t>(std::min<uint64_t>(written, UINT32_MAX));
   if (onProgress) onProgress(length, length);
   return 0;
 }
@@ -358,7 +350,7 @@ int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
 
   BuildParentPath(entry.parentNumber, &info->fileFullPath, &info->parentName,
                   &info->pathChain);
-  info->fileExt = FindExtension(info->fileName);
+  info->fileExt = FindFileExtension(info->fileName);
 
   if (onFile) onFile(*info.release());
   return 1;

@@ -16,6 +16,10 @@
 
 class CMftFile;
 
+// The extension search of the system: from the last dot of the name on (dot
+// included), or empty; a blank or a backslash after the dot means none.
+base::string16 FindFileExtension(const base::string16& name);
+
 // Base of the NTFS, FAT and exFAT readers: volume access in sectors and
 // clusters, file content from a cluster list, reporting and extracting found
 // files. Without a volume it serves the restore thread's Extract only.

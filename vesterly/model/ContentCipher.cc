@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <cryptopp/modes.h>
 #include <cryptopp/osrng.h>
 
+#include "base/files/file_util.h"
 #include "base/logging.h"
 #include "base/memory/singleton.h"
 #include "common/byte_buffer.h"
@@ -59,32 +59,6 @@ bool ReadFully(int fd, uint8_t* out, size_t length, off_t offset) {
   return true;
 }
 
-bool WriteFully(int fd, const uint8_t* in, size_t length) {
-  while (length > 0) {
-    ssize_t put = write(fd, in, length);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      return false;
-    in += put;
-    length -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// Renames |from| to |to| unless |to| exists.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS)
-    return false;
-  // The file system cannot rename without replacing: link, then unlink.
-  if (link(from.c_str(), to.c_str()) != 0)
-    return false;
-  return unlink(from.c_str()) == 0;
-}
-
 // Copies |length| bytes behind the end of |out|; returns where they went.
 uint8_t* AppendRaw(ByteBuffer* out, const uint8_t* bytes, size_t length) {
   const uint64_t start = out->Size();
@@ -99,6 +73,21 @@ uint8_t* AppendRaw(std::string* out, const uint8_t* bytes, size_t length) {
   return reinterpret_cast<uint8_t*>(out->data()) + start;
 }
 
+// Runs |length| bytes through |cipher|; a library failure is reported as
+// |error|.
+template <typename Cipher>
+void ProcessPiece(Cipher& cipher, const uint8_t* in, uint8_t* out, size_t length,
+                  const char* error) {
+  if (length == 0)
+    return;
+  try {
+    cipher.ProcessData(out, in, length);
+  } catch (const CryptoPP::Exception& e) {
+    std::cout << e.what() << std::endl;
+    throw std::runtime_error(error);
+  }
+}
+
 class CfbEncryptStream : public ContentCipher::EncryptStream {
  public:
   CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
@@ -110,14 +99,7 @@ class CfbEncryptStream : public ContentCipher::EncryptStream {
   }
 
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
-    if (length == 0)
-      return;
-    try {
-      cipher_.ProcessData(out, in, length);
-    } catch (const CryptoPP::Exception& e) {
-      std::cout << e.what() << std::endl;
-      throw std::runtime_error(kEncryptError);
-    }
+    ProcessPiece(cipher_, in, out, length, kEncryptError);
   }
 
   void Restart() override {
@@ -132,6 +114,19 @@ class CfbEncryptStream : public ContentCipher::EncryptStream {
  private:
   CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher_;
   std::array<uint8_t, ContentCipher::kIvSize> iv_{};
+};
+
+class CfbDecryptStream : public ContentCipher::DecryptStream {
+ public:
+  CfbDecryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
+      : cipher_(key, key_size, iv) {}
+
+  void Process(const uint8_t* in, uint8_t* out, size_t length) override {
+    ProcessPiece(cipher_, in, out, length, kDecryptError);
+  }
+
+ private:
+  CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher_;
 };
 
 }  // namespace
@@ -218,7 +213,7 @@ void ContentCipher::MoveAside(const base::FilePath& path) {
     std::string target = path.value() + ".bad";
     if (i > 0)
       target += std::to_string(i);
-    if (RenameNoReplace(path.value(), target)) {
+    if (base::MoveNoReplace(path, base::FilePath(target))) {
       LOG(WARNING) << "Unusable key file moved to " << target;
       return;
     }
@@ -243,7 +238,7 @@ void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
   std::array<uint8_t, kKeyFileSize> bytes{};
   std::memcpy(bytes.data(), key_.data(), kKeySize);
   std::memcpy(bytes.data() + kKeySize, iv_.data(), kIvSize);
-  bool ok = WriteFully(fd, bytes.data(), bytes.size());
+  bool ok = base::WriteFileDescriptor(fd, bytes.data(), bytes.size());
   CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
   if (close(fd) != 0)
     ok = false;
@@ -321,4 +316,15 @@ std::unique_ptr<ContentCipher::EncryptStream> ContentCipher::NewEncryptStream()
     return nullptr;
   return std::make_unique<CfbEncryptStream>(key_.data(), key_.size(),
                                             iv_.data());
+}
+
+std::unique_ptr<ContentCipher::DecryptStream> ContentCipher::NewDecryptStream(
+    const uint8_t* feedback) const {
+  if (!has_key_)
+    return nullptr;
+  // With a full block of feedback, the block before a position is the IV
+  // from which the rest of the content decrypts.
+  static_assert(kBlockSize == kIvSize);
+  return std::make_unique<CfbDecryptStream>(key_.data(), key_.size(),
+                                            feedback ? feedback : iv_.data());
 }

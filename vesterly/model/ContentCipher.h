@@ -32,6 +32,8 @@ class ContentCipher {
   static constexpr size_t kKeySize = 32;
   static constexpr size_t kIvSize = 16;
   static constexpr size_t kKeyFileSize = kKeySize + kIvSize;
+  // AES block: the feedback of the CFB mode.
+  static constexpr size_t kBlockSize = 16;
 
   // The process-wide object, made by Create on first use and deleted at
   // process exit. The application start keys it with LoadOrCreateKeyFile.
@@ -75,6 +77,21 @@ class ContentCipher {
   };
   // Null without a key.
   std::unique_ptr<EncryptStream> NewEncryptStream() const;
+
+  // Decrypts one content, or the rest of it from a block boundary, piece by
+  // piece.
+  class DecryptStream {
+   public:
+    virtual ~DecryptStream() = default;
+    // Decrypts |length| bytes from |in| to |out| (they may be the same).
+    virtual void Process(const uint8_t* in, uint8_t* out, size_t length) = 0;
+  };
+  // Null without a key. |feedback|, when given, is the stored block of
+  // kBlockSize bytes just before the first byte to decrypt, which must lie
+  // on a block boundary of the content; without it decryption starts at the
+  // content's beginning.
+  std::unique_ptr<DecryptStream> NewDecryptStream(
+      const uint8_t* feedback = nullptr) const;
 
   // Key file path under |folder|: <folder>/data/locales.dat.
   static base::FilePath KeyFilePath(const base::FilePath& folder);

@@ -69,9 +69,10 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
   return header;
 }
 
-// Offsets from kInvalidIndex on cannot be kept in a record.
-bool Addressable(uint64_t offset) {
-  return offset < FileRecoverUtilBase::kInvalidIndex;
+// Whether |length| bytes at |offset| lie within what a file offset reaches.
+bool Addressable(uint64_t offset, uint64_t length) {
+  constexpr uint64_t kMax = std::numeric_limits<off_t>::max();
+  return offset <= kMax && length <= kMax - offset;
 }
 
 }  // namespace
@@ -118,6 +119,11 @@ void FileRecoverUtilBase::SetFilePath(const base::FilePath& folder,
 base::FilePath FileRecoverUtilBase::GetFilePath() const {
   std::lock_guard<std::mutex> hold(pathLock_);
   return path_;
+}
+
+base::string16 FileRecoverUtilBase::GetName() const {
+  const base::FilePath path = GetFilePath();
+  return path.empty() ? base::string16() : path.BaseName().AsUTF16();
 }
 
 void FileRecoverUtilBase::CloseAppendFile() {
@@ -188,29 +194,27 @@ int FileRecoverUtilBase::OpenFileForAppend(const base::FilePath& path) {
   return fd;
 }
 
-uint32_t FileRecoverUtilBase::AppendBlob(const uint8_t* bytes,
-                                         uint32_t length) {
-  if (!bytes || length == 0 || blobOpen_ || !Addressable(writeOffset_))
+int64_t FileRecoverUtilBase::AppendBlob(const uint8_t* bytes,
+                                        uint32_t length) {
+  if (!bytes || length == 0 || blobOpen_)
     return kInvalidIndex;
   int fd = OpenForAppend();
   if (fd < 0)
     return kInvalidIndex;
   const uint64_t offset = writeOffset_;
-  if (!Addressable(offset) || !WriteAt(fd, bytes, length, offset)) {
+  if (!Addressable(offset, length) || !WriteAt(fd, bytes, length, offset)) {
     // The next content opens the file afresh.
     CloseAppendFile();
     return kInvalidIndex;
   }
   writeOffset_ = offset + length;
-  return static_cast<uint32_t>(offset);
+  return static_cast<int64_t>(offset);
 }
 
 bool FileRecoverUtilBase::BeginBlob() {
-  if (blobOpen_ || !Addressable(writeOffset_))
+  if (blobOpen_)
     return false;
   if (OpenForAppend() < 0)
-    return false;
-  if (!Addressable(writeOffset_))
     return false;
   blobOpen_ = true;
   blobLength_ = 0;
@@ -226,7 +230,7 @@ bool FileRecoverUtilBase::AppendBlobChunk(const uint8_t* bytes,
     return true;
   // A content is read back with a 32-bit length.
   if (!bytes || length > std::numeric_limits<uint32_t>::max() - blobLength_ ||
-      appendFd_ < 0 ||
+      appendFd_ < 0 || !Addressable(writeOffset_, blobLength_ + length) ||
       !WriteAt(appendFd_, bytes, length, writeOffset_ + blobLength_)) {
     blobFailed_ = true;
     return false;
@@ -235,7 +239,7 @@ bool FileRecoverUtilBase::AppendBlobChunk(const uint8_t* bytes,
   return true;
 }
 
-uint32_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
+int64_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
   if (stored_length)
     *stored_length = 0;
   if (!blobOpen_)
@@ -250,7 +254,7 @@ uint32_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
   writeOffset_ += blobLength_;
   if (stored_length)
     *stored_length = blobLength_;
-  return static_cast<uint32_t>(offset);
+  return static_cast<int64_t>(offset);
 }
 
 void FileRecoverUtilBase::CancelBlob() {
@@ -259,9 +263,24 @@ void FileRecoverUtilBase::CancelBlob() {
   blobFailed_ = false;
 }
 
-std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(
-    uint32_t offset, uint32_t length) const {
-  if (length == 0 || offset < kHeaderSize)
+FileRecoverUtilBase::BlobReader::BlobReader(int fd, uint64_t offset,
+                                             uint64_t length)
+    : fd_(fd), offset_(offset), length_(length) {}
+
+FileRecoverUtilBase::BlobReader::~BlobReader() {
+  close(fd_);
+}
+
+bool FileRecoverUtilBase::BlobReader::Read(uint64_t at, uint8_t* out,
+                                           size_t count) const {
+  if (at > length_ || count > length_ - at)
+    return false;
+  return ReadAt(fd_, out, count, offset_ + at);
+}
+
+std::unique_ptr<FileRecoverUtilBase::BlobReader> FileRecoverUtilBase::OpenBlob(
+    int64_t offset, uint64_t length) const {
+  if (length == 0 || offset < static_cast<int64_t>(kHeaderSize))
     return nullptr;
   const base::FilePath path = GetFilePath();
   if (path.empty())
@@ -269,19 +288,27 @@ std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(
   int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return nullptr;
-  std::unique_ptr<uint8_t[]> result;
+  const uint64_t start = static_cast<uint64_t>(offset);
   struct stat st;
   std::array<uint8_t, kHeaderSize> header{};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<uint64_t>(st.st_size) >= kHeaderSize &&
-      ReadAt(fd, header.data(), header.size(), 0) &&
-      std::memcmp(header.data(), kMagic, sizeof(kMagic)) == 0 &&
-      static_cast<uint64_t>(offset) + length <=
-          static_cast<uint64_t>(st.st_size)) {
-    result.reset(new (std::nothrow) uint8_t[length]);
-    if (result && !ReadAt(fd, result.get(), length, offset))
-      result.reset();
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) < start ||
+      length > static_cast<uint64_t>(st.st_size) - start ||
+      !ReadAt(fd, header.data(), header.size(), 0) ||
+      std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0) {
+    close(fd);
+    return nullptr;
   }
-  close(fd);
+  return std::make_unique<BlobReader>(fd, start, length);
+}
+
+std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(
+    int64_t offset, uint32_t length) const {
+  std::unique_ptr<BlobReader> blob = OpenBlob(offset, length);
+  if (!blob)
+    return nullptr;
+  std::unique_ptr<uint8_t[]> result(new (std::nothrow) uint8_t[length]);
+  if (result && !blob->Read(0, result.get(), length))
+    result.reset();
   return result;
 }

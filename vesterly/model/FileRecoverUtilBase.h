@@ -25,7 +25,7 @@
 class FileRecoverUtilBase {
  public:
   // "Nothing stored" offset.
-  static constexpr uint32_t kInvalidIndex = 0xFFFFFFFFu;
+  static constexpr int64_t kInvalidIndex = -1;
   static constexpr uint32_t kHeaderSize = 28;
 
   FileRecoverUtilBase();
@@ -44,11 +44,12 @@ class FileRecoverUtilBase {
   // every later operation fails.
   void SetFilePath(const base::FilePath& folder, const base::string16& name);
   base::FilePath GetFilePath() const;
+  // The bare name of the data file; empty when there is none.
+  base::string16 GetName() const;
 
   // Stores |length| bytes; returns their offset in the file, or kInvalidIndex
-  // when they cannot be stored (no bytes, write failure, or an offset that
-  // would not fit in 32 bits).
-  uint32_t AppendBlob(const uint8_t* bytes, uint32_t length);
+  // when they cannot be stored (no bytes or a write failure).
+  int64_t AppendBlob(const uint8_t* bytes, uint32_t length);
 
   // Chunked form of AppendBlob for contents too large to hold in memory:
   // BeginBlob, AppendBlobChunk for each piece, then FinishBlob (the offset of
@@ -56,16 +57,40 @@ class FileRecoverUtilBase {
   // FinishBlob fail. A content longer than 4 GiB - 1 bytes cannot be stored.
   bool BeginBlob();
   bool AppendBlobChunk(const uint8_t* bytes, size_t length);
-  uint32_t FinishBlob(uint64_t* stored_length = nullptr);
+  int64_t FinishBlob(uint64_t* stored_length = nullptr);
   void CancelBlob();
 
-  // |length| bytes at |offset|, or null when the file is missing, short or
-  // foreign, or the range does not lie within the file's contents (checked
-  // before anything is allocated).
-  std::unique_ptr<uint8_t[]> ReadBlob(uint32_t offset, uint32_t length) const;
+  // A stored content opened for reading: the data file is checked once, then
+  // read in pieces.
+  class BlobReader {
+   public:
+    BlobReader(int fd, uint64_t offset, uint64_t length);
+    ~BlobReader();
+    BlobReader(const BlobReader&) = delete;
+    BlobReader& operator=(const BlobReader&) = delete;
+
+    uint64_t length() const { return length_; }
+    // |count| bytes from |at| within the content. False for a range beyond
+    // the content or a failed read.
+    bool Read(uint64_t at, uint8_t* out, size_t count) const;
+
+   private:
+    int fd_;
+    uint64_t offset_;
+    uint64_t length_;
+  };
+
+  // The content of |length| bytes at |offset|, or null when the file is
+  // missing, short or foreign, or the range does not lie within the file's
+  // contents.
+  std::unique_ptr<BlobReader> OpenBlob(int64_t offset, uint64_t length) const;
+
+  // |length| bytes at |offset| in a new buffer, or null as OpenBlob (the
+  // range is checked before anything is allocated) or on a failed read.
+  std::unique_ptr<uint8_t[]> ReadBlob(int64_t offset, uint32_t length) const;
 
   uint64_t GetWriteOffset() const { return writeOffset_; }
-  // Lets tests reach offsets near the 32-bit limit without writing gigabytes.
+  // Lets tests reach large offsets without writing gigabytes.
   void SetWriteOffsetForTesting(uint64_t offset) { writeOffset_ = offset; }
 
  protected:

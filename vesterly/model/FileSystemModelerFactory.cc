@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/DeepFileSystemModeler.h"
 #include "model/ExfatFileSystemModeler.h"
 #include "model/FatFileSystemModeler.h"
 #include "model/NtfsFileSystemModeler.h"
@@ -44,7 +45,12 @@ AbstractFileSystemModeler* CreateFileSystemModeler(PartitionerInfo* volume) {
 }
 
 AbstractFileSystemModeler* CreateModeler(int mode, PartitionerInfo* volume) {
-  // The deep-scan reader (mode 1) is not built yet.
-  if (mode == 1) return nullptr;
+  if (mode == 1) {
+    // A reader whose engine cannot be loaded still comes back; its scan
+    // reports nothing.
+    auto* reader = new DeepFileSystemModeler(volume);
+    reader->Open();
+    return reader;
+  }
   return CreateFileSystemModeler(volume);
 }

@@ -85,10 +85,10 @@ bool MatchesScopeOf(const ScanParams& params, const RecoverFileInfo& file) {
 bool IsUnderDesktop(const base::string16& path) {
   if (path.empty())
     return false;
+  // Either folder may be missing (most systems have no desktop for all
+  // users); only one that exists can match.
   base::string16 common = DesktopInVolumeForm(plat::DIR_COMMON_DESKTOP);
-  if (common.empty())
-    return false;
-  if (StartsWithNoCase(path, common))
+  if (!common.empty() && StartsWithNoCase(path, common))
     return true;
   base::string16 user = DesktopInVolumeForm(plat::DIR_USER_DESKTOP);
   return !user.empty() && StartsWithNoCase(path, user);

@@ -24,8 +24,8 @@ bool MatchesFileTypeOf(const ScanParams& params, const RecoverFileInfo& file);
 bool MatchesScopeOf(const ScanParams& params, const RecoverFileInfo& file);
 
 // Whether |path| ("C:\Users\...\") begins with the common desktop folder or
-// the user's desktop folder, in the volume form, ignoring letter case. False
-// when the common desktop folder cannot be looked up.
+// the user's desktop folder, in the volume form, ignoring letter case. A
+// folder that does not exist matches nothing; false when neither exists.
 bool IsUnderDesktop(const base::string16& path);
 
 // Whether |path| (relative to the volume root) begins with "$RECYCLE.BIN",

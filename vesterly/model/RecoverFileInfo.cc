@@ -1,7 +1,8 @@
 #include "model/RecoverFileInfo.h"
 
-#include <memory>
+#include <cstdint>
 
+#include "common/byte_buffer.h"
 #include "model/FileRecoverUtilBase.h"
 #include "model/RestoreFileCumstomUtil.h"
 #include "model/RestoreFileUtil.h"
@@ -18,22 +19,51 @@ RecoverFileInfo::RecoverFileInfo()
       fileAttributes(0),
       curDirectoryFileReferenceNumber(-1),
       zipedDataSize(0),
-      fileIndex(kNoFileIndex) {}
+      fileIndex(kNoFileIndex),
+      dataFile(nullptr) {}
 
 RecoverFileInfo::~RecoverFileInfo() = default;
 
 bool RecoverFileInfo::GetData(ByteBuffer* out) const {
-  if (!out || zipedDataSize <= 0 || dataSize <= 0 || fileIndex == kNoFileIndex)
+  return GetDataRange(0, UINT64_MAX, out);
+}
+
+bool RecoverFileInfo::GetDataRange(uint64_t offset, uint64_t length,
+                                   ByteBuffer* out) const {
+  if (!out)
     return false;
-  // A stored length is a 32-bit count; anything larger was never stored.
-  if (zipedDataSize > int64_t{0xFFFFFFFF}) return false;
-  FileRecoverUtilBase* source =
-      dataSource == 1 ? static_cast<FileRecoverUtilBase*>(
-                            RestoreFileCumstomUtil::GetInstance())
-                      : RestoreFileUtil::GetInstance();
-  if (!source) return false;
-  uint32_t length = static_cast<uint32_t>(zipedDataSize);
-  std::unique_ptr<uint8_t[]> bytes = source->ReadBlob(fileIndex, length);
-  if (!bytes) return false;
-  return DecryptBlob(bytes.get(), length, out) != -1;
+  const uint64_t before = out->Size();
+  bool ok = false;
+  try {
+    ok = ReadData(offset, length, [out](const uint8_t* bytes, size_t count) {
+      return out->Append(bytes, count);
+    });
+  } catch (...) {
+    out->Truncate(before);
+    throw;
+  }
+  if (!ok)
+    out->Truncate(before);
+  return ok;
+}
+
+bool RecoverFileInfo::ReadData(
+    uint64_t offset, uint64_t length,
+    const std::function<bool(const uint8_t*, size_t)>& sink) const {
+  if (zipedDataSize <= 0 || dataSize <= 0 || fileIndex < 0)
+    return false;
+  const FileRecoverUtilBase* source = GetDataFile();
+  if (!source)
+    return false;
+  return ReadDecryptedContent(*source, fileIndex,
+                              static_cast<uint64_t>(zipedDataSize), offset,
+                              length, sink);
+}
+
+const FileRecoverUtilBase* RecoverFileInfo::GetDataFile() const {
+  if (dataSource != 1)
+    return RestoreFileUtil::GetInstance();
+  if (dataFile)
+    return dataFile;
+  return RestoreFileCumstomUtil::GetInstance();
 }

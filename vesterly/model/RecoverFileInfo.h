@@ -1,12 +1,15 @@
 #ifndef VESTERLY_MODEL_RECOVERFILEINFO_H_
 #define VESTERLY_MODEL_RECOVERFILEINFO_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/strings/string16.h"
 
 class ByteBuffer;
+class FileRecoverUtilBase;
 
 // One directory of a found file's folder chain, from the volume root down.
 struct PathChainEntry {
@@ -20,7 +23,7 @@ struct PathChainEntry {
 // values (100 ns since 1601-01-01).
 class RecoverFileInfo {
  public:
-  static constexpr uint32_t kNoFileIndex = 0xFFFFFFFFu;
+  static constexpr int64_t kNoFileIndex = -1;
 
   RecoverFileInfo();
   ~RecoverFileInfo();
@@ -29,6 +32,21 @@ class RecoverFileInfo {
   // stored, the file is empty, or the data file cannot be read; |out| is then
   // left as it was. A cipher exception passes to the caller.
   bool GetData(ByteBuffer* out) const;
+  // The same for the bytes [offset, offset + length) of the content only (cut
+  // at its end), reading no more of the data file than they need. False also
+  // for an offset at or beyond the content's end.
+  bool GetDataRange(uint64_t offset, uint64_t length, ByteBuffer* out) const;
+  // Hands the decrypted bytes [offset, offset + length) of the content to
+  // |sink| piece by piece, holding one piece in memory; false as
+  // GetDataRange, or when |sink| returns false (the pieces before were handed
+  // over). A cipher exception passes to the caller.
+  bool ReadData(uint64_t offset, uint64_t length,
+                const std::function<bool(const uint8_t*, size_t)>& sink) const;
+
+  // The data file that holds the stored content: this run's scan cache, or
+  // for an imported record (dataSource 1) its import's file (dataFile), or
+  // the last imported one when it has none.
+  const FileRecoverUtilBase* GetDataFile() const;
 
   int32_t dataSource;  // 1: imported data file; anything else: this run's cache
   base::string16 partitionName;
@@ -46,7 +64,9 @@ class RecoverFileInfo {
   base::string16 parentName;
   std::vector<PathChainEntry> pathChain;
   int64_t zipedDataSize;  // stored length
-  uint32_t fileIndex;     // stored offset, kNoFileIndex when none
+  int64_t fileIndex;      // stored offset, kNoFileIndex when none
+  // Imported records: the data file of their own import; not owned.
+  const FileRecoverUtilBase* dataFile;
 };
 
 #endif  // VESTERLY_MODEL_RECOVERFILEINFO_H_

@@ -1,6 +1,7 @@
 #include "model/RestoreFileCumstomUtil.h"
 
 #include "base/memory/singleton.h"
+#include "model/RestoreFileUtil.h"
 
 // static
 RestoreFileCumstomUtil* RestoreFileCumstomUtil::GetInstance() {
@@ -9,3 +10,22 @@ RestoreFileCumstomUtil* RestoreFileCumstomUtil::GetInstance() {
 
 RestoreFileCumstomUtil::RestoreFileCumstomUtil() = default;
 RestoreFileCumstomUtil::~RestoreFileCumstomUtil() = default;
+
+const FileRecoverUtilBase* RestoreFileCumstomUtil::AddImportedFile(
+    const base::string16& name) {
+  // Names from a file never choose a path: only the program's own pattern.
+  const base::string16 accepted =
+      RestoreFileUtil::IsCacheFileName(name) ? name : base::string16();
+  if (!accepted.empty())
+    SetFileName(accepted);
+  std::lock_guard<std::mutex> hold(importedLock_);
+  for (const auto& file : imported_) {
+    if (file->GetName() == accepted)
+      return file.get();
+  }
+  auto file = std::make_unique<FileRecoverUtilBase>();
+  if (!accepted.empty())
+    file->SetFileName(accepted);
+  imported_.push_back(std::move(file));
+  return imported_.back().get();
+}

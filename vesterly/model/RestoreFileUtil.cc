@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <limits>
 #include <string>
 
 #include "base/logging.h"
 #include "base/memory/singleton.h"
 #include "base/rand_util.h"
+#include "base/strings/string_number_conversions.h"
 #include "base/strings/utf_string_conversions.h"
 #include "Profile/ProfileService.h"
 
@@ -29,6 +31,23 @@ RestoreFileUtil::~RestoreFileUtil() = default;
 base::string16 RestoreFileUtil::MakeCacheFileName(uint64_t random) {
   const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(random));
   return u"rkdata" + base::ASCIIToUTF16(std::to_string(low)) + u".dat";
+}
+
+// static
+bool RestoreFileUtil::IsCacheFileName(const base::string16& name) {
+  const base::StringPiece16 prefix = u"rkdata";
+  const base::StringPiece16 suffix = u".dat";
+  const base::StringPiece16 text = name;
+  if (text.size() <= prefix.size() + suffix.size() || text.substr(0, prefix.size()) != prefix ||
+      text.substr(text.size() - suffix.size()) != suffix)
+    return false;
+  int64_t number = 0;
+  if (!base::StringToInt64(text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()),
+                           &number) ||
+      number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+    return false;
+  // Only the form the program writes: no sign but '-', no leading zeros.
+  return MakeCacheFileName(static_cast<uint32_t>(static_cast<int32_t>(number))) == name;
 }
 
 bool RestoreFileUtil::Init() {

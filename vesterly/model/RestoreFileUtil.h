@@ -31,6 +31,8 @@ class RestoreFileUtil : public FileRecoverUtilBase {
 
   // "rkdata" + the low 32 bits of |random| as a signed decimal + ".dat".
   static base::string16 MakeCacheFileName(uint64_t random);
+  // Whether |name| is exactly a name that MakeCacheFileName gives.
+  static bool IsCacheFileName(const base::string16& name);
 
  private:
   base::string16 fileName_;

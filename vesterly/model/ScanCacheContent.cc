@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
@@ -74,10 +75,57 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
   if (!begun)
     return none;
   uint64_t stored = 0;
-  const uint32_t index = cache->FinishBlob(&stored);
+  const int64_t index = cache->FinishBlob(&stored);
   if (index == FileRecoverUtilBase::kInvalidIndex)
     return none;
   return {index, static_cast<int64_t>(stored)};
+}
+
+bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
+                          uint64_t storedLength, uint64_t from, uint64_t count,
+                          const PlainContentSink& sink,
+                          const ContentCipher* cipher) {
+  if (!sink || from >= storedLength || count == 0)
+    return false;
+  const uint64_t end = from + std::min(count, storedLength - from);
+  std::unique_ptr<FileRecoverUtilBase::BlobReader> blob =
+      cache.OpenBlob(offset, storedLength);
+  if (!blob)
+    return false;
+  if (!cipher)
+    cipher = ContentCipher::Get();
+
+  // Decryption starts at the block that holds |from|, fed by the stored
+  // block before it.
+  constexpr uint64_t kBlock = ContentCipher::kBlockSize;
+  uint64_t pos = from - from % kBlock;
+  uint8_t feedback[kBlock];
+  if (pos > 0 && !blob->Read(pos - kBlock, feedback, kBlock))
+    return false;
+  std::unique_ptr<ContentCipher::DecryptStream> stream =
+      cipher->NewDecryptStream(pos > 0 ? feedback : nullptr);
+  if (!stream)
+    return false;
+
+  std::vector<uint8_t> piece;
+  try {
+    piece.resize(static_cast<size_t>(
+        std::min<uint64_t>(end - pos, kContentChunkSize)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  while (pos < end) {
+    const size_t length =
+        static_cast<size_t>(std::min<uint64_t>(end - pos, piece.size()));
+    if (!blob->Read(pos, piece.data(), length))
+      return false;
+    stream->Process(piece.data(), piece.data(), length);
+    const size_t skip = pos < from ? static_cast<size_t>(from - pos) : 0;
+    if (!sink(piece.data() + skip, length - skip))
+      return false;
+    pos += length;
+  }
+  return true;
 }
 
 int DecryptBlob(const uint8_t* bytes, uint32_t length, ByteBuffer* out) {

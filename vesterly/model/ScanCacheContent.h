@@ -37,7 +37,7 @@ struct ContentStoreState {
 // Where a content was stored: fileIndex is FileRecoverUtilBase::kInvalidIndex
 // and zipedDataSize 0 when nothing was stored.
 struct StoredContent {
-  uint32_t fileIndex;
+  int64_t fileIndex;
   int64_t zipedDataSize;
 };
 
@@ -51,6 +51,21 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
                                      const ContentCipher* cipher = nullptr,
                                      ContentStoreState* state = nullptr);
+
+// Receives decrypted bytes piece by piece; returns false to stop.
+using PlainContentSink = std::function<bool(const uint8_t* bytes, size_t length)>;
+
+// Reads the bytes [from, from + count) of the content of |storedLength|
+// bytes stored at |offset| in |cache| (cut at the content's end), decrypts
+// them with |cipher| (the process-wide one when null) and hands them to
+// |sink| in pieces of at most kContentChunkSize bytes, holding one piece in
+// memory at a time; only the blocks of the range are read. False when the
+// range starts at or beyond the content's end, the data file cannot be read,
+// there is no key, or |sink| returns false.
+bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
+                          uint64_t storedLength, uint64_t from, uint64_t count,
+                          const PlainContentSink& sink,
+                          const ContentCipher* cipher = nullptr);
 
 // Decrypts |length| bytes with the process-wide cipher (created if needed)
 // and appends them to |out|: 0, or -1 for missing bytes or a failed

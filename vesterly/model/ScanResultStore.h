@@ -22,6 +22,7 @@ struct DefaultSingletonTraits;
 class ScanResultStore {
  public:
   using FileList = std::vector<RecoverFileInfo*>;
+  using PartitionMap = std::map<PartitionerInfo*, std::unique_ptr<FileList>>;
 
   static ScanResultStore* GetInstance();
 
@@ -54,6 +55,8 @@ class ScanResultStore {
   // Read directly by the result views; the search box takes the search lock
   // around its own changes of the search results.
   const FileList& GetAllFiles() const { return allFiles_; }
+  // The volumes and their files, in the store's order of volumes.
+  const PartitionMap& GetPartitionFiles() const { return partitionFiles_; }
   const FileList& GetCheckedFiles() const { return checkedFiles_; }
   FileList& GetSearchResults() { return searchResults_; }
   base::Lock& GetCheckedLock() { return checkedLock_; }
@@ -64,7 +67,7 @@ class ScanResultStore {
   ScanResultStore();
   ~ScanResultStore();
 
-  std::map<PartitionerInfo*, std::unique_ptr<FileList>> partitionFiles_;
+  PartitionMap partitionFiles_;
   FileList allFiles_;
   base::Lock filesLock_;
   FileList checkedFiles_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,22 @@ TEST(ByteBufferTest, AppendAndDropFront) {
   EXPECT_EQ("x", Contents(buffer));
   buffer.Clear();
   EXPECT_EQ(0u, buffer.Size());
+}
+
+TEST(ByteBufferTest, TruncateOnlyShortens) {
+  ByteBuffer buffer;
+  buffer.Truncate(0);
+  EXPECT_EQ(0u, buffer.Size());
+  ASSERT_TRUE(buffer.Append("abcdef", 6));
+  const std::pair<uint64_t, std::string> cases[] = {
+      {10, "abcdef"}, {6, "abcdef"}, {4, "abcd"}, {1, "a"}, {0, ""}};
+  for (const auto& [size, left] : cases) {
+    buffer.Truncate(size);
+    EXPECT_EQ(left, Contents(buffer)) << size;
+  }
+  EXPECT_EQ(nullptr, buffer.Data());
+  ASSERT_TRUE(buffer.Append("x", 1));
+  EXPECT_EQ("x", Contents(buffer));
 }
 
 TEST(ByteBufferTest, GrowthBeyondTheLimitFailsAndChangesNothing) {

@@ -50,6 +50,8 @@ class GatedSleeper : public base::Sleeper {
 
 class StoppingWindow : public ui::VesterlyBaseWindow {
  public:
+  const char16_t* GetWindowClassName() const override { return u"StoppingWindow"; }
+  base::string16 GetSkinFile() override { return base::string16(); }
   void OnFileFound(PartitionerInfo*, RecoverFileInfo* file) override {
     files.push_back(file);
     if (files.size() == stopAfter) {

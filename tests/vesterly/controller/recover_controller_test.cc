@@ -1,6 +1,8 @@
 #include "controller/RecoverController.h"
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "model/ScanResultStore.h"
 #include "model/VolumePathMapping.h"
 #include "platform/special_folders.h"
+#include "tests/support/scoped_environment.h"
 
 namespace controller_test {
 namespace {
@@ -191,12 +194,51 @@ TEST_F(RecoverControllerTest, ScopeOfTheDesktopFolders) {
     EXPECT_FALSE(IsUnderDesktop(u""));
   }
   {
-    // Without the common desktop folder the user's one does not count either.
+    // Without the common desktop folder the user's one still counts.
     base::ScopedPathOverride commonDesktop(plat::DIR_COMMON_DESKTOP,
                                            base::FilePath((base / "missing").string()));
+    EXPECT_TRUE(IsUnderDesktop(mineForm + u"\\"));
+    EXPECT_FALSE(IsUnderDesktop(commonForm + u"\\"));
+    // Neither folder: nothing is on a desktop.
+    base::ScopedPathOverride noUserDesktop(plat::DIR_USER_DESKTOP,
+                                           base::FilePath((base / "gone").string()));
     EXPECT_FALSE(IsUnderDesktop(mineForm + u"\\"));
   }
   fs::remove_all(base);
+}
+
+TEST_F(RecoverControllerTest, ScopeOfTheInvokingUsersOwnDesktop) {
+  // The real folders, as an account sees them: its XDG desktop, and the
+  // system's desktop for all users, which Linux systems mostly lack.
+  const fs::path home = fs::path(TOLVANE_SOURCE_DIR) / "build" /
+                        ("desktop_home_" + std::to_string(getpid()));
+  fs::create_directories(home / ".config");
+  fs::create_directories(home / "Desktop");
+  fs::create_directories(home / "桌面");
+  const std::u16string plainForm = ToVolumePath(base::FilePath((home / "Desktop").string()));
+  const std::u16string namedForm = ToVolumePath(base::FilePath((home / "桌面").string()));
+  if (plainForm.empty() || namedForm.empty()) {
+    fs::remove_all(home);
+    GTEST_SKIP() << "the build folder is not on the volume mounted at /";
+  }
+  test_support::ScopedUnsetEnvironment env(
+      {"HOME", "XDG_CONFIG_HOME", "PKEXEC_UID", "SUDO_UID"});
+  setenv("HOME", home.c_str(), 1);
+
+  // The default desktop folder of an account without user-dirs.dirs.
+  EXPECT_TRUE(IsUnderDesktop(plainForm + u"\\a\\"));
+  EXPECT_FALSE(IsUnderDesktop(namedForm + u"\\a\\"));
+  // The one that user-dirs.dirs names.
+  {
+    std::ofstream dirs(home / ".config" / "user-dirs.dirs");
+    dirs << "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n";
+  }
+  EXPECT_TRUE(IsUnderDesktop(namedForm + u"\\a\\"));
+  EXPECT_FALSE(IsUnderDesktop(plainForm + u"\\a\\"));
+  // A desktop folder that is not there keeps nothing.
+  fs::remove(home / "桌面");
+  EXPECT_FALSE(IsUnderDesktop(namedForm + u"\\a\\"));
+  fs::remove_all(home);
 }
 
 TEST_F(RecoverControllerTest, AddFoundFileStoresImportedRecordsUnchanged) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -34,14 +35,20 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kThrowSize = 7;
 constexpr int64_t kFailSize = 9;
+// Half written, then a failure or an exception, leaving the half behind.
+constexpr int64_t kHalfThenFailSize = 11;
+constexpr int64_t kHalfThenThrowSize = 13;
 
 std::string ContentOf(const RecoverFileInfo& file) {
   return "content of " + base::UTF16ToUTF8(file.fileName);
 }
 
 // Writes "content of <name>" to a new file, reporting progress twice.
+// |midway|, when set, runs with the file half written.
 class WritingModeler : public AbstractFileSystemModeler {
  public:
+  explicit WritingModeler(const std::function<void(const fs::path&)>* midway)
+      : midway_(midway) {}
   int Open() override { return 1; }
   int64_t Scan(PartitionerInfo*, const std::atomic<uint32_t>*, base::WaitableEvent*,
                const FileFoundCallback&, const ScanProgressCallback&) override {
@@ -58,13 +65,27 @@ class WritingModeler : public AbstractFileSystemModeler {
     if (fd < 0)
       return -1;
     std::string content = ContentOf(*info);
-    bool ok = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    const size_t half = content.size() / 2;
+    bool ok = write(fd, content.data(), half) == static_cast<ssize_t>(half);
+    if (midway_ && *midway_)
+      (*midway_)(fs::path(path));
+    if (info->dataSize == kHalfThenFailSize || info->dataSize == kHalfThenThrowSize) {
+      close(fd);
+      if (info->dataSize == kHalfThenThrowSize)
+        throw std::runtime_error("Error decrypting");
+      return -1;
+    }
+    ok = ok && write(fd, content.data() + half, content.size() - half) ==
+                   static_cast<ssize_t>(content.size() - half);
     close(fd);
     onProgress(1, 2);
     onProgress(2, 2);
     return ok ? 0 : -1;
   }
   void Close() override {}
+
+ private:
+  const std::function<void(const fs::path&)>* midway_;
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -87,7 +108,7 @@ class RestoreControllerTest : public ::testing::Test {
     controller_->SetScanObserver(&mainWindow_);
     controller_->SetRestoreObserver(&progressWindow_);
     restore()->SetModelerFactory([this]() -> AbstractFileSystemModeler* {
-      return makeModeler_ ? new WritingModeler() : nullptr;
+      return makeModeler_ ? new WritingModeler(&midway_) : nullptr;
     });
     restore()->SetFolderProvider([this] { return base::FilePath(folder_.string()); });
   }
@@ -142,6 +163,7 @@ class RestoreControllerTest : public ::testing::Test {
   std::vector<std::unique_ptr<RecoverFileInfo>> files_;
   fs::path folder_;
   bool makeModeler_ = true;
+  std::function<void(const fs::path&)> midway_;
 };
 
 TEST_F(RestoreControllerTest, ThreeFilesGiveTheWholeEventSequence) {
@@ -201,6 +223,8 @@ TEST_F(RestoreControllerTest, FilesThatCannotBeWrittenReportFailureOrNothing) {
       {"no reader", u"a.txt", 100, false, {"begin"}},
       {"cipher exception", u"a.txt", kThrowSize, true, {"begin", "restored a.txt -1"}},
       {"unreadable content", u"a.txt", kFailSize, true, {"begin", "restored a.txt -1"}},
+      {"fails midway", u"a.txt", kHalfThenFailSize, true, {"begin", "restored a.txt -1"}},
+      {"throws midway", u"a.txt", kHalfThenThrowSize, true, {"begin", "restored a.txt -1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,8 +298,9 @@ TEST_F(RestoreControllerTest, NoFolderNoRoomOrNoFreeNameFails) {
   EXPECT_TRUE(fs::is_empty(readonly));
   EXPECT_EQ(results, nothing_written);
   results.clear();
-  if (mounted)
+  if (mounted) {
     EXPECT_EQ(umount(readonly.c_str()), 0);
+  }
   fs::permissions(readonly, fs::perms::owner_all);
 
   // Every numbered name taken.
@@ -318,6 +343,43 @@ TEST_F(RestoreControllerTest, RestoredFilesGoToTheInvokingUser) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
+}
+
+TEST_F(RestoreControllerTest, FilesAreNamedOnlyWhenWhole) {
+  // While a file is written, its real name does not exist yet: it is written
+  // under a hidden name in the restore folder.
+  std::vector<std::set<std::string>> seen;
+  midway_ = [&](const fs::path& target) {
+    EXPECT_EQ(target.parent_path(), folder_);
+    seen.push_back(FolderNames());
+  };
+  controller_->StartRestore({File(u"a.txt"), File(u"a.txt")});
+  Finish();
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen[0].size(), 1u);
+  EXPECT_EQ(seen[0].begin()->front(), '.');
+  EXPECT_EQ(seen[1].count("a.txt"), 1u);
+  EXPECT_EQ(seen[1].size(), 2u);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a (1).txt"}));
+  EXPECT_EQ(ReadAll(folder_ / "a (1).txt"), "content of a.txt");
+}
+
+TEST_F(RestoreControllerTest, NameTakenAtTheLastMomentGivesTheNextNumber) {
+  // Somebody else creates the free names while the file is written.
+  midway_ = [this](const fs::path&) {
+    std::ofstream(folder_ / "a.txt") << "theirs";
+    std::ofstream(folder_ / "a (1).txt") << "theirs too";
+  };
+  controller_->StartRestore({File(u"a.txt")});
+  std::vector<std::string> expected{"restore-started"};
+  std::vector<std::string> one = WrittenFile("a.txt");
+  expected.insert(expected.end(), one.begin(), one.end());
+  expected.push_back("restore-finished");
+  EXPECT_EQ(Finish(), expected);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a (1).txt", "a (2).txt"}));
+  EXPECT_EQ(ReadAll(folder_ / "a.txt"), "theirs");
+  EXPECT_EQ(ReadAll(folder_ / "a (1).txt"), "theirs too");
+  EXPECT_EQ(ReadAll(folder_ / "a (2).txt"), "content of a.txt");
 }
 
 TEST_F(RestoreControllerTest, EmptyListPostsNothingAndNullRecordsAreSkipped) {

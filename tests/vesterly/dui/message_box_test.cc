@@ -51,8 +51,9 @@ TEST_F(MessageBoxTest, StylesChooseTheButtonsAndTheirCaptions) {
     int32_t result = ShowAndAct(u"text", c.style, [&](UiDriver& d) {
       EXPECT_EQ(d.Find(u"btnOk")->GetText(), c.ok) << c.style;
       EXPECT_EQ(d.Find(u"btnCancel")->IsVisible(), c.cancel_shown) << c.style;
-      if (c.cancel)
+      if (c.cancel) {
         EXPECT_EQ(d.Find(u"btnCancel")->GetText(), c.cancel) << c.style;
+      }
       EXPECT_EQ(d.Find(u"mainTitle")->GetText(), u"提示");
       EXPECT_EQ(uibase::GetWindowText(d.hwnd()), u"提示");
       d.Click(u"btnOk");

@@ -41,7 +41,7 @@ std::vector<uint8_t> Pattern(size_t length, uint8_t seed) {
   return bytes;
 }
 
-std::vector<uint8_t> Read(const FileRecoverUtilBase& cache, uint32_t offset,
+std::vector<uint8_t> Read(const FileRecoverUtilBase& cache, int64_t offset,
                           uint32_t length) {
   std::unique_ptr<uint8_t[]> bytes = cache.ReadBlob(offset, length);
   if (!bytes)
@@ -105,7 +105,7 @@ TEST_F(FileRecoverUtilTest, ExistingNameIsKeptAndAnotherDrawn) {
   EXPECT_FALSE(base::PathExists(cache.GetFilePath()));
 
   const auto bytes = Pattern(5, 1);
-  EXPECT_EQ(28u, cache.AppendBlob(bytes.data(), 5));
+  EXPECT_EQ(28, cache.AppendBlob(bytes.data(), 5));
   EXPECT_EQ("keep", FileBytes(taken));
 
   // Every draw taken: no name, nothing stored, nothing deleted.
@@ -123,8 +123,8 @@ TEST_F(FileRecoverUtilTest, HeaderAppendAndReadBack) {
   cache.SetFilePath(folder, u"rkdata1.dat");
   const auto first = Pattern(50, 3);
   const auto second = Pattern(100, 9);
-  EXPECT_EQ(28u, cache.AppendBlob(first.data(), 50));
-  EXPECT_EQ(78u, cache.AppendBlob(second.data(), 100));
+  EXPECT_EQ(28, cache.AppendBlob(first.data(), 50));
+  EXPECT_EQ(78, cache.AppendBlob(second.data(), 100));
   EXPECT_EQ(178u, cache.GetWriteOffset());
 
   const std::string bytes = FileBytes(cache.GetFilePath());
@@ -150,7 +150,7 @@ TEST_F(FileRecoverUtilTest, ReadsOutsideTheContentsAreRefused) {
   FileRecoverUtilBase cache;
   cache.SetFilePath(Dir(), u"rkdata2.dat");
   const auto content = Pattern(150, 5);
-  ASSERT_EQ(28u, cache.AppendBlob(content.data(), 150));  // file of 178 bytes
+  ASSERT_EQ(28, cache.AppendBlob(content.data(), 150));  // file of 178 bytes
 
   struct Case {
     uint32_t offset;
@@ -167,7 +167,7 @@ TEST_F(FileRecoverUtilTest, ReadsOutsideTheContentsAreRefused) {
       {100, 0, false},
       {0xFFFFFFFFu, 1, false},
       {100, 0xFFFFFFFFu, false},  // no 4 GiB allocation for a short file
-      {0xFFFFFFF0u, 0x20, false},  // wraps to 16 in 32 bits
+      {0xFFFFFFF0u, 0x20, false},  // far beyond the file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << "+" << c.length);
@@ -256,12 +256,12 @@ TEST_F(FileRecoverUtilTest, RemovedFileComesBackWithAHeader) {
   FileRecoverUtilBase cache;
   cache.SetFilePath(Dir(), u"rkdata3.dat");
   const auto bytes = Pattern(10, 4);
-  ASSERT_EQ(28u, cache.AppendBlob(bytes.data(), 10));
+  ASSERT_EQ(28, cache.AppendBlob(bytes.data(), 10));
   ASSERT_TRUE(base::DeleteFile(cache.GetFilePath()));
   EXPECT_FALSE(cache.ReadBlob(28, 10));
 
   // Offsets keep growing; the new file has its own header.
-  EXPECT_EQ(66u, cache.AppendBlob(bytes.data(), 10));
+  EXPECT_EQ(66, cache.AppendBlob(bytes.data(), 10));
   EXPECT_EQ(bytes, Read(cache, 66, 10));
   EXPECT_EQ("VKQD", FileBytes(cache.GetFilePath()).substr(0, 4));
 }
@@ -270,47 +270,53 @@ TEST_F(FileRecoverUtilTest, FileMovedAwayIsNotAppendedTo) {
   FileRecoverUtilBase cache;
   cache.SetFilePath(Dir(), u"rkdata6.dat");
   const auto bytes = Pattern(10, 5);
-  ASSERT_EQ(28u, cache.AppendBlob(bytes.data(), 10));
+  ASSERT_EQ(28, cache.AppendBlob(bytes.data(), 10));
   const base::FilePath moved = Dir().Append(std::string_view("moved.dat"));
   ASSERT_EQ(0, rename(cache.GetFilePath().value().c_str(), moved.value().c_str()));
 
   // Both forms of append go to a new file at the path, never to the old one.
-  EXPECT_EQ(66u, cache.AppendBlob(bytes.data(), 10));
+  EXPECT_EQ(66, cache.AppendBlob(bytes.data(), 10));
   const base::FilePath second = Dir().Append(std::string_view("second.dat"));
   ASSERT_EQ(0, rename(cache.GetFilePath().value().c_str(), second.value().c_str()));
   ASSERT_TRUE(cache.BeginBlob());
   ASSERT_TRUE(cache.AppendBlobChunk(bytes.data(), 10));
-  EXPECT_EQ(104u, cache.FinishBlob());
+  EXPECT_EQ(104, cache.FinishBlob());
   EXPECT_EQ(38u, FileBytes(moved).size());
   EXPECT_EQ(76u, FileBytes(second).size());
   EXPECT_EQ(bytes, Read(cache, 104, 10));
   EXPECT_EQ("VKQD", FileBytes(cache.GetFilePath()).substr(0, 4));
 }
 
-TEST_F(FileRecoverUtilTest, OffsetsStopAtTheThirtyTwoBitLimit) {
+TEST_F(FileRecoverUtilTest, ContentsBeyondFourGiBAreStoredAndRead) {
   FileRecoverUtilBase cache;
   cache.SetFilePath(Dir(), u"rkdata4.dat");
   const auto bytes = Pattern(10, 6);
-  ASSERT_EQ(28u, cache.AppendBlob(bytes.data(), 10));
+  ASSERT_EQ(28, cache.AppendBlob(bytes.data(), 10));
 
-  // The file becomes sparse beyond 4 GiB; only the last pages are written.
-  cache.SetWriteOffsetForTesting(0xFFFFFFF0u);
-  EXPECT_EQ(0xFFFFFFF0u, cache.AppendBlob(bytes.data(), 10));
-  EXPECT_EQ(0xFFFFFFFAu, cache.AppendBlob(bytes.data(), 5));
-  EXPECT_EQ(0xFFFFFFFFull, cache.GetWriteOffset());
-  EXPECT_EQ(bytes, Read(cache, 0xFFFFFFF0u, 10));
+  // The file becomes sparse; only the last pages are written.
+  cache.SetWriteOffsetForTesting(0xFFFFFFF8u);
+  EXPECT_EQ(0xFFFFFFF8ll, cache.AppendBlob(bytes.data(), 7));
+  EXPECT_EQ(0xFFFFFFFFll, cache.AppendBlob(bytes.data(), 10));
+  EXPECT_EQ(0x100000009ll, cache.AppendBlob(bytes.data(), 10));
+  const int64_t far = (int64_t{5} << 32) + 3;
+  cache.SetWriteOffsetForTesting(static_cast<uint64_t>(far));
+  ASSERT_TRUE(cache.BeginBlob());
+  ASSERT_TRUE(cache.AppendBlobChunk(bytes.data(), 4));
+  ASSERT_TRUE(cache.AppendBlobChunk(bytes.data() + 4, 6));
+  EXPECT_EQ(far, cache.FinishBlob());
+  EXPECT_EQ(static_cast<uint64_t>(far) + 10, cache.GetWriteOffset());
 
-  // The next offset would read as "nothing stored".
-  EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex, cache.AppendBlob(bytes.data(), 1));
-  EXPECT_FALSE(cache.BeginBlob());
   int64_t size = 0;
   ASSERT_TRUE(base::GetFileSize(cache.GetFilePath(), &size));
-  EXPECT_EQ(0xFFFFFFFFll, size);
-
-  // A content that begins below the limit may end above it.
-  cache.SetWriteOffsetForTesting(0xFFFFFFFEu);
-  EXPECT_EQ(0xFFFFFFFEu, cache.AppendBlob(bytes.data(), 10));
-  EXPECT_EQ(bytes, Read(cache, 0xFFFFFFFEu, 10));
+  EXPECT_EQ(far + 10, size);
+  EXPECT_EQ(bytes, Read(cache, 0xFFFFFFFFll, 10));
+  EXPECT_EQ(bytes, Read(cache, 0x100000009ll, 10));
+  EXPECT_EQ(bytes, Read(cache, far, 10));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7),
+            Read(cache, 0xFFFFFFF8ll, 7));
+  // Still nothing beyond the file's end.
+  EXPECT_TRUE(Read(cache, far + 1, 10).empty());
+  EXPECT_TRUE(Read(cache, FileRecoverUtilBase::kInvalidIndex, 10).empty());
 }
 
 TEST_F(FileRecoverUtilTest, ChunkedAppendStoresOneContent) {
@@ -327,7 +333,7 @@ TEST_F(FileRecoverUtilTest, ChunkedAppendStoresOneContent) {
   }
   ASSERT_EQ(whole.size(), done);
   uint64_t stored = 0;
-  EXPECT_EQ(28u, cache.FinishBlob(&stored));
+  EXPECT_EQ(28, cache.FinishBlob(&stored));
   EXPECT_EQ(1000u, stored);
   EXPECT_EQ(whole, Read(cache, 28, 1000));
 
@@ -342,7 +348,7 @@ TEST_F(FileRecoverUtilTest, ChunkedAppendStoresOneContent) {
   EXPECT_EQ(0u, stored);
   ASSERT_TRUE(cache.BeginBlob());
   EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex, cache.FinishBlob());  // empty
-  EXPECT_EQ(1028u, cache.AppendBlob(whole.data(), 3));
+  EXPECT_EQ(1028, cache.AppendBlob(whole.data(), 3));
 }
 
 }  // namespace

@@ -84,7 +84,10 @@ TEST_F(NtfsModelerTest, FactoryChoosesByTypeCode) {
   missing.SetName(u"Q:");
   missing.SetFileSystemType(kFileSystemNtfs);
   EXPECT_TRUE(CreateFileSystemModeler(&missing) == nullptr);
-  EXPECT_TRUE(CreateModeler(1, &volume_) == nullptr);
+  // Mode 1 is the deep-scan reader, whatever the volume's type.
+  std::unique_ptr<AbstractFileSystemModeler> deep(CreateModeler(1, &volume_));
+  ASSERT_TRUE(deep != nullptr);
+  EXPECT_STREQ("DeepFileSystemModeler", deep->GetClassName());
 }
 
 TEST_F(NtfsModelerTest, ScanReportsDeletedFilesOnly) {

@@ -281,7 +281,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
 
   struct Result {
     int64_t files, dataSize, zipedDataSize;
-    uint32_t fileIndex;
+    int64_t fileIndex;
   } result = {};
   int fds[2];
   ASSERT_EQ(0, pipe(fds));

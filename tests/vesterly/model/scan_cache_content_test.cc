@@ -58,7 +58,7 @@ class ScanCacheContentTest : public testing::Test {
     cache_.SetFilePath(temp_.GetPath(), u"rkdata9.dat");
   }
 
-  std::vector<uint8_t> Stored(uint32_t offset, uint32_t length) {
+  std::vector<uint8_t> Stored(int64_t offset, uint32_t length) {
     auto bytes = cache_.ReadBlob(offset, length);
     return bytes ? std::vector<uint8_t>(bytes.get(), bytes.get() + length)
                  : std::vector<uint8_t>();
@@ -74,14 +74,14 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
   const auto content = Content(3 * kContentChunkSize + 12345);
   ByteBuffer sealed;
   ASSERT_EQ(0, cipher_->Encrypt(content.data(), content.size(), &sealed));
-  const uint32_t one_shot =
+  const int64_t one_shot =
       cache_.AppendBlob(sealed.Data(), static_cast<uint32_t>(sealed.Size()));
-  ASSERT_EQ(28u, one_shot);
+  ASSERT_EQ(28, one_shot);
   const auto expected = Stored(one_shot, static_cast<uint32_t>(content.size()));
 
   const std::vector<std::vector<uint32_t>> shapes = {
       {kContentChunkSize}, {1, 15, 16, 17, 4095, 65536}, {kContentChunkSize - 1, 3}};
-  uint64_t next = one_shot + content.size();
+  int64_t next = one_shot + static_cast<int64_t>(content.size());
   // Alone, then one after another through a kept state: each content starts
   // its stream afresh, also after one that ended within a cipher block.
   ContentStoreState state;
@@ -96,7 +96,7 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
       EXPECT_LE(source.largest_ask, kContentChunkSize);  // one piece in memory
       EXPECT_TRUE(expected == Stored(stored.fileIndex,
                                      static_cast<uint32_t>(content.size())));
-      next += content.size();
+      next += static_cast<int64_t>(content.size());
     }
   }
 }
@@ -128,7 +128,7 @@ TEST_F(ScanCacheContentTest, NothingStoredOnFailure) {
   // The failed contents took no room; only the midway one touched the file.
   EXPECT_EQ(28u, cache_.GetWriteOffset());
   PieceSource source{&content, {700}};
-  EXPECT_EQ(28u, AppendEncryptedContent(&cache_, std::ref(source), cipher_.get())
+  EXPECT_EQ(28, AppendEncryptedContent(&cache_, std::ref(source), cipher_.get())
                      .fileIndex);
 
   // A source that throws leaves the cache usable.
@@ -147,7 +147,7 @@ TEST_F(ScanCacheContentTest, DecryptThroughTheProcessWideCipher) {
   const auto content = Content(777);
   PieceSource source{&content, {100}};
   const StoredContent stored = AppendEncryptedContent(&cache_, std::ref(source));
-  ASSERT_EQ(28u, stored.fileIndex);
+  ASSERT_EQ(28, stored.fileIndex);
   auto sealed = cache_.ReadBlob(stored.fileIndex, 777);
   ASSERT_TRUE(sealed);
 
@@ -168,6 +168,95 @@ TEST_F(ScanCacheContentTest, DecryptThroughTheProcessWideCipher) {
   EXPECT_EQ(0, DecryptFileToBuffer(temp_.GetPath().Append(std::string_view("no")),
                                    &none));
   EXPECT_EQ(0u, none.Size());
+}
+
+TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
+  const auto content = Content(2 * kContentChunkSize + 1000);
+  PieceSource source{&content, {kContentChunkSize}};
+  const StoredContent stored =
+      AppendEncryptedContent(&cache_, std::ref(source), cipher_.get());
+  ASSERT_EQ(28, stored.fileIndex);
+  const uint64_t size = content.size();
+
+  // Reads [from, from + count) piece by piece; *ok tells whether it succeeded.
+  auto read = [&](uint64_t from, uint64_t count, bool* ok) {
+    std::vector<uint8_t> got;
+    *ok = ReadDecryptedContent(
+        cache_, stored.fileIndex, size, from, count,
+        [&](const uint8_t* bytes, size_t length) {
+          EXPECT_GT(length, 0u);
+          EXPECT_LE(length, kContentChunkSize);  // one piece in memory
+          got.insert(got.end(), bytes, bytes + length);
+          return true;
+        },
+        cipher_.get());
+    return got;
+  };
+  struct Case {
+    uint64_t from;
+    uint64_t count;
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, UINT64_MAX, true},
+      {0, 1, true},
+      {15, 2, true},  // across a block boundary
+      {16, 16, true},
+      {17, 100, true},
+      {kContentChunkSize - 5, 20, true},  // across a piece boundary
+      {kContentChunkSize + 3, kContentChunkSize, true},
+      {size - 1, 1, true},
+      {size - 10, 100, true},  // cut at the end
+      {size, 1, false},
+      {size + 100, 1, false},
+      {5, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << "+" << c.count);
+    bool ok = false;
+    const auto got = read(c.from, c.count, &ok);
+    EXPECT_EQ(c.ok, ok);
+    if (!c.ok)
+      continue;
+    const uint64_t end = c.from + std::min(c.count, size - c.from);
+    EXPECT_TRUE(std::vector<uint8_t>(content.begin() + c.from, content.begin() + end) == got);
+  }
+
+  // A range needs only its own blocks and the one before them: spoil every
+  // other stored byte and it still reads right.
+  const uint64_t from = kContentChunkSize + 100007;
+  const uint64_t count = 5000;
+  const uint64_t keepFrom = from - from % 16 - 16;
+  const uint64_t keepTo = from + count;
+  {
+    const base::FilePath path = cache_.GetFilePath();
+    std::string bytes;
+    ASSERT_TRUE(base::ReadFileToString(path, &bytes));
+    for (uint64_t i = 0; i < size; ++i) {
+      if (i < keepFrom || i >= keepTo)
+        bytes[28 + i] = static_cast<char>(~bytes[28 + i]);
+    }
+    ASSERT_TRUE(base::WriteFile(path, std::string_view(bytes)));
+  }
+  bool ok = false;
+  EXPECT_TRUE(std::vector<uint8_t>(content.begin() + from, content.begin() + from + count) ==
+              read(from, count, &ok));
+  EXPECT_TRUE(ok);
+  // One block earlier is spoilt.
+  EXPECT_FALSE(std::vector<uint8_t>(content.begin() + from - 16, content.begin() + from) ==
+               read(from - 16, 16, &ok));
+
+  // No key, a sink that stops, a content that does not lie in the file.
+  auto keyless = ContentCipher::Create();
+  auto sink = [](const uint8_t*, size_t) { return true; };
+  EXPECT_FALSE(ReadDecryptedContent(cache_, 28, size, 0, 10, sink, keyless.get()));
+  int calls = 0;
+  EXPECT_FALSE(ReadDecryptedContent(
+      cache_, 28, size, 0, UINT64_MAX,
+      [&](const uint8_t*, size_t) { return ++calls < 2; }, cipher_.get()));
+  EXPECT_EQ(2, calls);
+  EXPECT_FALSE(ReadDecryptedContent(cache_, 28, size + 1, 0, 10, sink, cipher_.get()));
+  EXPECT_FALSE(ReadDecryptedContent(cache_, 27, size, 0, 10, sink, cipher_.get()));
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// The deep-scan reader against a stand-in engine: loading from the program
+// folder, the records made from the engine's callbacks, and the factory.
+#include "model/DeepFileSystemModeler.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/base_paths.h"
+#include "base/files/file_path.h"
+#include "base/files/scoped_temp_dir.h"
+#include "base/native_library.h"
+#include "base/path_service.h"
+#include "common/byte_buffer.h"
+#include "gtest/gtest.h"
+#include "model/ContentCipher.h"
+#include "model/FileSystemModelerFactory.h"
+#include "model/PartitionerManager.h"
+#include "model/RecoverFileInfo.h"
+#include "model/RestoreFileUtil.h"
+
+namespace {
+
+class DeepModelerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.CreateUniqueTempDir());
+    ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
+    ASSERT_TRUE(RestoreFileUtil::GetInstance()->InitIn(temp_.GetPath(),
+                                                       [] { return uint64_t{777}; }));
+    volume_.SetName(u"D:");
+  }
+
+  // Runs one deep scan of |volume_| with the stand-in engine as the program
+  // folder's engine; returns the records it reported.
+  std::vector<std::unique_ptr<RecoverFileInfo>> ScanWithFakeEngine(uint32_t stop = 0) {
+    base::ScopedPathOverride exe(base::DIR_EXE, base::FilePath(FAKE_ENGINE_DIR));
+    std::unique_ptr<AbstractFileSystemModeler> reader(CreateModeler(1, &volume_));
+    std::vector<std::unique_ptr<RecoverFileInfo>> files;
+    if (!reader) return files;
+    EXPECT_STREQ("DeepFileSystemModeler", reader->GetClassName());
+    std::atomic<uint32_t> stopFlag{stop};
+    EXPECT_EQ(1, reader->Scan(&volume_, &stopFlag, nullptr,
+                              [&](RecoverFileInfo& f) { files.emplace_back(&f); }, nullptr));
+    reader->Close();
+    return files;
+  }
+
+  template <typename T>
+  T Fake(const char* name) {
+    base::NativeLibrary lib = base::LoadNativeLibrary(
+        base::FilePath(FAKE_ENGINE_DIR).Append(base::GetNativeLibraryName("Wendmoor")), nullptr);
+    return reinterpret_cast<T>(base::GetFunctionPointerFromNativeLibrary(lib, name));
+  }
+
+  base::ShadowingAtExitManager exitManager_;
+  base::ScopedTempDir temp_;
+  PartitionerInfo volume_;
+};
+
+TEST_F(DeepModelerTest, RecordsFromTheEngineCallbacks) {
+  const auto files = ScanWithFakeEngine();
+  EXPECT_STREQ("D:", Fake<const char* (*)()>("FakeVolumeSeen")());
+  EXPECT_EQ(0u, Fake<uint32_t (*)()>("FakeStopSeen")());
+
+  struct Expected {
+    std::u16string name;
+    std::u16string ext;
+  };
+  // No record for a length of 0 or less, a missing name or content, or a
+  // name with nothing usable left; names are reduced to bare names.
+  const std::vector<Expected> expected = {
+      {u"f2048.jpg", u".jpg"}, {u"evil.txt", u".txt"}, {u"win.doc", u".doc"},
+      {u"ctlname.pdf", u".pdf"}, {u"noext", u""},      {u"a.b.c", u".c"}};
+  ASSERT_EQ(expected.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const RecoverFileInfo& f = *files[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].name, f.fileName);
+    EXPECT_EQ(expected[i].ext, f.fileExt);
+    EXPECT_TRUE(f.fileFullPath.empty());
+    EXPECT_EQ(0u, f.creationTime);
+    EXPECT_EQ(0u, f.lastWriteTime);
+    EXPECT_EQ(14, f.dataSize);
+    EXPECT_EQ(14, f.allocatedSize);
+    ByteBuffer data;
+    ASSERT_TRUE(f.GetData(&data));
+    EXPECT_EQ("carved content",
+              std::string(reinterpret_cast<const char*>(data.Data()), data.Size()));
+  }
+
+  // Stored contents are extracted like those of the other readers.
+  std::unique_ptr<AbstractFileSystemModeler> reader(CreateModeler(1, &volume_));
+  ASSERT_TRUE(reader);
+  const base::FilePath target = temp_.GetPath().Append("restored.jpg");
+  EXPECT_EQ(0, reader->Extract(files[0].get(), target.AsUTF16(), nullptr, nullptr));
+  EXPECT_EQ(-1, reader->Extract(files[0].get(), target.AsUTF16(), nullptr, nullptr));
+}
+
+TEST_F(DeepModelerTest, EachVolumeLoadsAndInitialisesTheEngineAgain) {
+  ScanWithFakeEngine();
+  const int before = Fake<int (*)()>("FakeInitializeCount")();
+  ScanWithFakeEngine();
+  ScanWithFakeEngine();
+  EXPECT_EQ(before + 2, Fake<int (*)()>("FakeInitializeCount")());
+}
+
+TEST_F(DeepModelerTest, TheEngineSeesTheStopFlag) {
+  EXPECT_TRUE(ScanWithFakeEngine(1).empty());
+  EXPECT_EQ(1u, Fake<uint32_t (*)()>("FakeStopSeen")());
+}
+
+TEST_F(DeepModelerTest, WithoutTheEngineNothingIsReported) {
+  base::ScopedTempDir empty;
+  ASSERT_TRUE(empty.CreateUniqueTempDir());
+  base::ScopedPathOverride exe(base::DIR_EXE, empty.GetPath());
+  DeepFileSystemModeler reader(&volume_);
+  EXPECT_EQ(-1, reader.Open());
+  std::atomic<uint32_t> stop{0};
+  int reported = 0;
+  EXPECT_EQ(0, reader.Scan(&volume_, &stop, nullptr, [&](RecoverFileInfo& f) {
+    delete &f;
+    ++reported;
+  }, nullptr));
+  EXPECT_EQ(0, reported);
+  EXPECT_EQ(0, reader.Scan(nullptr, &stop, nullptr, nullptr, nullptr));
+}
+
+TEST(DeepModelerNameTest, BareNames) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"f1.jpg", "f1.jpg"},  {"a/b/c.png", "c.png"}, {"a\\b\\c.png", "c.png"},
+               {"..", ""},            {".", ""},             {"x/..", ""},
+               {"", ""},              {"tab\tname", "tabname"}, {"\x7F" "del", "del"}};
+  for (const auto& c : cases) EXPECT_EQ(c.out, DeepFileSystemModeler::BareName(c.in)) << c.in;
+  EXPECT_EQ("", DeepFileSystemModeler::BareName(nullptr));
+  EXPECT_EQ(255u, DeepFileSystemModeler::BareName(std::string(400, 'n').c_str()).size());
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "model/RecoverFileInfo.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/files/file_util.h"
+#include "base/files/scoped_temp_dir.h"
+#include "common/byte_buffer.h"
+#include "model/BaseFileSystemModeler.h"
+#include "model/ContentCipher.h"
+#include "model/FileSystemModelerFactory.h"
+#include "model/RecordStoreFile.h"
+#include "model/RestoreFileUtil.h"
+#include "model/ScanCacheContent.h"
+
+namespace {
+
+uint8_t PatternByte(uint64_t i) {
+  return static_cast<uint8_t>((i * 131) ^ (i >> 11));
+}
+
+std::vector<uint8_t> Pattern(size_t length) {
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = PatternByte(i);
+  return bytes;
+}
+
+// A reader whose files hold their content in the record itself.
+class ResidentModeler : public BaseFileSystemModeler {
+ public:
+  ResidentModeler() : BaseFileSystemModeler(plat::INVALID_HANDLE_VALUE) {}
+  int Open() override { return 1; }
+
+  std::unique_ptr<RecoverFileInfo> Report(const std::vector<uint8_t>& content) {
+    FoundEntry entry;
+    const std::u16string name = u"found.bin";
+    name.copy(entry.name, name.size());
+    entry.nameLength = static_cast<uint8_t>(name.size());
+    entry.parentNumber = FoundEntry::kRootRecord;
+    ExtentList list;
+    list.size = content.size();
+    list.resident = content.data();
+    list.residentLength = static_cast<uint32_t>(content.size());
+    std::unique_ptr<RecoverFileInfo> info;
+    ReportFoundFile(entry, list, [&](RecoverFileInfo& found) { info.reset(&found); });
+    return info;
+  }
+};
+
+std::vector<uint8_t> Bytes(const ByteBuffer& buffer) {
+  return std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.Size());
+}
+
+class RecoverFileInfoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RecordStoreFile::Release();
+    ASSERT_TRUE(temp_.CreateUniqueTempDir());
+    ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
+    ASSERT_TRUE(ContentCipher::Get()->HasKey());
+    ASSERT_TRUE(RestoreFileUtil::GetInstance()->InitIn(temp_.GetPath(),
+                                                       [] { return uint64_t{77}; }));
+  }
+
+  base::FilePath Target(const char* name) const {
+    return temp_.GetPath().Append(std::string_view(name));
+  }
+
+  base::ShadowingAtExitManager exitManager_;
+  base::ScopedTempDir temp_;
+};
+
+TEST_F(RecoverFileInfoTest, ContentsStoredBeyondFourGiBAreRestored) {
+  ResidentModeler reader;
+  const auto first = Pattern(300);
+  auto near = reader.Report(first);
+  ASSERT_TRUE(near);
+  EXPECT_EQ(28, near->fileIndex);
+
+  // The cache file grows sparse: only the contents' own pages are written.
+  const int64_t far = (int64_t{5} << 32) + 13;
+  RestoreFileUtil::GetInstance()->SetWriteOffsetForTesting(static_cast<uint64_t>(far));
+  const auto second = Pattern(5000);
+  auto beyond = reader.Report(second);
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(far, beyond->fileIndex);
+  EXPECT_EQ(5000, beyond->zipedDataSize);
+
+  for (const auto& [info, content] :
+       {std::pair{near.get(), &first}, std::pair{beyond.get(), &second}}) {
+    ByteBuffer data;
+    ASSERT_TRUE(info->GetData(&data));
+    EXPECT_TRUE(*content == Bytes(data));
+  }
+  auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
+  ASSERT_EQ(0, plain->Extract(beyond.get(), Target("beyond.bin").AsUTF16(), nullptr, nullptr));
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(base::ReadFileToBytes(Target("beyond.bin"), &written));
+  EXPECT_TRUE(second == written);
+}
+
+TEST_F(RecoverFileInfoTest, RangesReadOnlyWhatTheyAskFor) {
+  ResidentModeler reader;
+  const auto content = Pattern(4000);
+  auto info = reader.Report(content);
+  ASSERT_TRUE(info);
+
+  struct Case {
+    uint64_t offset;
+    uint64_t length;
+    size_t expectFrom;
+    size_t expectTo;  // equal to expectFrom: the read fails
+  };
+  const Case cases[] = {
+      {0, 4000, 0, 4000},   {0, 10, 0, 10},       {1000, 33, 1000, 1033},
+      {3990, 100, 3990, 4000}, {3999, 1, 3999, 4000}, {4000, 1, 0, 0},
+      {100, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << "+" << c.length);
+    // Appended behind what the buffer holds; a failure leaves it as it was.
+    ByteBuffer out;
+    ASSERT_TRUE(out.Append("head", 4));
+    const bool ok = c.expectTo > c.expectFrom;
+    EXPECT_EQ(ok, info->GetDataRange(c.offset, c.length, &out));
+    std::vector<uint8_t> expected = {'h', 'e', 'a', 'd'};
+    expected.insert(expected.end(), content.begin() + c.expectFrom, content.begin() + c.expectTo);
+    EXPECT_TRUE(expected == Bytes(out));
+  }
+
+  // A content whose data file is gone leaves the buffer as it was.
+  RecoverFileInfo lost = *info;
+  lost.zipedDataSize = 1u << 30;
+  ByteBuffer out;
+  ASSERT_TRUE(out.Append("x", 1));
+  EXPECT_FALSE(lost.GetData(&out));
+  EXPECT_EQ(1u, out.Size());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVANE_ADDRESS_LIMIT_WORKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVANE_ADDRESS_LIMIT_WORKS 0
+#endif
+#endif
+#ifndef TOLVANE_ADDRESS_LIMIT_WORKS
+#define TOLVANE_ADDRESS_LIMIT_WORKS 1
+#endif
+
+// Bytes of address space the process uses now.
+uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(RecoverFileInfoTest, RestoreStreamsInBoundedMemory) {
+  if (!TOLVANE_ADDRESS_LIMIT_WORKS)
+    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
+  // A content far larger than the memory the restore may take.
+  constexpr uint64_t kLength = 40ull << 20;
+  constexpr uint64_t kHeadroom = 16ull << 20;
+  uint64_t at = 0;
+  const StoredContent stored = AppendEncryptedContent(
+      RestoreFileUtil::GetInstance(), [&at](uint8_t* buffer, uint32_t capacity) -> int64_t {
+        const uint64_t n = std::min<uint64_t>(capacity, kLength - at);
+        for (uint64_t i = 0; i < n; ++i)
+          buffer[i] = PatternByte(at + i);
+        at += n;
+        return static_cast<int64_t>(n);
+      });
+  ASSERT_EQ(static_cast<int64_t>(kLength), stored.zipedDataSize);
+  RecoverFileInfo info;
+  info.fileName = u"big.bin";
+  info.dataSize = stored.zipedDataSize;
+  info.zipedDataSize = stored.zipedDataSize;
+  info.fileIndex = stored.fileIndex;
+  auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
+  const base::FilePath target = Target("big.bin");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlim_t limit = AddressSpaceInUse() + kHeadroom;
+    const struct rlimit cap = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0)
+      _exit(3);
+    _exit(plain->Extract(&info, target.AsUTF16(), nullptr, nullptr) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(base::ReadFileToBytes(target, &written));
+  ASSERT_EQ(kLength, written.size());
+  for (uint64_t i = 0; i < kLength; ++i) {
+    if (written[i] != PatternByte(i)) {
+      ADD_FAILURE() << "first wrong byte at " << i;
+      break;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,525 @@
+#include "model/ScanResultFile.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/base_paths.h"
+#include "base/files/file_util.h"
+#include "base/files/scoped_temp_dir.h"
+#include "base/path_service.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/time/time.h"
+#include "common/byte_buffer.h"
+#include "common/DatLibContent.h"
+#include "common/DatLibEncodeFileParam.h"
+#include "common/DatLibFile.h"
+#include "model/ContentCipher.h"
+#include "model/PartitionerManager.h"
+#include "model/RecoverFileInfo.h"
+#include "model/RestoreFileCumstomUtil.h"
+#include "model/RestoreFileUtil.h"
+#include "model/ScanCacheContent.h"
+#include "model/ScanResultStore.h"
+#include "Profile/ProfileService.h"
+#include "tests/support/scoped_environment.h"
+
+namespace {
+
+struct Imported {
+  PartitionerInfo* volume;
+  std::unique_ptr<RecoverFileInfo> file;
+};
+
+uint32_t HeaderWord(const DatLibContent& content, size_t at) {
+  uint32_t value = 0;
+  std::memcpy(&value, content.header().data() + at, 4);
+  return value;
+}
+
+// A user of its own (XDG folders), with this run's key and scan cache.
+class ScanResultFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    environment_ = std::make_unique<test_support::ScopedUnsetEnvironment>(
+        std::vector<std::string>{"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME",
+                                 "PKEXEC_UID", "SUDO_UID"});
+    ASSERT_TRUE(home_.CreateUniqueTempDir());
+    setenv("HOME", home_.GetPath().value().c_str(), 1);
+    exe_ = std::make_unique<base::ScopedPathOverride>(base::DIR_EXE, home_.GetPath());
+    atExit_ = std::make_unique<base::ShadowingAtExitManager>();
+    ProfileService* profile = ProfileService::GetInstance();
+    profile->Init();
+    ASSERT_FALSE(profile->GetCacheFolder().empty());
+    ContentCipher::Get()->LoadOrCreateKeyFile(profile->GetUserFolder());
+    ASSERT_TRUE(ContentCipher::Get()->HasKey());
+    ASSERT_TRUE(RestoreFileUtil::GetInstance()->Init());
+  }
+  void TearDown() override {
+    atExit_.reset();
+    exe_.reset();
+    environment_.reset();
+  }
+
+  base::FilePath Path(const char* name) const {
+    return home_.GetPath().Append(std::string_view(name));
+  }
+
+  static PartitionerInfo* Volume(const char16_t* name) {
+    volumes_.push_back(std::make_unique<PartitionerInfo>());
+    volumes_.back()->SetName(name);
+    volumes_.back()->SetRootPath(std::u16string(name) + u"\\");
+    return volumes_.back().get();
+  }
+
+  RecoverFileInfo* File(PartitionerInfo* volume, const char16_t* name) {
+    files_.push_back(std::make_unique<RecoverFileInfo>());
+    RecoverFileInfo* file = files_.back().get();
+    file->fileName = name;
+    file->fileFullPath = volume->GetRootPath();
+    ScanResultStore::GetInstance()->AddFile(volume, file);
+    return file;
+  }
+
+  // Stores |text| encrypted in |cache| and points |file| at it.
+  static void Store(FileRecoverUtilBase* cache, RecoverFileInfo* file, const std::string& text) {
+    size_t at = 0;
+    const StoredContent stored =
+        AppendEncryptedContent(cache, [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
+          const size_t n = std::min<size_t>(capacity, text.size() - at);
+          std::memcpy(buffer, text.data() + at, n);
+          at += n;
+          return static_cast<int64_t>(n);
+        });
+    ASSERT_NE(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
+    file->fileIndex = stored.fileIndex;
+    file->zipedDataSize = stored.zipedDataSize;
+    file->dataSize = stored.zipedDataSize;
+  }
+
+  static std::string Content(const RecoverFileInfo& file) {
+    ByteBuffer data;
+    if (!file.GetData(&data))
+      return "<none>";
+    return std::string(reinterpret_cast<const char*>(data.Data()), data.Size());
+  }
+
+  static std::string Payload(const base::FilePath& path) {
+    DatLibContent content;
+    if (!DatLibDecodeFile(path, &content) || !content.payload())
+      return "<unreadable>";
+    return std::string(content.payload(), content.length());
+  }
+
+  static void WriteContainer(const base::FilePath& path, const std::string& xml) {
+    DatLibWriteRecord record;
+    record.wordB = 1;
+    record.wordC = 1;
+    record.payload = xml.data();
+    record.length = static_cast<uint32_t>(xml.size());
+    record.key = 0x21;
+    ASSERT_TRUE(DatLibEncodeFile(path, record));
+  }
+
+  static std::string Xml(const std::string& records) {
+    return "<?xml version='1.0' encoding='utf-8' ?>\n" + records;
+  }
+
+  static bool Import(const base::FilePath& path, std::vector<Imported>* out) {
+    return ReadScanResultFile(path, [out](PartitionerInfo* volume, RecoverFileInfo* file) {
+      out->push_back({volume, std::unique_ptr<RecoverFileInfo>(file)});
+    });
+  }
+
+  std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
+  base::ScopedTempDir home_;
+  std::unique_ptr<base::ScopedPathOverride> exe_;
+  std::unique_ptr<base::ShadowingAtExitManager> atExit_;
+  std::vector<std::unique_ptr<RecoverFileInfo>> files_;
+  static std::vector<std::unique_ptr<PartitionerInfo>> volumes_;
+};
+
+std::vector<std::unique_ptr<PartitionerInfo>> ScanResultFileTest::volumes_;
+
+TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
+  PartitionerInfo* d = Volume(u"D:");
+  RecoverFileInfo* photo = File(d, u"照片 <1> & \"2\".jpg");
+  Store(RestoreFileUtil::GetInstance(), photo, "jpeg bytes");
+  photo->fileFullPath = u"D:\\相册\\";
+  photo->fileExt = u"jpg";
+  photo->creationTime = 132000000000000007ull;
+  photo->changeTime = 0;
+  photo->lastWriteTime = std::numeric_limits<uint64_t>::max();
+  photo->lastAccessTime = 10;
+  photo->allocatedSize = 4096;
+  photo->fileAttributes = 0x20;
+  photo->curDirectoryFileReferenceNumber = 0x100000007ll;
+  RecoverFileInfo* lost = File(d, u"lost");
+  lost->zipedDataSize = 0x80000001ll;
+
+  const base::FilePath path = Path("result.KZT");
+  const int64_t before = base::Time::Now().ToInternalValue();
+  ASSERT_TRUE(WriteScanResultFile(path));
+  const int64_t after = base::Time::Now().ToInternalValue();
+
+  DatLibContent content;
+  ASSERT_TRUE(DatLibDecodeFile(path, &content));
+  // Writer words A to F: 0, 1, 1, 0, 0, 0.
+  EXPECT_EQ(0u, HeaderWord(content, 20));
+  EXPECT_EQ(1u, HeaderWord(content, 8));
+  EXPECT_EQ(1u, HeaderWord(content, 12));
+  EXPECT_EQ(0u, HeaderWord(content, 16));
+  EXPECT_EQ(0u, HeaderWord(content, 28));
+  EXPECT_EQ(0u, HeaderWord(content, 32));
+
+  std::string text(content.payload(), content.length());
+  const std::string timeKey = "CreateTime=\"";
+  const size_t timeAt = text.find(timeKey);
+  ASSERT_NE(std::string::npos, timeAt);
+  const size_t timeEnd = text.find('"', timeAt + timeKey.size());
+  const int64_t created = std::stoll(text.substr(timeAt + timeKey.size()));
+  EXPECT_LE(before, created);
+  EXPECT_GE(after, created);
+  text.replace(timeAt + timeKey.size(), timeEnd - timeAt - timeKey.size(), "T");
+
+  const std::string cache = base::UTF16ToUTF8(RestoreFileUtil::GetInstance()->GetFileName());
+  const std::string expected =
+      "<?xml version='1.0' encoding='utf-8' ?>\n"
+      "<Record RecordCount=\"2\" CreateTime=\"T\" DiskPart=\"D:\" RecoverDataFile=\"" +
+      cache +
+      "\">\n"
+      "\t<RecordItem>\n"
+      "\t\t<fileIndex>28</fileIndex>\n"
+      "\t\t<creationTime>13200000000000000</creationTime>\n"
+      "\t\t<changeTime>0</changeTime>\n"
+      "\t\t<lastWriteTime>9223372036854775807</lastWriteTime>\n"
+      "\t\t<lastAccessTime>1</lastAccessTime>\n"
+      "\t\t<allocatedSize>4096</allocatedSize>\n"
+      "\t\t<dataSize>10</dataSize>\n"
+      "\t\t<fileAttributes>32</fileAttributes>\n"
+      "\t\t<fileName>照片 &lt;1&gt; &amp; &quot;2&quot;.jpg</fileName>\n"
+      "\t\t<fileFullPath>D:\\相册\\</fileFullPath>\n"
+      "\t\t<fileExt>jpg</fileExt>\n"
+      "\t\t<zipedDataSize>10</zipedDataSize>\n"
+      "\t\t<curDirectoryFileReferenceNumber>7</curDirectoryFileReferenceNumber>\n"
+      "\t</RecordItem>\n"
+      "\t<RecordItem>\n"
+      "\t\t<fileIndex>-1</fileIndex>\n"
+      "\t\t<creationTime>0</creationTime>\n"
+      "\t\t<changeTime>0</changeTime>\n"
+      "\t\t<lastWriteTime>0</lastWriteTime>\n"
+      "\t\t<lastAccessTime>0</lastAccessTime>\n"
+      "\t\t<allocatedSize>0</allocatedSize>\n"
+      "\t\t<dataSize>0</dataSize>\n"
+      "\t\t<fileAttributes>0</fileAttributes>\n"
+      "\t\t<fileName>lost</fileName>\n"
+      "\t\t<fileFullPath>D:\\</fileFullPath>\n"
+      "\t\t<fileExt/>\n"
+      "\t\t<zipedDataSize>-2147483647</zipedDataSize>\n"
+      "\t\t<curDirectoryFileReferenceNumber>-1</curDirectoryFileReferenceNumber>\n"
+      "\t</RecordItem>\n"
+      "</Record>\n"
+      "\n";  // the printer ends the document with a line of its own
+  EXPECT_EQ(expected, text);
+}
+
+TEST_F(ScanResultFileTest, EmptyStoreWritesTheDeclarationAlone) {
+  const base::FilePath path = Path("empty.KZT");
+  ASSERT_TRUE(WriteScanResultFile(path));
+  EXPECT_EQ("<?xml version='1.0' encoding='utf-8' ?>\n\n", Payload(path));
+  std::vector<Imported> got;
+  EXPECT_TRUE(Import(path, &got));
+  EXPECT_TRUE(got.empty());
+  // The folder that holds the file must exist.
+  EXPECT_FALSE(WriteScanResultFile(Path("missing/empty.KZT")));
+}
+
+TEST_F(ScanResultFileTest, RoundTripKeepsEveryFieldAndTheContents) {
+  PartitionerInfo* e = Volume(u"E:");
+  PartitionerInfo* f = Volume(u"F:");
+  RecoverFileInfo* a = File(e, u"a.txt");
+  Store(RestoreFileUtil::GetInstance(), a, "content of a");
+  a->fileExt = u"txt";
+  a->creationTime = 132000000000000007ull;
+  a->changeTime = 5;
+  a->lastWriteTime = std::numeric_limits<uint64_t>::max();
+  a->lastAccessTime = 99990;
+  a->allocatedSize = 8192;
+  a->fileAttributes = 0xFFFFFFFFu;
+  a->curDirectoryFileReferenceNumber = 41;
+  RecoverFileInfo* b = File(f, u"文档.doc");
+  Store(RestoreFileUtil::GetInstance(), b, "content of b, a little longer");
+  // Offsets and stored lengths beyond 31 bits are kept whole.
+  RecoverFileInfo* big = File(f, u"big.iso");
+  big->fileIndex = (int64_t{5} << 32) + 28;
+  big->zipedDataSize = 0xFFFFFFF0ll;
+  big->dataSize = 0xFFFFFFF0ll;
+  File(f, u"");  // a record without a name
+
+  const base::FilePath path = Path("trip.KZT");
+  ASSERT_TRUE(WriteScanResultFile(path));
+  std::vector<Imported> got;
+  ASSERT_TRUE(Import(path, &got));
+  ASSERT_EQ(4u, got.size());
+  const std::vector<const RecoverFileInfo*> originals = {a, b, big, files_.back().get()};
+  std::map<const RecoverFileInfo*, const Imported*> match;
+  for (const Imported& i : got) {
+    for (const RecoverFileInfo* in : originals) {
+      if (in->fileName == i.file->fileName)
+        match[in] = &i;
+    }
+  }
+  ASSERT_EQ(4u, match.size());
+  EXPECT_EQ(u"E:", match[a]->volume->GetName());
+  EXPECT_EQ(u"E:", match[a]->volume->GetRootPath());
+  EXPECT_EQ(u"F:", match[b]->volume->GetName());
+  // One volume per volume of the store.
+  EXPECT_EQ(match[b]->volume, match[big]->volume);
+  EXPECT_NE(match[a]->volume, match[b]->volume);
+
+  for (const RecoverFileInfo* original : originals) {
+    SCOPED_TRACE(base::UTF16ToUTF8(original->fileName));
+    const RecoverFileInfo& in = *original;
+    const RecoverFileInfo& out = *match[original]->file;
+    EXPECT_EQ(1, out.dataSource);
+    EXPECT_EQ(match[original]->volume->GetRootPath(), out.partitionName);
+    for (auto [was, is] : {std::pair{in.creationTime, out.creationTime},
+                           std::pair{in.changeTime, out.changeTime},
+                           std::pair{in.lastWriteTime, out.lastWriteTime},
+                           std::pair{in.lastAccessTime, out.lastAccessTime}}) {
+      EXPECT_EQ(was == std::numeric_limits<uint64_t>::max() ? was : was - was % 10, is);
+    }
+    EXPECT_EQ(in.allocatedSize, out.allocatedSize);
+    EXPECT_EQ(in.dataSize, out.dataSize);
+    EXPECT_EQ(in.fileAttributes, out.fileAttributes);
+    EXPECT_EQ(in.fileName, out.fileName);
+    EXPECT_EQ(in.fileFullPath, out.fileFullPath);
+    EXPECT_EQ(in.fileExt, out.fileExt);
+    EXPECT_EQ(in.zipedDataSize, out.zipedDataSize);
+    EXPECT_EQ(in.fileIndex, out.fileIndex);
+    EXPECT_EQ(in.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+  }
+  // The imported records read their contents from the run's cache file.
+  EXPECT_EQ("content of a", Content(*match[a]->file));
+  EXPECT_EQ("content of b, a little longer", Content(*match[b]->file));
+}
+
+TEST_F(ScanResultFileTest, EveryNumberIsRangeChecked) {
+  struct Case {
+    const char* what;
+    std::string fields;
+    RecoverFileInfo expect;
+  };
+  auto with = [](auto change) {
+    RecoverFileInfo file;
+    change(file);
+    return file;
+  };
+  const Case cases[] = {
+      {"old 32-bit index", "<fileIndex>2147483647</fileIndex>",
+       with([](RecoverFileInfo& f) { f.fileIndex = 2147483647; })},
+      {"64-bit index", "<fileIndex>9223372036854775807</fileIndex>",
+       with([](RecoverFileInfo& f) { f.fileIndex = std::numeric_limits<int64_t>::max(); })},
+      {"index in the header", "<fileIndex>27</fileIndex>", RecoverFileInfo()},
+      {"negative index", "<fileIndex>-5</fileIndex>", RecoverFileInfo()},
+      {"index beyond 64 bits", "<fileIndex>9223372036854775808</fileIndex>", RecoverFileInfo()},
+      {"index text", "<fileIndex>abc</fileIndex>", RecoverFileInfo()},
+      {"digits then text", "<fileIndex>100abc</fileIndex>",
+       with([](RecoverFileInfo& f) { f.fileIndex = 100; })},
+      {"time beyond FILETIME", "<creationTime>1844674407370955162</creationTime>",
+       RecoverFileInfo()},
+      {"largest time", "<creationTime>1844674407370955161</creationTime>",
+       with([](RecoverFileInfo& f) { f.creationTime = 18446744073709551610ull; })},
+      {"negative time", "<changeTime>-10</changeTime>", RecoverFileInfo()},
+      {"negative size", "<dataSize>-1</dataSize><allocatedSize>-7</allocatedSize>",
+       RecoverFileInfo()},
+      {"attributes", "<fileAttributes>4294967295</fileAttributes>",
+       with([](RecoverFileInfo& f) { f.fileAttributes = 0xFFFFFFFFu; })},
+      {"attributes beyond 32 bits", "<fileAttributes>4294967296</fileAttributes>",
+       RecoverFileInfo()},
+      {"stored length with the top bit", "<zipedDataSize>-2</zipedDataSize>",
+       with([](RecoverFileInfo& f) { f.zipedDataSize = 0xFFFFFFFEll; })},
+      {"stored length beyond 32 bits", "<zipedDataSize>4294967296</zipedDataSize>",
+       RecoverFileInfo()},
+      {"folder number with the top bit", "<curDirectoryFileReferenceNumber>-2147483648"
+                                         "</curDirectoryFileReferenceNumber>",
+       with([](RecoverFileInfo& f) { f.curDirectoryFileReferenceNumber = 0x80000000ll; })},
+      {"no folder number", "<curDirectoryFileReferenceNumber>-1</curDirectoryFileReferenceNumber>",
+       RecoverFileInfo()},
+      {"no folder number, unsigned",
+       "<curDirectoryFileReferenceNumber>4294967295</curDirectoryFileReferenceNumber>",
+       RecoverFileInfo()},
+      {"largest folder number",
+       "<curDirectoryFileReferenceNumber>4294967294</curDirectoryFileReferenceNumber>",
+       with([](RecoverFileInfo& f) { f.curDirectoryFileReferenceNumber = 0xFFFFFFFEll; })},
+      {"folder number beyond 32 bits",
+       "<curDirectoryFileReferenceNumber>-2147483649</curDirectoryFileReferenceNumber>",
+       RecoverFileInfo()},
+      {"names are exact", "<FileIndex>100</FileIndex><fileindex>100</fileindex>",
+       RecoverFileInfo()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const base::FilePath path = Path("numbers.KZT");
+    WriteContainer(path, Xml("<Record RecordCount=\"1\" RecoverDataFile=\"rkdata1.dat\">"
+                             "<RecordItem>" +
+                             c.fields + "</RecordItem></Record>"));
+    std::vector<Imported> got;
+    ASSERT_TRUE(Import(path, &got));
+    ASSERT_EQ(1u, got.size());
+    const RecoverFileInfo& out = *got[0].file;
+    EXPECT_EQ(c.expect.fileIndex, out.fileIndex);
+    EXPECT_EQ(c.expect.creationTime, out.creationTime);
+    EXPECT_EQ(c.expect.changeTime, out.changeTime);
+    EXPECT_EQ(c.expect.dataSize, out.dataSize);
+    EXPECT_EQ(c.expect.allocatedSize, out.allocatedSize);
+    EXPECT_EQ(c.expect.fileAttributes, out.fileAttributes);
+    EXPECT_EQ(c.expect.zipedDataSize, out.zipedDataSize);
+    EXPECT_EQ(c.expect.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+  }
+}
+
+TEST_F(ScanResultFileTest, OnlyTheProgramsOwnCacheNamesAreUsed) {
+  const char* const names[] = {
+      "rkdata5.dat",  "rkdata-5.dat",        "../rkdata5.dat", "/tmp/rkdata5.dat",
+      "sub/rkdata5.dat", "rkdata5.dat/..",   "..",             "rkdata05.dat",
+      "rkdata+5.dat", "RKDATA5.DAT",         "rkdata-0.dat",   "rkdata2147483648.dat",
+      "rkdata.dat",   "rkdata5.dat.bak",     "other.dat",      "",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const bool usable = std::string(name) == "rkdata5.dat" || std::string(name) == "rkdata-5.dat";
+    const base::FilePath path = Path("names.KZT");
+    WriteContainer(path, Xml(std::string("<Record RecordCount=\"1\" RecoverDataFile=\"") + name +
+                             "\"><RecordItem><fileIndex>28</fileIndex>"
+                             "<fileName>x</fileName></RecordItem></Record>"));
+    std::vector<Imported> got;
+    ASSERT_TRUE(Import(path, &got));
+    ASSERT_EQ(1u, got.size());
+    const RecoverFileInfo& file = *got[0].file;
+    EXPECT_EQ(usable ? 28 : RecoverFileInfo::kNoFileIndex, file.fileIndex);
+    const FileRecoverUtilBase* data = file.GetDataFile();
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(usable ? base::UTF8ToUTF16(name) : u"", data->GetName());
+    if (usable) {
+      EXPECT_EQ(ProfileService::GetInstance()->GetCacheFolder().Append(std::string_view(name)),
+                data->GetFilePath());
+    }
+  }
+}
+
+TEST_F(ScanResultFileTest, EveryImportKeepsItsOwnCacheFile) {
+  // Two earlier runs' cache files in the cache folder.
+  const base::FilePath folder = ProfileService::GetInstance()->GetCacheFolder();
+  FileRecoverUtilBase first, second;
+  first.SetFilePath(folder, u"rkdata11.dat");
+  second.SetFilePath(folder, u"rkdata-22.dat");
+  RecoverFileInfo one, two;
+  Store(&first, &one, "from the first run");
+  Store(&second, &two, "the second run's file");
+  for (const auto& [name, file] : {std::pair{"one.KZT", &one}, std::pair{"two.KZT", &two}}) {
+    const std::string cache = file == &one ? "rkdata11.dat" : "rkdata-22.dat";
+    WriteContainer(Path(name),
+                   Xml("<Record RecordCount=\"1\" DiskPart=\"G:\" RecoverDataFile=\"" + cache +
+                       "\"><RecordItem><fileIndex>" + std::to_string(file->fileIndex) +
+                       "</fileIndex><dataSize>" + std::to_string(file->dataSize) +
+                       "</dataSize><zipedDataSize>" + std::to_string(file->zipedDataSize) +
+                       "</zipedDataSize><fileName>" + name +
+                       "</fileName></RecordItem></Record>"));
+  }
+  std::vector<Imported> got;
+  ASSERT_TRUE(Import(Path("one.KZT"), &got));
+  ASSERT_TRUE(Import(Path("two.KZT"), &got));
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ("from the first run", Content(*got[0].file));
+  EXPECT_EQ("the second run's file", Content(*got[1].file));
+  // A record with only the data source set reads from the last import's file.
+  RecoverFileInfo plain = two;
+  plain.dataSource = 1;
+  EXPECT_EQ("the second run's file", Content(plain));
+  EXPECT_EQ(u"rkdata-22.dat", RestoreFileCumstomUtil::GetInstance()->GetName());
+
+  // Exported again, each volume names the cache file it was imported with.
+  for (const Imported& i : got)
+    ScanResultStore::GetInstance()->AddFile(i.volume, i.file.get());
+  ASSERT_TRUE(WriteScanResultFile(Path("again.KZT")));
+  const std::string text = Payload(Path("again.KZT"));
+  EXPECT_NE(std::string::npos, text.find("RecoverDataFile=\"rkdata11.dat\""));
+  EXPECT_NE(std::string::npos, text.find("RecoverDataFile=\"rkdata-22.dat\""));
+  std::vector<Imported> again;
+  ASSERT_TRUE(Import(Path("again.KZT"), &again));
+  ASSERT_EQ(2u, again.size());
+  std::vector<std::string> contents = {Content(*again[0].file), Content(*again[1].file)};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ((std::vector<std::string>{"from the first run", "the second run's file"}), contents);
+}
+
+TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
+  struct Case {
+    const char* what;
+    const char* attributes;
+    const char16_t* volume;
+    bool hasData;
+  };
+  const Case cases[] = {
+      {"exact names", "RecordCount=\"1\" DiskPart=\"H:\" RecoverDataFile=\"rkdata1.dat\"", u"H:",
+       true},
+      {"other case after it", "RecordCount=\"1\" diskpart=\"H:\" RECOVERDATAFILE=\"rkdata1.dat\"",
+       u"H:", true},
+      {"before it", "DiskPart=\"H:\" RecoverDataFile=\"rkdata1.dat\" RecordCount=\"1\"", u"",
+       false},
+      {"no exact count", "recordcount=\"1\" DiskPart=\"H:\" RecoverDataFile=\"rkdata1.dat\"", u"",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const base::FilePath path = Path("attributes.KZT");
+    WriteContainer(path, Xml(std::string("<Record ") + c.attributes +
+                             "><RecordItem><fileIndex>40</fileIndex></RecordItem>"
+                             "<Other><fileIndex>50</fileIndex></Other></Record>"
+                             "<Second RecordCount=\"0\" DiskPart=\"J:\"/>"));
+    std::vector<Imported> got;
+    ASSERT_TRUE(Import(path, &got));
+    // Siblings after the first item and the first record count whatever their names.
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(c.volume, got[0].volume->GetName());
+    EXPECT_EQ(got[0].volume->GetRootPath(), got[0].file->partitionName);
+    if (c.hasData) {
+      EXPECT_EQ(u"H:", got[0].file->partitionName);
+    }
+    EXPECT_EQ(c.hasData ? 40 : -1, got[0].file->fileIndex);
+    EXPECT_EQ(c.hasData ? 50 : -1, got[1].file->fileIndex);
+  }
+}
+
+TEST_F(ScanResultFileTest, UnreadableFilesHandOverNothing) {
+  WriteContainer(Path("broken.KZT"),
+                 Xml("<Record RecordCount=\"1\"><RecordItem><fileName>x</fileName>"
+                     "</RecordItem></Record><Record>"));
+  std::string deep;
+  for (int i = 0; i < 100000; ++i)
+    deep += "<a>";
+  WriteContainer(Path("deep.KZT"), Xml("<Record RecordCount=\"1\"><RecordItem/>" + deep));
+  ASSERT_TRUE(base::WriteFile(Path("plain.KZT"), Xml("<Record/>")));
+  int calls = 0;
+  for (const char* name : {"broken.KZT", "deep.KZT", "plain.KZT", "missing.KZT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ReadScanResultFile(Path(name), [&](PartitionerInfo*, RecoverFileInfo* file) {
+      ++calls;
+      delete file;
+    }));
+  }
+  EXPECT_EQ(0, calls);
+}
+
+}  // namespace

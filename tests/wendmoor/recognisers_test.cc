@@ -1,0 +1,214 @@
+// The carver and its recognisers on real files of every format (made by the
+// fixture script with real tools, or byte by byte): whole, truncated,
+// corrupted, and among random bytes.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/support/run_program.h"
+#include "wendmoor/carver/carver.h"
+
+namespace wendmoor {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Found {
+  uint64_t offset;
+  std::string extension;
+  Bytes content;
+};
+
+std::vector<Found> Carve(const Bytes& volume, const uint32_t* stopFlag = nullptr) {
+  MemorySource source(volume);
+  std::vector<Found> found;
+  Carver().Run(&source, stopFlag,
+               [&](uint64_t offset, const std::string& ext, const uint8_t* data, size_t length) {
+                 found.push_back({offset, ext, Bytes(data, data + length)});
+               });
+  return found;
+}
+
+Bytes Random(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  Bytes b(n);
+  for (auto& v : b) v = static_cast<uint8_t>(gen());
+  return b;
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Describe(const std::vector<Found>& found) {
+  std::ostringstream text;
+  for (const auto& f : found)
+    text << " [" << f.offset << " " << f.extension << " " << f.content.size() << "]";
+  return text.str();
+}
+
+// One sample file and how to break it.
+struct Sample {
+  const char* file;
+  const char* extension;
+  // Where a changed byte breaks the structure: from the start when >= 0,
+  // from the end when < 0.
+  long corruptAt;
+  // Whether the end is found from the file's own structure alone, so that a
+  // cut followed by zeros is seen (not so for formats that state their size
+  // up front and have no check over the data).
+  bool selfDelimited;
+};
+
+const Sample kSamples[] = {
+    {"sample.jpg", "jpg", -1, true},     {"sample.png", "png", -1, true},
+    {"sample.gif", "gif", -1, true},     {"sample.bmp", "bmp", 28, false},
+    {"sample.tif", "tif", 5, false},    {"sample.webp", "webp", 12, false},
+    {"sample.mp3", "mp3", 288 * 10 + 1, true},   {"sample.wav", "wav", 4, false},
+    {"sample.flac", "flac", -1, true},   {"sample.ogg", "ogg", -1, true},
+    {"sample.pdf", "pdf", -4, true},     {"sample.doc", "doc", 0x1C, false},
+    {"sample.xls", "xls", 0x1C, false},  {"sample.ppt", "ppt", 0x1C, false},
+    {"sample.docx", "docx", -6, true},   {"sample.xlsx", "xlsx", -6, true},
+    {"sample.pptx", "pptx", -6, true},   {"sample.odt", "odt", -6, true},
+    {"sample.ods", "ods", -6, true},     {"sample.odp", "odp", -6, true},
+    {"sample.zip", "zip", -6, true},     {"sample.rtf", "rtf", -3, true},
+    {"sample.mp4", "mp4", -4, false},    {"sample.mov", "mov", -4, false},
+    {"sample.m4a", "m4a", -4, false},    {"sample.avi", "avi", 4, false},
+    {"sample.mkv", "mkv", 60, false},    {"sample.webm", "webm", 60, false},
+    {"sample.flv", "flv", -1, true},     {"sample.rar", "rar", -1, true},
+    {"sample5.rar", "rar", -1, true},    {"sample.7z", "7z", -1, true},
+    {"sample.gz", "gz", -1, true},
+};
+
+class RecogniserTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(fs::temp_directory_path() /
+                        ("wendmoor_samples_" + std::to_string(getpid())));
+    fs::create_directories(*dir_);
+    const std::string script = std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/make_deep_files.py";
+    status_ = test_support::RunProgram({"python3", script, dir_->string()}, nullptr);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+  void SetUp() override {
+    if (status_ == 77) GTEST_SKIP() << "the tools that make the samples are missing";
+    ASSERT_EQ(status_, 0);
+  }
+  static Bytes Load(const Sample& sample) { return ReadFile(*dir_ / sample.file); }
+
+  // |body| at offset 4096 between random bytes (zeros up to the next sector
+  // after it, as on a volume).
+  static Bytes OnVolume(const Bytes& body, unsigned seed) {
+    Bytes v = Random(4096, seed);
+    v.insert(v.end(), body.begin(), body.end());
+    v.resize((v.size() + 511) / 512 * 512, 0);
+    Bytes after = Random(8192, seed + 1);
+    v.insert(v.end(), after.begin(), after.end());
+    return v;
+  }
+
+  static fs::path* dir_;
+  static int status_;
+};
+
+fs::path* RecogniserTest::dir_ = nullptr;
+int RecogniserTest::status_ = -1;
+
+TEST_F(RecogniserTest, RecoversTheWholeFile) {
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.file);
+    const Bytes file = Load(sample);
+    ASSERT_FALSE(file.empty());
+    const auto found = Carve(OnVolume(file, 1));
+    ASSERT_EQ(found.size(), 1u) << Describe(found);
+    EXPECT_EQ(found[0].offset, 4096u);
+    EXPECT_EQ(found[0].extension, sample.extension);
+    EXPECT_EQ(found[0].content.size(), file.size());
+    EXPECT_TRUE(found[0].content == file);
+  }
+}
+
+TEST_F(RecogniserTest, TruncatedFileIsNotReported) {
+  for (const Sample& sample : kSamples) {
+    const Bytes file = Load(sample);
+    ASSERT_GT(file.size(), 8u) << sample.file;
+    for (size_t cut : {file.size() / 3, file.size() * 2 / 3, file.size() - 3}) {
+      SCOPED_TRACE(std::string(sample.file) + " cut at " + std::to_string(cut));
+      Bytes volume = Random(4096, 2);
+      volume.insert(volume.end(), file.begin(), file.begin() + static_cast<long>(cut));
+      EXPECT_TRUE(Carve(volume).empty()) << Describe(Carve(volume));
+      if (sample.selfDelimited && cut < file.size() - 3) {
+        // Zeros after the cut: only the original itself may come out (when
+        // the bytes cut off were zeros).
+        volume.resize(volume.size() + 16384, 0);
+        for (const Found& f : Carve(volume))
+          EXPECT_TRUE(f.content == file) << "followed by zeros:" << Describe(Carve(volume));
+      }
+    }
+  }
+}
+
+TEST_F(RecogniserTest, CorruptedFileIsNotReported) {
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.file);
+    Bytes broken = Load(sample);
+    const long at = sample.corruptAt;
+    const size_t index =
+        at >= 0 ? static_cast<size_t>(at) : broken.size() - static_cast<size_t>(-at);
+    ASSERT_LT(index, broken.size());
+    broken[index] ^= 0x5A;
+    const auto found = Carve(OnVolume(broken, 3));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
+TEST_F(RecogniserTest, HeaderFollowedByRandomBytesIsNotReported) {
+  for (const Sample& sample : kSamples) {
+    // Formats whose header states the size and that have no check over
+    // their data cannot tell random data from theirs.
+    if (!sample.selfDelimited) continue;
+    SCOPED_TRACE(sample.file);
+    const Bytes file = Load(sample);
+    Bytes volume(file.begin(), file.begin() + std::min<long>(64, static_cast<long>(file.size())));
+    Bytes noise = Random(1 << 20, 4);
+    volume.insert(volume.end(), noise.begin(), noise.end());
+    const auto found = Carve(volume);
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
+TEST(CarverTest, RandomBytesYieldNothing) {
+  for (unsigned seed : {11u, 12u, 13u}) {
+    const auto found = Carve(Random(16u << 20, seed));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
+TEST(CarverTest, StopFlagEndsTheScanBeforeTheFirstBlock) {
+  const uint32_t stop = 1;
+  Bytes volume(1 << 20, 0);
+  const char kGif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\0\0\0\0\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B";
+  std::memcpy(volume.data(), kGif, sizeof(kGif) - 1);
+  EXPECT_EQ(Carve(volume).size(), 1u);
+  EXPECT_TRUE(Carve(volume, &stop).empty());
+}
+
+TEST(CarverTest, NamesAreTheSectorAndTheExtension) {
+  EXPECT_EQ(CarvedFileName(0, "jpg"), "f0.jpg");
+  EXPECT_EQ(CarvedFileName(512 * 123456ull, "pdf"), "f123456.pdf");
+}
+
+}  // namespace
+}  // namespace wendmoor

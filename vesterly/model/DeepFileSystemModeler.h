@@ -1,0 +1,66 @@
+#ifndef VESTERLY_MODEL_DEEPFILESYSTEMMODELER_H_
+#define VESTERLY_MODEL_DEEPFILESYSTEMMODELER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "base/native_library.h"
+#include "model/AbstractFileSystemModeler.h"
+
+class PartitionerInfo;
+
+// The deep-scan engine library in the program folder. Its entry points are
+// kept process-wide from each load on; the library is never unloaded.
+class DeepLibraryWrapper {
+ public:
+  DeepLibraryWrapper() = default;
+  DeepLibraryWrapper(const DeepLibraryWrapper&) = delete;
+  DeepLibraryWrapper& operator=(const DeepLibraryWrapper&) = delete;
+
+  // 0 when the engine was loaded and has its entry points; -1 when its file
+  // is missing, does not load or lacks one of them.
+  int Load();
+  bool enabled() const { return enabled_; }
+  // Lets go of the library without unloading it.
+  void Forget();
+
+ private:
+  base::NativeLibrary library_ = nullptr;
+  bool enabled_ = false;
+};
+
+// The deep-scan reader: hands the raw volume to the engine, which reports
+// each file it finds by name and whole content; each becomes a found file
+// whose content is stored in the scan cache like that of the other readers.
+class DeepFileSystemModeler : public AbstractFileSystemModeler {
+ public:
+  explicit DeepFileSystemModeler(PartitionerInfo* partition);
+  ~DeepFileSystemModeler() override;
+
+  const char* GetClassName() const override { return "DeepFileSystemModeler"; }
+  // 0 when the engine is ready, -1 when it cannot be loaded.
+  int Open() override;
+  // 1 when the engine ran over the volume, 0 otherwise. The pause event and
+  // the progress callback are not used.
+  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
+               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
+               const ScanProgressCallback& onProgress) override;
+  int Extract(const RecoverFileInfo* info, const base::string16& targetPath, int* unused,
+              const ExtractProgressCallback& onProgress) override;
+  void Close() override;
+
+  // The engine's per-file callback. A missing name or content, or a length
+  // of 0 or less, or a name with nothing usable left, makes no record.
+  static int OnEngineFile(const char* name, uint32_t value, const uint8_t* content,
+                          int32_t length);
+  // The engine's name as one bare file name: the part after the last '/'
+  // or '\', without control bytes, at most 255 bytes; empty when nothing
+  // usable is left ("", "." or "..").
+  static std::string BareName(const char* name);
+
+ private:
+  PartitionerInfo* partition_;
+  DeepLibraryWrapper engine_;
+};
+
+#endif  // VESTERLY_MODEL_DEEPFILESYSTEMMODELER_H_

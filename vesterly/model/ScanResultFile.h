@@ -1,0 +1,30 @@
+#ifndef VESTERLY_MODEL_SCANRESULTFILE_H_
+#define VESTERLY_MODEL_SCANRESULTFILE_H_
+
+#include <functional>
+
+#include "base/files/file_path.h"
+
+class PartitionerInfo;
+class RecoverFileInfo;
+
+// Result files (".KZT"): the found-file store's records without their
+// contents, per volume, with the bare name of the scan cache file that holds
+// the contents; UTF-8 XML in the container format.
+
+// Writes the found-file store to |path|. True when the container was
+// written; a failure leaves no partial file.
+bool WriteScanResultFile(const base::FilePath& path);
+
+// Receives each imported file with its volume. The record was made with new
+// and is the callee's; the volume lives until the process ends.
+using ImportedFileCallback = std::function<void(PartitionerInfo*, RecoverFileInfo*)>;
+
+// Reads a result file and hands every file in it to |onFile|. False, handing
+// over nothing, for a missing file, a container that fails its checks or XML
+// that cannot be parsed. Imported records read their contents from the scan
+// cache file their volume names, in the scan cache folder; a name that is
+// not a scan cache name of this program leaves them without content.
+bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile);
+
+#endif  // VESTERLY_MODEL_SCANRESULTFILE_H_

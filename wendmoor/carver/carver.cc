@@ -1,0 +1,85 @@
+#include "wendmoor/carver/carver.h"
+
+#include <algorithm>
+
+#include "wendmoor/carver/content_buffer.h"
+#include "wendmoor/carver/data_view.h"
+
+namespace wendmoor {
+
+std::vector<std::unique_ptr<Recogniser>> MakeRecognisers() {
+  std::vector<std::unique_ptr<Recogniser>> all;
+  for (auto make : {MakeJpegRecogniser, MakePngRecogniser, MakeGifRecogniser, MakeBmpRecogniser,
+                    MakeTiffRecogniser, MakeRiffRecogniser, MakeMpegAudioRecogniser,
+                    MakeFlacRecogniser, MakeOggRecogniser, MakePdfRecogniser, MakeOle2Recogniser,
+                    MakeZipRecogniser, MakeRtfRecogniser, MakeIsoMediaRecogniser,
+                    MakeMatroskaRecogniser, MakeFlvRecogniser, MakeRarRecogniser,
+                    MakeSevenZipRecogniser, MakeGzipRecogniser})
+    all.push_back(make());
+  return all;
+}
+
+Carver::Carver() : recognisers_(MakeRecognisers()) {
+  for (const auto& r : recognisers_)
+    for (char c : r->FirstBytes()) byFirstByte_[static_cast<uint8_t>(c)].push_back(r.get());
+}
+
+Carver::~Carver() = default;
+
+size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink) {
+  DataView view(source, stopFlag);
+  ContentBuffer content;
+  size_t reported = 0;
+  uint64_t pos = 0;
+  while (pos < view.size() && !view.Stopped()) {
+    const uint8_t* block = nullptr;
+    const size_t length = view.LoadBlock(pos, &block);
+    if (length == 0) {
+      // An unreadable block is passed over.
+      if (view.Stopped()) break;
+      pos += DataView::kBlockSize;
+      continue;
+    }
+    const uint64_t blockStart = pos;
+    uint64_t next = blockStart + length;
+    size_t at = 0;
+    while (at < length) {
+      const uint8_t* head = block + at;
+      const uint64_t offset = blockStart + at;
+      const size_t headSize = std::min(Recogniser::kHeadSize, length - at);
+      at += kSectorSize;
+      const auto& candidates = byFirstByte_[head[0]];
+      if (candidates.empty()) continue;
+      std::optional<Carved> found;
+      for (const Recogniser* r : candidates) {
+        if (!r->Matches(head, headSize)) continue;
+        found = r->Measure(view, offset);
+        if (found) break;
+      }
+      if (!found || found->length == 0 || found->length > kMaxFileSize) continue;
+
+      const size_t size = static_cast<size_t>(found->length);
+      uint8_t* data = content.Get(size);
+      if (data && view.Read(offset, data, size)) {
+        sink(offset, found->extension, data, size);
+        ++reported;
+      }
+      // Go on after the file, at the next sector boundary.
+      const uint64_t end = offset + found->length;
+      const uint64_t after = (end + kSectorSize - 1) / kSectorSize * kSectorSize;
+      if (after >= blockStart + length) {
+        next = after;
+        break;
+      }
+      at = static_cast<size_t>(after - blockStart);
+    }
+    pos = next;
+  }
+  return reported;
+}
+
+std::string CarvedFileName(uint64_t offset, const std::string& extension) {
+  return "f" + std::to_string(offset / kSectorSize) + "." + extension;
+}
+
+}  // namespace wendmoor

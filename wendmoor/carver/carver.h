@@ -1,0 +1,44 @@
+#ifndef WENDMOOR_CARVER_CARVER_H_
+#define WENDMOOR_CARVER_CARVER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wendmoor/carver/byte_source.h"
+#include "wendmoor/carver/recogniser.h"
+
+namespace wendmoor {
+
+// Receives each carved file: its byte offset, extension and whole content.
+using CarvedFileSink = std::function<void(uint64_t offset, const std::string& extension,
+                                          const uint8_t* data, size_t length)>;
+
+// Reads a source from start to end and reports every file that one of the
+// recognisers finds at a sector boundary. A reported file is skipped whole,
+// so files inside it are not reported again. Files are taken as contiguous.
+class Carver {
+ public:
+  Carver();
+  ~Carver();
+
+  // Scans |source| until its end or until |*stopFlag| (may be null) becomes
+  // non-zero. Returns the number of files reported.
+  size_t Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink);
+
+ private:
+  std::vector<std::unique_ptr<Recogniser>> recognisers_;
+  // Recognisers by the first byte they accept.
+  std::array<std::vector<const Recogniser*>, 256> byFirstByte_;
+};
+
+// "f<sector>.<extension>" for a file at byte |offset|.
+std::string CarvedFileName(uint64_t offset, const std::string& extension);
+
+}  // namespace wendmoor
+
+#endif  // WENDMOOR_CARVER_CARVER_H_

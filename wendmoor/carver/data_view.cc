@@ -1,0 +1,162 @@
+#include "wendmoor/carver/data_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wendmoor {
+
+namespace {
+
+// Fills |buffer| from |source| at |offset| as far as the source goes.
+size_t ReadFully(ByteSource* source, uint64_t offset, uint8_t* buffer, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    int64_t n = source->ReadAt(offset + done, buffer + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+DataView::DataView(ByteSource* source, const uint32_t* stopFlag)
+    : source_(source),
+      stopFlag_(stopFlag),
+      size_(source->Size()),
+      block_(new uint8_t[kBlockSize]),
+      window_(new uint8_t[kWindowSize]) {}
+
+DataView::~DataView() = default;
+
+bool DataView::Stopped() const {
+  return stopFlag_ && __atomic_load_n(stopFlag_, __ATOMIC_RELAXED) != 0;
+}
+
+size_t DataView::LoadBlock(uint64_t offset, const uint8_t** data) {
+  *data = block_.get();
+  if (offset >= size_ || Stopped()) return 0;
+  size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSize, size_ - offset));
+  blockStart_ = offset;
+  blockLength_ = ReadFully(source_, offset, block_.get(), want);
+  return blockLength_;
+}
+
+size_t DataView::Peek(uint64_t offset, size_t want, const uint8_t** data) {
+  if (want == 0 || offset >= size_ || Stopped()) return 0;
+  if (offset >= blockStart_ && offset - blockStart_ < blockLength_) {
+    size_t at = static_cast<size_t>(offset - blockStart_);
+    *data = block_.get() + at;
+    return std::min(want, blockLength_ - at);
+  }
+  if (!(offset >= windowStart_ && offset - windowStart_ < windowLength_)) {
+    windowStart_ = offset & ~uint64_t{4095};
+    size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - windowStart_));
+    windowLength_ = ReadFully(source_, windowStart_, window_.get(), length);
+    if (offset - windowStart_ >= windowLength_) return 0;
+  }
+  size_t at = static_cast<size_t>(offset - windowStart_);
+  *data = window_.get() + at;
+  return std::min(want, windowLength_ - at);
+}
+
+bool DataView::Read(uint64_t offset, void* out, size_t length) {
+  if (offset > size_ || length > size_ - offset) return false;
+  uint8_t* to = static_cast<uint8_t*>(out);
+  while (length > 0) {
+    const bool cached = (offset >= blockStart_ && offset - blockStart_ < blockLength_) ||
+                        (offset >= windowStart_ && offset - windowStart_ < windowLength_);
+    if (!cached && length >= kWindowSize) {
+      // Large reads go straight to the caller's memory.
+      if (Stopped()) return false;
+      size_t n = ReadFully(source_, offset, to, length);
+      return n == length;
+    }
+    const uint8_t* data = nullptr;
+    size_t n = Peek(offset, length, &data);
+    if (n == 0) return false;
+    std::memcpy(to, data, n);
+    to += n;
+    offset += n;
+    length -= n;
+  }
+  return true;
+}
+
+uint64_t DataView::Limit(uint64_t start) const {
+  if (start >= size_) return size_;
+  return start + std::min(size_ - start, kMaxFileSize);
+}
+
+bool DataView::U8(uint64_t offset, uint8_t* v) { return Read(offset, v, 1); }
+
+bool DataView::Be16(uint64_t offset, uint16_t* v) {
+  uint8_t b[2];
+  if (!Read(offset, b, 2)) return false;
+  *v = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  return true;
+}
+
+bool DataView::Be32(uint64_t offset, uint32_t* v) {
+  uint8_t b[4];
+  if (!Read(offset, b, 4)) return false;
+  *v = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+  return true;
+}
+
+bool DataView::Be64(uint64_t offset, uint64_t* v) {
+  uint32_t hi, lo;
+  if (!Be32(offset, &hi) || !Be32(offset + 4, &lo)) return false;
+  *v = uint64_t{hi} << 32 | lo;
+  return true;
+}
+
+bool DataView::Le16(uint64_t offset, uint16_t* v) {
+  uint8_t b[2];
+  if (!Read(offset, b, 2)) return false;
+  *v = static_cast<uint16_t>(b[1] << 8 | b[0]);
+  return true;
+}
+
+bool DataView::Le32(uint64_t offset, uint32_t* v) {
+  uint8_t b[4];
+  if (!Read(offset, b, 4)) return false;
+  *v = uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
+  return true;
+}
+
+bool DataView::Le64(uint64_t offset, uint64_t* v) {
+  uint32_t lo, hi;
+  if (!Le32(offset, &lo) || !Le32(offset + 4, &hi)) return false;
+  *v = uint64_t{hi} << 32 | lo;
+  return true;
+}
+
+bool DataView::Equals(uint64_t offset, std::string_view text) {
+  uint8_t b[64];
+  if (text.size() > sizeof(b) || !Read(offset, b, text.size())) return false;
+  return std::memcmp(b, text.data(), text.size()) == 0;
+}
+
+uint64_t DataView::Find(uint64_t from, uint64_t to, std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0 || n > 64) return to;
+  uint64_t at = from;
+  while (at < to && to - at >= n) {
+    const uint8_t* data = nullptr;
+    size_t got = Peek(at, static_cast<size_t>(std::min<uint64_t>(to - at, kWindowSize)), &data);
+    if (got == 0) return to;
+    if (got < n) {
+      // Too little left in this window: look across its end byte by byte.
+      if (Equals(at, text)) return at;
+      ++at;
+      continue;
+    }
+    const void* hit = memmem(data, got, text.data(), n);
+    if (hit) return at + static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+    at += got - (n - 1);
+  }
+  return to;
+}
+
+}  // namespace wendmoor

@@ -1,0 +1,78 @@
+#ifndef WENDMOOR_CARVER_DATA_VIEW_H_
+#define WENDMOOR_CARVER_DATA_VIEW_H_
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "wendmoor/carver/byte_source.h"
+
+namespace wendmoor {
+
+// Largest file the carver reports: its content is handed over whole, so this
+// bounds the engine's memory.
+inline constexpr uint64_t kMaxFileSize = 512ull << 20;
+// Files start at sector boundaries.
+inline constexpr uint64_t kSectorSize = 512;
+
+// The one block reader of a scan. The scan reads the source sequentially in
+// large blocks; recognisers read around their candidates through the same
+// object, served from the current block when they can and from a small
+// window of their own otherwise. Every read fails once the stop flag is set,
+// so a long walk ends soon after a stop request.
+class DataView {
+ public:
+  static constexpr size_t kBlockSize = 1u << 20;
+  static constexpr size_t kWindowSize = 256u << 10;
+
+  DataView(ByteSource* source, const uint32_t* stopFlag = nullptr);
+  ~DataView();
+  DataView(const DataView&) = delete;
+  DataView& operator=(const DataView&) = delete;
+
+  uint64_t size() const { return size_; }
+  bool Stopped() const;
+
+  // Loads the block at |offset|; returns its length (0 at the end or on a
+  // read error) and points |*data| at it.
+  size_t LoadBlock(uint64_t offset, const uint8_t** data);
+
+  // Up to |want| bytes at |offset|, at least one unless the offset is past
+  // the end, unreadable or the scan was stopped (then 0). The bytes stay
+  // valid until the next call.
+  size_t Peek(uint64_t offset, size_t want, const uint8_t** data);
+  // Exactly |length| bytes at |offset|, or false.
+  bool Read(uint64_t offset, void* out, size_t length);
+  // The end of a file starting at |start|: the volume's end or the size cap.
+  uint64_t Limit(uint64_t start) const;
+
+  // Big- and little-endian numbers; false when the bytes cannot be read.
+  bool U8(uint64_t offset, uint8_t* v);
+  bool Be16(uint64_t offset, uint16_t* v);
+  bool Be32(uint64_t offset, uint32_t* v);
+  bool Be64(uint64_t offset, uint64_t* v);
+  bool Le16(uint64_t offset, uint16_t* v);
+  bool Le32(uint64_t offset, uint32_t* v);
+  bool Le64(uint64_t offset, uint64_t* v);
+  // Whether the bytes at |offset| are |text|.
+  bool Equals(uint64_t offset, std::string_view text);
+  // First offset in [from, to) where |text| starts, or |to|.
+  uint64_t Find(uint64_t from, uint64_t to, std::string_view text);
+
+ private:
+  ByteSource* source_;
+  const uint32_t* stopFlag_;
+  uint64_t size_;
+  std::unique_ptr<uint8_t[]> block_;
+  uint64_t blockStart_ = 0;
+  size_t blockLength_ = 0;
+  std::unique_ptr<uint8_t[]> window_;
+  uint64_t windowStart_ = 0;
+  size_t windowLength_ = 0;
+};
+
+}  // namespace wendmoor
+
+#endif  // WENDMOOR_CARVER_DATA_VIEW_H_

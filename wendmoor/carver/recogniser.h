@@ -1,0 +1,64 @@
+#ifndef WENDMOOR_CARVER_RECOGNISER_H_
+#define WENDMOOR_CARVER_RECOGNISER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wendmoor/carver/data_view.h"
+
+namespace wendmoor {
+
+// A file found at a sector boundary: its length and its extension.
+struct Carved {
+  uint64_t length = 0;
+  std::string extension;
+};
+
+// Recognises one family of formats: a cheap test of a sector's first bytes,
+// then a walk of the candidate's own structure to its end.
+class Recogniser {
+ public:
+  // Bytes given to Matches (fewer only at the end of the volume).
+  static constexpr size_t kHeadSize = 64;
+
+  virtual ~Recogniser() = default;
+  // The first bytes a file of this family can start with.
+  virtual std::string_view FirstBytes() const = 0;
+  // Whether |head| looks like the start of a file of this family.
+  virtual bool Matches(const uint8_t* head, size_t size) const = 0;
+  // Walks the candidate at |start|, validating as it goes; the file, or
+  // nothing when it is not a whole valid file within the size cap.
+  virtual std::optional<Carved> Measure(DataView& view, uint64_t start) const = 0;
+};
+
+// Every recogniser of the engine, one per family.
+std::vector<std::unique_ptr<Recogniser>> MakeRecognisers();
+
+std::unique_ptr<Recogniser> MakeJpegRecogniser();
+std::unique_ptr<Recogniser> MakePngRecogniser();
+std::unique_ptr<Recogniser> MakeGifRecogniser();
+std::unique_ptr<Recogniser> MakeBmpRecogniser();
+std::unique_ptr<Recogniser> MakeTiffRecogniser();
+std::unique_ptr<Recogniser> MakeRiffRecogniser();  // WebP, WAV, AVI
+std::unique_ptr<Recogniser> MakeMpegAudioRecogniser();
+std::unique_ptr<Recogniser> MakeFlacRecogniser();
+std::unique_ptr<Recogniser> MakeOggRecogniser();
+std::unique_ptr<Recogniser> MakePdfRecogniser();
+std::unique_ptr<Recogniser> MakeOle2Recogniser();  // doc, xls, ppt
+std::unique_ptr<Recogniser> MakeZipRecogniser();   // zip, OOXML, ODF
+std::unique_ptr<Recogniser> MakeRtfRecogniser();
+std::unique_ptr<Recogniser> MakeIsoMediaRecogniser();  // mp4, mov, m4a
+std::unique_ptr<Recogniser> MakeMatroskaRecogniser();  // mkv, webm
+std::unique_ptr<Recogniser> MakeFlvRecogniser();
+std::unique_ptr<Recogniser> MakeRarRecogniser();  // RAR 4 and 5
+std::unique_ptr<Recogniser> MakeSevenZipRecogniser();
+std::unique_ptr<Recogniser> MakeGzipRecogniser();
+
+}  // namespace wendmoor
+
+#endif  // WENDMOOR_CARVER_RECOGNISER_H_

@@ -1,0 +1,31 @@
+#ifndef WENDMOOR_ENGINE_API_H_
+#define WENDMOOR_ENGINE_API_H_
+
+#include <stdint.h>
+
+// The C entry points of the deep-scan engine.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define WENDMOOR_EXPORT __attribute__((visibility("default")))
+
+// Called once per found file with its name ("f<sector>.<ext>"), the low 32
+// bits of its first sector, its whole content and the content's length.
+// The content is valid only during the call. Returns 1.
+typedef int (*DPFileCallback)(const char* name, uint32_t sector, const uint8_t* data,
+                              int32_t length);
+
+WENDMOOR_EXPORT int DPInitialize(void);
+WENDMOOR_EXPORT int DPSetResponeCallback(DPFileCallback callback);
+// Scans the volume ("D:", UTF-8) and reports each file found through the
+// callback, on the calling thread; returns when done or when *stopFlag
+// becomes non-zero. The work folder is not written to.
+WENDMOOR_EXPORT int DPStart(const char* volume, const char* workFolder, const uint32_t* stopFlag);
+WENDMOOR_EXPORT int DPUnInit(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // WENDMOOR_ENGINE_API_H_

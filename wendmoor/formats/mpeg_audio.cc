@@ -1,0 +1,135 @@
+// MP3 (MPEG audio): an ID3v2 tag or a Xing/Info/VBRI header in the first
+// frame (a bare run of frames cannot be told from the inside of a damaged
+// file), frames walked by the lengths their headers give, all of one
+// version, layer and rate, then an optional ID3v1 tag. A header's byte count
+// must match the frames; a frame cut by the end of the volume fails.
+#include <cstring>
+
+#include "wendmoor/carver/recogniser.h"
+
+namespace wendmoor {
+namespace {
+
+struct FrameHeader {
+  int version = 0;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+  int layer = 0;    // 1, 2 or 3
+  int sampleRate = 0;
+  bool mono = false;
+  uint32_t length = 0;
+};
+
+bool ParseFrameHeader(const uint8_t* b, FrameHeader* out) {
+  static const int kRates[3] = {44100, 48000, 32000};
+  static const int kBitrates[5][16] = {
+      {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+      {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
+  if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0) return false;
+  const int version = (b[1] >> 3) & 3;
+  const int layerBits = (b[1] >> 1) & 3;
+  const int bitrateIndex = b[2] >> 4;
+  const int rateIndex = (b[2] >> 2) & 3;
+  if (version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
+      rateIndex == 3 || (b[3] & 3) == 2)
+    return false;
+  const int layer = 4 - layerBits;
+  const int table = version == 3 ? layer - 1 : (layer == 1 ? 3 : 4);
+  const int bitrate = kBitrates[table][bitrateIndex] * 1000;
+  const int rate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+  const int padding = (b[2] >> 1) & 1;
+  if (layer == 1)
+    out->length = static_cast<uint32_t>((12 * bitrate / rate + padding) * 4);
+  else if (layer == 3 && version != 3)
+    out->length = static_cast<uint32_t>(72 * bitrate / rate + padding);
+  else
+    out->length = static_cast<uint32_t>(144 * bitrate / rate + padding);
+  out->version = version;
+  out->layer = layer;
+  out->sampleRate = rate;
+  out->mono = (b[3] >> 6) == 3;
+  return out->length >= 4;
+}
+
+class MpegAudioRecogniser : public Recogniser {
+ public:
+  std::string_view FirstBytes() const override { return "I\xFF"; }
+
+  bool Matches(const uint8_t* h, size_t n) const override {
+    if (n < 10) return false;
+    if (h[0] == 'I')
+      return h[1] == 'D' && h[2] == '3' && h[3] >= 2 && h[3] <= 4 && h[4] != 0xFF &&
+             ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0;
+    FrameHeader f;
+    return ParseFrameHeader(h, &f);
+  }
+
+  std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
+    const uint64_t limit = view.Limit(start);
+    uint64_t pos = start;
+    bool tagged = false;
+    uint8_t h[10];
+    if (!view.Read(start, h, 10)) return std::nullopt;
+    if (h[0] == 'I') {
+      const uint64_t size = uint64_t{h[6]} << 21 | h[7] << 14 | h[8] << 7 | h[9];
+      pos += 10 + size + ((h[5] & 0x10) ? 10 : 0);
+      tagged = true;
+    }
+    const uint64_t firstFrame = pos;
+    FrameHeader first;
+    int frames = 0;
+    uint32_t declaredBytes = 0;
+    for (;;) {
+      uint8_t b[4];
+      FrameHeader f;
+      if (pos + 4 > limit || !view.Read(pos, b, 4) || !ParseFrameHeader(b, &f)) break;
+      if (frames == 0) {
+        first = f;
+        declaredBytes = DeclaredBytes(view, pos, f);
+      } else if (f.version != first.version || f.layer != first.layer ||
+                 f.sampleRate != first.sampleRate) {
+        break;
+      }
+      if (pos + f.length > limit) return std::nullopt;
+      pos += f.length;
+      ++frames;
+    }
+    if (frames == 0) return std::nullopt;
+    if (declaredBytes) {
+      if (pos - firstFrame != declaredBytes) return std::nullopt;
+    } else if (!tagged) {
+      return std::nullopt;
+    }
+    if (pos + 128 <= limit && view.Equals(pos, "TAG")) pos += 128;
+    return Carved{pos - start, "mp3"};
+  }
+
+ private:
+  // The stream's length in bytes from a Xing/Info or VBRI header in the
+  // first frame, or 0 when it has none.
+  static uint32_t DeclaredBytes(DataView& view, uint64_t frame, const FrameHeader& f) {
+    if (f.layer != 3) return 0;
+    const int side = f.version == 3 ? (f.mono ? 17 : 32) : (f.mono ? 9 : 17);
+    const uint64_t xing = frame + 4 + side;
+    if (view.Equals(xing, "Xing") || view.Equals(xing, "Info")) {
+      uint32_t flags = 0, value = 0;
+      if (!view.Be32(xing + 4, &flags) || !(flags & 2)) return 0;
+      const uint64_t at = xing + 8 + ((flags & 1) ? 4 : 0);
+      return view.Be32(at, &value) ? value : 0;
+    }
+    if (view.Equals(frame + 36, "VBRI")) {
+      uint32_t value = 0;
+      return view.Be32(frame + 36 + 10, &value) ? value : 0;
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Recogniser> MakeMpegAudioRecogniser() {
+  return std::make_unique<MpegAudioRecogniser>();
+}
+
+}  // namespace wendmoor

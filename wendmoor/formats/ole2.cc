@@ -1,0 +1,116 @@
+// OLE2 compound files: the FAT gives the last sector in use and so the
+// file's end; the directory must be a valid tree root, and its stream names
+// tell Word, Excel and PowerPoint files apart.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "wendmoor/carver/recogniser.h"
+
+namespace wendmoor {
+namespace {
+
+constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr uint32_t kFree = 0xFFFFFFFFu;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
+constexpr uint32_t kMaxRegular = 0xFFFFFFFAu;
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+class Ole2Recogniser : public Recogniser {
+ public:
+  std::string_view FirstBytes() const override { return "\xD0"; }
+
+  bool Matches(const uint8_t* h, size_t n) const override {
+    return n >= 0x40 && std::memcmp(h, kSignature, 8) == 0 && Le16(h + 0x1C) == 0xFFFE &&
+           ((Le16(h + 0x1A) == 3 && Le16(h + 0x1E) == 9) ||
+            (Le16(h + 0x1A) == 4 && Le16(h + 0x1E) == 12)) &&
+           Le16(h + 0x20) == 6;
+  }
+
+  std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
+    uint8_t h[512];
+    if (!view.Read(start, h, sizeof(h))) return std::nullopt;
+    const uint16_t shift = Le16(h + 0x1E);
+    if (shift != 9 && shift != 12) return std::nullopt;
+    const uint32_t sectorSize = 1u << shift;
+    const uint64_t available = view.Limit(start) - start;
+    const uint64_t maxSectors = available / sectorSize;
+    const uint32_t fatSectors = Le32(h + 0x2C);
+    const uint32_t firstDir = Le32(h + 0x30);
+    uint32_t difat = Le32(h + 0x44);
+    const uint32_t difatSectors = Le32(h + 0x48);
+    if (fatSectors == 0 || fatSectors > maxSectors || difatSectors > maxSectors)
+      return std::nullopt;
+    auto sectorAt = [&](uint32_t s) { return start + (uint64_t{s} + 1) * sectorSize; };
+
+    // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
+    std::vector<uint32_t> fatList;
+    for (uint32_t i = 0; i < 109 && fatList.size() < fatSectors; ++i)
+      fatList.push_back(Le32(h + 0x4C + i * 4));
+    std::vector<uint8_t> sector(sectorSize);
+    for (uint32_t d = 0; d < difatSectors && fatList.size() < fatSectors; ++d) {
+      if (difat > kMaxRegular || difat >= maxSectors ||
+          !view.Read(sectorAt(difat), sector.data(), sectorSize))
+        return std::nullopt;
+      for (uint32_t i = 0; i + 1 < sectorSize / 4 && fatList.size() < fatSectors; ++i)
+        fatList.push_back(Le32(sector.data() + i * 4));
+      difat = Le32(sector.data() + sectorSize - 4);
+    }
+    if (fatList.size() != fatSectors) return std::nullopt;
+
+    std::vector<uint32_t> fat;
+    fat.reserve(uint64_t{fatSectors} * (sectorSize / 4));
+    for (uint32_t s : fatList) {
+      if (s >= maxSectors || !view.Read(sectorAt(s), sector.data(), sectorSize))
+        return std::nullopt;
+      for (uint32_t i = 0; i < sectorSize / 4; ++i) fat.push_back(Le32(sector.data() + i * 4));
+    }
+    uint64_t used = fat.size();
+    while (used > 0 && fat[used - 1] == kFree) --used;
+    if (used == 0 || used + 1 > maxSectors) return std::nullopt;
+    for (uint32_t s : fatList)
+      if (s >= used || fat[s] != 0xFFFFFFFDu) return std::nullopt;
+
+    // The directory: the root entry first, then the names of the streams.
+    std::vector<std::string> names;
+    uint32_t s = firstDir;
+    for (uint64_t steps = 0; s != kEndOfChain; ++steps) {
+      if (s >= used || steps >= used || !view.Read(sectorAt(s), sector.data(), sectorSize))
+        return std::nullopt;
+      for (uint32_t e = 0; e < sectorSize / 128; ++e) {
+        const uint8_t* entry = sector.data() + e * 128;
+        const uint16_t nameBytes = Le16(entry + 0x40);
+        const uint8_t type = entry[0x42];
+        if (type > 5 || nameBytes > 64 || (nameBytes & 1)) return std::nullopt;
+        std::string name;
+        for (uint16_t i = 0; i + 2 < nameBytes; i += 2)
+          name.push_back(entry[i + 1] == 0 ? static_cast<char>(entry[i]) : '?');
+        if (names.empty() && (type != 5 || name != "Root Entry")) return std::nullopt;
+        if (type != 0) names.push_back(name);
+      }
+      s = fat[s];
+    }
+    if (names.empty()) return std::nullopt;
+    return Carved{(used + 1) * sectorSize, Extension(names)};
+  }
+
+ private:
+  static std::string Extension(const std::vector<std::string>& names) {
+    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    if (has("WordDocument")) return "doc";
+    if (has("Workbook") || has("Book")) return "xls";
+    if (has("PowerPoint Document")) return "ppt";
+    return "ole";
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Recogniser> MakeOle2Recogniser() { return std::make_unique<Ole2Recogniser>(); }
+
+}  // namespace wendmoor

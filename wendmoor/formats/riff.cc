@@ -1,0 +1,95 @@
+// RIFF forms (WebP, WAV, AVI): the form's size, and its chunks walked to
+// end exactly there; AVI extension forms (AVIX) that follow are included.
+#include <cstring>
+
+#include "wendmoor/carver/recogniser.h"
+
+namespace wendmoor {
+namespace {
+
+bool IsFourCc(const uint8_t* id) {
+  for (int i = 0; i < 4; ++i)
+    if (id[i] < 0x20 || id[i] > 0x7E) return false;
+  return true;
+}
+
+class RiffRecogniser : public Recogniser {
+ public:
+  std::string_view FirstBytes() const override { return "R"; }
+
+  bool Matches(const uint8_t* h, size_t n) const override {
+    return n >= 16 && std::memcmp(h, "RIFF", 4) == 0 &&
+           (std::memcmp(h + 8, "WEBP", 4) == 0 || std::memcmp(h + 8, "WAVE", 4) == 0 ||
+            std::memcmp(h + 8, "AVI ", 4) == 0);
+  }
+
+  std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
+    uint8_t form[4];
+    if (!view.Read(start + 8, form, 4)) return std::nullopt;
+    const uint64_t limit = view.Limit(start);
+    uint64_t end = 0;
+    std::string firstId, ids;
+    if (!WalkForm(view, start, limit, &end, &firstId, &ids)) return std::nullopt;
+    if (std::memcmp(form, "WEBP", 4) == 0) {
+      if (firstId != "VP8 " && firstId != "VP8L" && firstId != "VP8X") return std::nullopt;
+      return Carved{end - start, "webp"};
+    }
+    if (std::memcmp(form, "WAVE", 4) == 0) {
+      if (ids.find("fmt ") == std::string::npos || ids.find("data") == std::string::npos)
+        return std::nullopt;
+      return Carved{end - start, "wav"};
+    }
+    if (firstId != "LIST:hdrl" || ids.find("LIST:movi") == std::string::npos)
+      return std::nullopt;
+    // Forms of more than 1 GiB go on in AVIX forms.
+    for (;;) {
+      uint8_t next[12];
+      if (end >= limit || !view.Read(end, next, 12) || std::memcmp(next, "RIFF", 4) != 0 ||
+          std::memcmp(next + 8, "AVIX", 4) != 0)
+        break;
+      uint64_t more = 0;
+      std::string unused1, unused2;
+      if (!WalkForm(view, end, limit, &more, &unused1, &unused2)) return std::nullopt;
+      end = more;
+    }
+    return Carved{end - start, "avi"};
+  }
+
+ private:
+  // Walks the chunks of the form at |at|; |*end| is where the form ends.
+  // |ids| lists the chunk ids ("LIST:type" for lists), the first in |firstId|.
+  static bool WalkForm(DataView& view, uint64_t at, uint64_t limit, uint64_t* end,
+                       std::string* firstId, std::string* ids) {
+    uint32_t size = 0;
+    if (!view.Le32(at + 4, &size) || size < 4) return false;
+    const uint64_t formEnd = at + 8 + uint64_t{size};
+    if (formEnd > limit) return false;
+    uint64_t pos = at + 12;
+    while (pos + 8 <= formEnd) {
+      uint8_t header[12];
+      if (!view.Read(pos, header, 8) || !IsFourCc(header)) return false;
+      const uint32_t length = uint32_t{header[4]} | header[5] << 8 | header[6] << 16 |
+                              uint32_t{header[7]} << 24;
+      std::string id(reinterpret_cast<const char*>(header), 4);
+      if (id == "LIST" && length >= 4) {
+        if (!view.Read(pos + 8, header + 8, 4) || !IsFourCc(header + 8)) return false;
+        id += ":" + std::string(reinterpret_cast<const char*>(header + 8), 4);
+      }
+      if (firstId->empty()) *firstId = id;
+      *ids += id + "|";
+      pos += 8 + uint64_t{length} + (length & 1);
+      if (pos > formEnd + 1) return false;
+    }
+    // The chunks fill the form exactly (a last odd chunk may lack its pad).
+    if (pos != formEnd && pos != formEnd + 1) return false;
+    if (firstId->empty()) return false;
+    *end = formEnd;
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Recogniser> MakeRiffRecogniser() { return std::make_unique<RiffRecogniser>(); }
+
+}  // namespace wendmoor
