@@ -150,10 +150,9 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
   return reply;
 }
 
-bool ApplyThumbReply(ThumbReply& reply, bool thumbnailsShown) {
+bool ApplyThumbReply(ThumbReply& reply) {
   if (!ThumbCellRegistry::GetInstance()->Contains(reply.cell, reply.ticket)) return false;
   ThumbBar* cell = reply.cell;
-  if (!thumbnailsShown) return false;
   if (reply.IsUnsupported()) {
     cell->MarkUnsupported();
     return true;
