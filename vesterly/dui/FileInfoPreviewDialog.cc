@@ -209,7 +209,7 @@ void FileInfoPreviewDialog::UpdateTextContent() {
 FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file) {
   HexTexts out;
   ByteBuffer data;
-  if (file && ReadPreviewContent(file, kMaxWorkerBytes, &data)) {
+  if (file && ReadPreviewHead(file, kMaxDumpBytes, &data)) {
     const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(data.Size(), kMaxDumpBytes));
     ByteBlock block(data.Data(), count, false);
     base::string16 text;

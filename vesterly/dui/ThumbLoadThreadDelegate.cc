@@ -138,8 +138,9 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
     return reply;
   }
   if (category == 3) {
+    // 16 bytes give 17 characters of the column.
     ByteBuffer data;
-    ReadPreviewContent(file, kMaxPictureBytes, &data);
+    ReadPreviewHead(file, (kMaxPreviewChars / 17 + 1) * 16, &data);
     reply.text = DumpTextColumn(data.Data(), data.Size(), kMaxPreviewChars);
     reply.kind = reply.text.empty() ? ThumbReply::kPicture : ThumbReply::kText;
     return reply;
