@@ -1,0 +1,222 @@
+// The file preview window: the page chosen by the file's kind and size, the
+// texts it shows, the hexadecimal dump made on its worker, and replies that
+// come after the window has gone.
+#include "dui/FileInfoPreviewDialog.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/message_loop/message_loop.h"
+#include "common/file_display_format.h"
+#include "dui/PreviewThumbBar.h"
+#include "tests/uibase/ui_test_window.h"
+#include "tests/vesterly/dui/preview_test_support.h"
+#include "uibase/paint_manager.h"
+#include "uibase/tab_layout.h"
+
+namespace ui {
+namespace {
+
+using preview_test::CountingBytes;
+using preview_test::PngBytes;
+using uibase::test::UiDriver;
+
+class FilePreviewDialogTest : public ::testing::Test {
+ protected:
+  FilePreviewDialogTest() : env_(TOLVANE_SOURCE_DIR "/resource/skin") {}
+
+  // Opens the window (not modally) for |file|.
+  std::unique_ptr<FileInfoPreviewDialog> Open(RecoverFileInfo* file) {
+    auto dialog = std::make_unique<FileInfoPreviewDialog>(file);
+    EXPECT_NE(dialog->Create(nullptr, u"FileInfoPreviewDialog",
+                             uibase::WS_POPUP | uibase::WS_VISIBLE, uibase::WS_EX_TOOLWINDOW),
+              nullptr);
+    env_.RunUntilIdle();
+    return dialog;
+  }
+  static int Tab(FileInfoPreviewDialog* d) {
+    UiDriver driver(d->GetPaintManager());
+    return driver.FindAs<uibase::CTabLayoutUI>(u"tabView", u"TabLayout")->GetCurSel();
+  }
+  static base::string16 TextOf(FileInfoPreviewDialog* d, const char16_t* name) {
+    return d->GetPaintManager()->FindControl(name)->GetText();
+  }
+  // Runs the loop until |done| or about two seconds have passed.
+  void RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      usleep(2000);
+      env_.RunUntilIdle();
+    }
+  }
+
+  preview_test::StoredFiles stored_;
+  uibase::test::UiTestEnvironment env_;
+};
+
+TEST_F(FilePreviewDialogTest, TheTitleNamesTheFileWithItsExtensionAndSize) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* ext;
+    const char16_t* shown;
+  } cases[] = {
+      {u"photo.jpg", u"jpg", u"photo.jpg"},
+      {u"photo", u"jpg", u"photo.jpg"},
+      {u"报告", u"docx", u"报告.docx"},
+      {u"a.b.c", u"zip", u"a.b.c"},
+  };
+  for (const Case& c : cases) {
+    RecoverFileInfo file;
+    file.fileName = c.name;
+    file.fileExt = c.ext;
+    file.dataSize = 2048;
+    EXPECT_EQ(FileInfoPreviewDialog::TitleText(file),
+              base::string16(u"文件预览-") + c.shown + u"（" + FormatFileSize(2048) + u"）");
+  }
+}
+
+TEST_F(FilePreviewDialogTest, TextEndsAtTheFirstZeroByteAndKeepsUtf8) {
+  std::vector<uint8_t> with_zero(1000, 'x');
+  with_zero[4] = 0;
+  EXPECT_EQ(FileInfoPreviewDialog::TextFromData(with_zero.data(), with_zero.size()), u"xxxx");
+  const std::string utf8 = "中文 text";
+  EXPECT_EQ(FileInfoPreviewDialog::TextFromData(reinterpret_cast<const uint8_t*>(utf8.data()),
+                                                utf8.size()),
+            u"中文 text");
+  const uint8_t latin[] = {'a', 0xE9, 'b'};
+  EXPECT_EQ(FileInfoPreviewDialog::TextFromData(latin, 3), u"a\u00E9b");
+  std::vector<uint8_t> huge(FileInfoPreviewDialog::kMaxTextChars + 10, 'y');
+  EXPECT_EQ(FileInfoPreviewDialog::TextFromData(huge.data(), huge.size()).size(),
+            FileInfoPreviewDialog::kMaxTextChars);
+}
+
+TEST_F(FilePreviewDialogTest, ThePageFollowsTheKindAndSizeOfTheFile) {
+  std::vector<uint8_t> text(1000, 'q');
+  std::vector<uint8_t> truncated_png = PngBytes(200, 120);
+  truncated_png.resize(60);
+  struct Case {
+    const char* what;
+    RecoverFileInfo* file;
+    int tab;
+    bool picture;
+    bool broken;
+    const char16_t* text;
+  } cases[] = {
+      {"picture", stored_.Add(u"p.png", PngBytes(200, 120)), 3, true, false, u""},
+      {"picture that does not decode", stored_.Add(u"p.jpg", truncated_png), 3, false, true, u""},
+      {"picture without stored contents", stored_.Add(u"p.gif", CountingBytes(500), false), 3,
+       false, true, u""},
+      {"text", stored_.Add(u"t.txt", text), 4, false, false, nullptr},
+      {"text without stored contents", stored_.Add(u"t.log", text, false), 4, false, false,
+       FileInfoPreviewDialog::kErrorText},
+      {"archive", stored_.Add(u"a.zip", CountingBytes(500)), 1, false, false, u""},
+      {"no extension", stored_.Add(u"noext", CountingBytes(500)), 1, false, false, u""},
+  };
+  for (const Case& c : cases) {
+    auto d = Open(c.file);
+    EXPECT_EQ(Tab(d.get()), c.tab) << c.what;
+    auto* image = static_cast<PreviewThumbBar*>(
+        d->GetPaintManager()->FindControl(u"imageData")->GetInterface(u"PreviewThumbBar"));
+    EXPECT_EQ(image->HasPicture(), c.picture) << c.what;
+    EXPECT_EQ(image->GetBkImage().find(u"Broken_file.png") != base::string16::npos, c.broken)
+        << c.what;
+    EXPECT_EQ(TextOf(d.get(), u"textData"),
+              c.text ? base::string16(c.text) : base::string16(1000, u'q'))
+        << c.what;
+  }
+
+  // A picture larger than the limit is not read: an empty picture page.
+  RecoverFileInfo big;
+  big.fileName = u"big.jpg";
+  big.fileExt = u"jpg";
+  big.dataSize = 3000000;
+  auto d = Open(&big);
+  EXPECT_EQ(Tab(d.get()), 3);
+  auto* image = static_cast<PreviewThumbBar*>(
+      d->GetPaintManager()->FindControl(u"imageData")->GetInterface(u"PreviewThumbBar"));
+  EXPECT_FALSE(image->HasPicture());
+  EXPECT_TRUE(image->GetBkImage().empty());
+}
+
+TEST_F(FilePreviewDialogTest, ALargeTextArrivesFromItsWorker) {
+  std::vector<uint8_t> text(FileInfoPreviewDialog::kMaxUiThreadBytes + 100, 'z');
+  auto d = Open(stored_.Add(u"large.txt", text));
+  EXPECT_EQ(Tab(d.get()), 4);
+  RunUntil([&] { return !TextOf(d.get(), u"textData").empty(); });
+  EXPECT_EQ(TextOf(d.get(), u"textData").size(), FileInfoPreviewDialog::kMaxTextChars);
+  EXPECT_TRUE(d->text_thread_running());
+  d.reset();  // stops and joins the worker
+}
+
+TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
+  struct Case {
+    const char* what;
+    RecoverFileInfo* file;
+    size_t offset_lines;
+    base::string16 first_hex_row;
+  } cases[] = {
+      {"small", stored_.Add(u"s.bin", CountingBytes(40)), 3,
+       u" 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   "},
+      {"larger than the dump", stored_.Add(u"l.bin", CountingBytes(100000)),
+       FileInfoPreviewDialog::kMaxDumpBytes / 16,
+       u" 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   "},
+      {"unreadable", stored_.Add(u"u.bin", CountingBytes(40), false), 10,
+       u"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+  };
+  for (const Case& c : cases) {
+    auto d = Open(c.file);
+    UiDriver driver(d->GetPaintManager());
+    ASSERT_TRUE(driver.Click(u"viewBinary")) << c.what;
+    EXPECT_EQ(Tab(d.get()), 2);
+    RunUntil([&] { return driver.Find(u"layoutCentent")->IsVisible(); });
+    EXPECT_FALSE(driver.Find(u"layoutInit")->IsVisible()) << c.what;
+    EXPECT_TRUE(driver.Find(u"optAnsi")->IsEnabled()) << c.what;
+    const base::string16 offsets = TextOf(d.get(), u"offset");
+    size_t lines = 0;
+    for (char16_t ch : offsets) lines += ch == u'\n';
+    EXPECT_EQ(lines, c.offset_lines) << c.what;
+    const base::string16 hex = TextOf(d.get(), u"binary");
+    EXPECT_EQ(hex.substr(0, hex.find_first_of(u"\r\n")), c.first_hex_row) << c.what;
+  }
+}
+
+TEST_F(FilePreviewDialogTest, PressingTwiceLeavesOneWorkerAndLateRepliesAreDropped) {
+  RecoverFileInfo* file = stored_.Add(u"x.bin", CountingBytes(64));
+  auto d = Open(file);
+  UiDriver driver(d->GetPaintManager());
+  driver.Click(u"viewBinary");
+  driver.Click(u"viewBinary");
+  EXPECT_TRUE(d->hex_thread_running());
+  RunUntil([&] { return driver.Find(u"layoutCentent")->IsVisible(); });
+  EXPECT_TRUE(driver.Find(u"layoutCentent")->IsVisible());
+
+  // The window goes while its dump is on the way: nothing touches it later.
+  auto gone = Open(file);
+  UiDriver(gone->GetPaintManager()).Click(u"viewBinary");
+  uibase::DestroyWindow(gone->GetHWND());
+  EXPECT_FALSE(gone->hex_thread_running());
+  gone.reset();
+  usleep(20000);
+  env_.RunUntilIdle();
+}
+
+TEST_F(FilePreviewDialogTest, Shots) {
+  auto picture = Open(stored_.Add(u"海边日落.png", PngBytes(640, 400)));
+  EXPECT_TRUE(UiDriver(picture->GetPaintManager())
+                  .SavePng(preview_test::ShotPath("preview_picture.png")));
+  auto hex = Open(stored_.Add(u"notes.bin", CountingBytes(700)));
+  UiDriver driver(hex->GetPaintManager());
+  driver.Click(u"viewBinary");
+  RunUntil([&] { return driver.Find(u"layoutCentent")->IsVisible(); });
+  EXPECT_TRUE(driver.SavePng(preview_test::ShotPath("preview_hex.png")));
+  std::string text = "Tolvane 文本预览\n第二行: the quick brown fox jumps over the lazy dog.\n";
+  auto txt = Open(stored_.Add(u"说明.txt", std::vector<uint8_t>(text.begin(), text.end())));
+  EXPECT_TRUE(UiDriver(txt->GetPaintManager()).SavePng(preview_test::ShotPath("preview_text.png")));
+}
+
+}  // namespace
+}  // namespace ui

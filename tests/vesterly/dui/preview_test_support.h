@@ -1,0 +1,127 @@
+#ifndef TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_
+#define TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "base/files/file_path.h"
+#include "base/files/scoped_temp_dir.h"
+#include "model/ContentCipher.h"
+#include "model/FileExtensionManager.h"
+#include "model/RecoverFileInfo.h"
+#include "model/RestoreFileUtil.h"
+#include "model/ScanCacheContent.h"
+
+namespace preview_test {
+
+// A PNG picture of |w| x |h|: a blue-to-green gradient with a white disc.
+inline std::vector<uint8_t> PngBytes(int w, int h) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.18, 0.5, 0.98);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.2, 0.8, 0.5);
+  cairo_set_source(cr, g);
+  cairo_paint(cr);
+  cairo_pattern_destroy(g);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_arc(cr, w * 0.7, h * 0.35, std::min(w, h) * 0.15, 0, 6.283);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  std::vector<uint8_t> out;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* v = static_cast<std::vector<uint8_t>*>(closure);
+        v->insert(v->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+// Bytes 0..255 repeated.
+inline std::vector<uint8_t> CountingBytes(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
+  return v;
+}
+
+// This run's scan cache in a temp folder, the cipher keyed there, and the
+// extension table of the build: found files with stored contents.
+class StoredFiles {
+ public:
+  StoredFiles() {
+    dir_.CreateUniqueTempDir();
+    ContentCipher::Get()->LoadOrCreateKeyFile(dir_.GetPath());
+    RestoreFileUtil::GetInstance()->InitIn(dir_.GetPath(), [] { return uint64_t{7}; });
+    FileExtensionManager::GetInstance()->LoadFrom(
+        base::FilePath(TOLVANE_PROGRAM_DIR).Append(std::string_view("data/Extension.dat")));
+  }
+
+  // A found file named |name| whose contents are |bytes|, stored encrypted.
+  RecoverFileInfo* Add(const std::u16string& name, const std::vector<uint8_t>& bytes,
+                       bool store = true) {
+    auto file = std::make_unique<RecoverFileInfo>();
+    file->fileName = name;
+    const size_t dot = name.rfind(u'.');
+    file->fileExt = dot == std::u16string::npos ? u"" : name.substr(dot + 1);
+    file->dataSize = static_cast<int64_t>(bytes.size());
+    if (store && !bytes.empty()) {
+      size_t at = 0;
+      StoredContent stored = AppendEncryptedContent(
+          RestoreFileUtil::GetInstance(), [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
+            const size_t n = std::min<size_t>(capacity, bytes.size() - at);
+            memcpy(buffer, bytes.data() + at, n);
+            at += n;
+            return static_cast<int64_t>(n);
+          });
+      file->fileIndex = stored.fileIndex;
+      file->zipedDataSize = stored.zipedDataSize;
+    }
+    files_.push_back(std::move(file));
+    return files_.back().get();
+  }
+
+ private:
+  base::ShadowingAtExitManager exit_;
+  base::ScopedTempDir dir_;
+  std::vector<std::unique_ptr<RecoverFileInfo>> files_;
+};
+
+// A copy of the program's skin in a temp folder, with extra test layouts.
+class SkinCopy {
+ public:
+  SkinCopy() {
+    dir_.CreateUniqueTempDir();
+    std::filesystem::copy(TOLVANE_SOURCE_DIR "/resource/skin", dir_.GetPath().value(),
+                          std::filesystem::copy_options::recursive);
+  }
+  void Write(const std::string& name, const std::string& xml) {
+    FILE* f = fopen(dir_.GetPath().Append(name).value().c_str(), "wb");
+    fwrite(xml.data(), 1, xml.size(), f);
+    fclose(f);
+  }
+  std::string path() const { return dir_.GetPath().value(); }
+
+ private:
+  base::ScopedTempDir dir_;
+};
+
+inline std::string ShotPath(const std::string& name) {
+  std::filesystem::create_directories(TOLVANE_SHOTS_DIR);
+  return std::string(TOLVANE_SHOTS_DIR) + "/" + name;
+}
+
+}  // namespace preview_test
+
+#endif  // TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_

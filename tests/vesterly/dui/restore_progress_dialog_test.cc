@@ -1,0 +1,208 @@
+// The restore progress window: made once and hidden, its texts and bar for
+// the restore events, its buttons, and a second restore refused while one runs.
+#include "dui/RestoreProgressDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/message_loop/message_loop.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/synchronization/waitable_event.h"
+#include "common/file_display_format.h"
+#include "controller/RecoverController.h"
+#include "controller/RestoreController.h"
+#include "tests/uibase/ui_test_window.h"
+#include "tests/vesterly/controller/controller_test_util.h"
+#include "tests/vesterly/dui/preview_test_support.h"
+#include "uibase/label.h"
+#include "uibase/paint_manager.h"
+#include "uibase/progress.h"
+
+namespace ui {
+namespace {
+
+using uibase::test::UiDriver;
+
+class Owner : public VesterlyBaseWindow {
+ public:
+  const char16_t* GetWindowClassName() const override { return u"Owner"; }
+  base::string16 GetSkinFile() override { return u"MsgBox.xml"; }
+  uibase::LRESULT HandleMessage(uibase::UINT msg, uibase::WPARAM wp, uibase::LPARAM lp) override {
+    if (msg == uibase::WM_SYSCOMMAND) syscommands.push_back(wp);
+    return VesterlyBaseWindow::HandleMessage(msg, wp, lp);
+  }
+  std::vector<uibase::WPARAM> syscommands;
+};
+
+class RestoreProgressDialogTest : public ::testing::Test {
+ protected:
+  RestoreProgressDialogTest()
+      : env_(TOLVANE_SOURCE_DIR "/resource/skin"), sleeper_override_(&sleeper_) {
+    owner_.Create(nullptr, u"Owner", uibase::WS_POPUP | uibase::WS_VISIBLE, 0);
+    controller_.InitEngine();
+    controller_.SetUiTaskRunner(env_.loop().task_runner());
+    EXPECT_TRUE(RestoreProgressDialog::CreateHidden(&owner_, &controller_));
+    dialog_ = RestoreProgressDialog::GetInstance();
+    driver_ = std::make_unique<UiDriver>(dialog_->GetPaintManager());
+  }
+  ~RestoreProgressDialogTest() override {
+    controller_.GetRestoreController()->WaitForThread();
+    RestoreProgressDialog::DestroyInstance();
+    uibase::DestroyWindow(owner_.GetHWND());
+  }
+  base::string16 Label() { return driver_->Find(u"labFileName")->GetText(); }
+  base::string16 Title() { return driver_->Find(u"mainTitle")->GetText(); }
+  int Bar() {
+    return static_cast<uibase::CProgressUI*>(
+               driver_->Find(u"restoreProgress")->GetInterface(u"Progress"))
+        ->GetValue();
+  }
+  bool Shown() { return uibase::IsWindowVisible(dialog_->GetHWND()); }
+  void FinishRestore() {
+    controller_.GetRestoreController()->WaitForThread();
+    env_.RunUntilIdle();
+  }
+
+  preview_test::StoredFiles stored_;
+  uibase::test::UiTestEnvironment env_;
+  controller_test::RecordingSleeper sleeper_;
+  base::ScopedSleeperOverride sleeper_override_;
+  Owner owner_;
+  RecoverController controller_;
+  RestoreProgressDialog* dialog_ = nullptr;
+  std::unique_ptr<UiDriver> driver_;
+};
+
+TEST_F(RestoreProgressDialogTest, ItIsMadeOnceHiddenAndRegisteredAsTheRestoreObserver) {
+  EXPECT_FALSE(RestoreProgressDialog::CreateHidden(&owner_, &controller_));
+  EXPECT_EQ(RestoreProgressDialog::GetInstance(), dialog_);
+  EXPECT_FALSE(Shown());
+  EXPECT_EQ(Title(), u"正在恢复中...");
+  EXPECT_EQ(uibase::GetWindowText(dialog_->GetHWND()), u"正在恢复中...");
+  // Events reach it through the controller while it is hidden.
+  controller_.OnRestoreFileBegin();
+  EXPECT_EQ(Label(), u"开始恢复数据...");
+  RestoreProgressDialog::ShowInstance();
+  EXPECT_TRUE(Shown());
+}
+
+TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
+  struct Case {
+    const char16_t* name;
+    uint32_t total, done;
+    int bar;
+    base::string16 label;
+  } cases[] = {
+      {u"a.txt", 200, 0, 0, u"开始恢复数据..."},
+      {u"a.txt", 0, 5, 0, u"开始恢复数据..."},
+      {u"a.txt", 200, 50, 25,
+       base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(200) + u",已恢复25%"},
+      {u"a.txt", 3, 1, 33, base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(3) + u",已恢复33%"},
+      // 0.29 * 100 is just below 29 in doubles.
+      {u"a.txt", 100, 29, 29,
+       base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(100) + u",已恢复29%"},
+      {u"a.txt", 100, 100, 100, u"文件a.txt恢复成功"},
+      {u"a.txt", 100, 150, 150, u"文件a.txt恢复成功"},
+      {u"123456789012345678", 100, 100, 100, u"文件123456789012345678恢复成功"},
+      {u"1234567890123456789", 100, 100, 100, u"文件123456789012345678...恢复成功"},
+      {u"中文名字中文名字中文名字中文名字中文名字.jpg", 100, 100, 100,
+       u"文件中文名字中文名字中文名字中文名字中文...恢复成功"},
+  };
+  for (const Case& c : cases) {
+    controller_.OnRestoreFileBegin();
+    controller_.OnRestoreProgress(c.name, c.total, c.done);
+    EXPECT_EQ(Bar(), c.bar) << c.total << "/" << c.done;
+    EXPECT_EQ(Label(), c.label) << c.total << "/" << c.done;
+    if (c.total && c.done)
+      EXPECT_EQ(uibase::GetWindowText(dialog_->GetHWND()), c.label);
+  }
+}
+
+TEST_F(RestoreProgressDialogTest, TheEndTextCountsTheFailedFiles) {
+  struct Case {
+    std::vector<int32_t> results;  // one per file begun
+    const char16_t* text;
+  } cases[] = {
+      {{0, 0, 0}, u"数据恢复完成"},
+      {{}, u"数据恢复完成"},
+      {{0, -1, 0}, u"数据恢复完成,1个文件恢复失败"},
+      {{-1, -1}, u"数据恢复完成,2个文件恢复失败"},
+  };
+  for (const Case& c : cases) {
+    for (int32_t r : c.results) {
+      controller_.OnRestoreFileBegin();
+      controller_.OnFileRestored(u"f", r);
+    }
+    controller_.OnRestoreFinished();
+    EXPECT_EQ(Title(), c.text);
+    EXPECT_EQ(Label(), c.text);
+    EXPECT_EQ(uibase::GetWindowText(dialog_->GetHWND()), c.text);
+  }
+  RestoreProgressDialog::ShowInstance();
+  EXPECT_EQ(Title(), u"正在恢复中...");
+}
+
+TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
+  RestoreProgressDialog::ShowInstance();
+  ASSERT_TRUE(driver_->Click(u"btnClose"));
+  EXPECT_FALSE(Shown());
+  RestoreProgressDialog::ShowInstance();
+  ASSERT_TRUE(driver_->Click(u"btnMin"));
+  EXPECT_EQ(owner_.syscommands, std::vector<uibase::WPARAM>{uibase::SC_MINIMIZE});
+
+  // Stop during a run: the files after the current one are not restored.
+  std::vector<RecoverFileInfo*> files;
+  for (int i = 0; i < 5; ++i)
+    files.push_back(stored_.Add(u"s" + base::ASCIIToUTF16(std::to_string(i)) + u".bin",
+                                preview_test::CountingBytes(10)));
+  controller_.GetRestoreController()->SetFolderProvider([] { return base::FilePath(); });
+  // The restore thread holds before its first file until the stop was pressed.
+  base::WaitableEvent pressed(true, false);
+  sleeper_.onSleep = [&](size_t index) {
+    if (index == 0) pressed.Wait();
+  };
+  ASSERT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
+  RestoreProgressDialog::ShowInstance();
+  ASSERT_TRUE(driver_->Click(u"btnStop"));
+  EXPECT_FALSE(Shown());
+  pressed.Signal();
+  FinishRestore();
+  EXPECT_FALSE(RestoreProgressDialog::IsRestoreRunning());
+  EXPECT_LT(dialog_->files_begun(), 5);
+}
+
+TEST_F(RestoreProgressDialogTest, ASecondRestoreIsRefusedUntilTheFirstHasFinished) {
+  std::vector<RecoverFileInfo*> files = {stored_.Add(u"one.bin", preview_test::CountingBytes(10))};
+  controller_.GetRestoreController()->SetFolderProvider([] { return base::FilePath(); });
+  ASSERT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
+  EXPECT_TRUE(RestoreProgressDialog::IsRestoreRunning());
+  base::string16 told;
+  base::MessageLoop::current()->PostTask([&] {
+    uibase::CPaintManagerUI* box = uibase::CPaintManagerUI::FromWindow(uibase::GetActiveWindow());
+    ASSERT_NE(box, nullptr);
+    UiDriver d(box);
+    told = d.Find(u"labText")->GetText();
+    d.Click(u"btnOk");
+  });
+  EXPECT_FALSE(RestoreProgressDialog::StartRestore(nullptr, files));
+  EXPECT_EQ(told, RestoreProgressDialog::kRestoreBusyText);
+  FinishRestore();
+  EXPECT_FALSE(RestoreProgressDialog::IsRestoreRunning());
+  // The file failed (no restore folder): the end text says so.
+  EXPECT_EQ(Title(), u"数据恢复完成,1个文件恢复失败");
+  EXPECT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
+  FinishRestore();
+}
+
+TEST_F(RestoreProgressDialogTest, ShotOfARestoreInProgress) {
+  RestoreProgressDialog::ShowInstance();
+  controller_.OnRestoreFileBegin();
+  controller_.OnRestoreProgress(u"家庭照片_2019年夏天_海边.jpg", 200, 50);
+  EXPECT_TRUE(uibase::test::SaveWindowPng(dialog_->GetHWND(),
+                                          preview_test::ShotPath("restore_progress.png")));
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,273 @@
+#include "dui/FileInfoPreviewDialog.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "base/message_loop/message_loop.h"
+#include "base/strings/stringprintf.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/threading/thread.h"
+#include "common/byte_block.h"
+#include "common/byte_buffer.h"
+#include "common/file_display_format.h"
+#include "dui/PreviewContent.h"
+#include "dui/PreviewThumbBar.h"
+#include "model/FileExtensionManager.h"
+#include "model/RecoverFileInfo.h"
+#include "uibase/fit_text.h"
+#include "uibase/option.h"
+#include "uibase/paint_manager.h"
+#include "uibase/render_engine.h"
+#include "uibase/tab_layout.h"
+
+namespace ui {
+
+namespace {
+
+// The dump's text column (no line breaks) cut into rows of |per_row| characters.
+base::string16 SplitRows(const base::string16& text, size_t per_row) {
+  base::string16 out;
+  out.reserve(text.size() + text.size() / per_row * 2 + 2);
+  for (size_t i = 0; i < text.size(); i += per_row) {
+    out.append(text, i, per_row);
+    out.append(u"\r\n");
+  }
+  return out;
+}
+
+}  // namespace
+
+int FileInfoPreviewDialog::ShowDialog(WindowBase* owner, RecoverFileInfo* file) {
+  auto dialog = std::make_unique<FileInfoPreviewDialog>(file);
+  if (!dialog->Create(owner ? owner->GetHWND() : nullptr, u"FileInfoPreviewDialog",
+                      uibase::WS_POPUP | uibase::WS_CLIPCHILDREN, uibase::WS_EX_TOOLWINDOW))
+    return 1;
+  dialog->CenterWindow();
+  dialog->ShowModal();
+  return 1;
+}
+
+FileInfoPreviewDialog::FileInfoPreviewDialog(RecoverFileInfo* file)
+    : file_(file), self_(std::make_shared<FileInfoPreviewDialog*>(this)) {
+  if (base::MessageLoop::current()) uiRunner_ = base::MessageLoop::current()->task_runner();
+}
+
+FileInfoPreviewDialog::~FileInfoPreviewDialog() {
+  StopWorkers();
+  if (uibase::IsWindow(GetHWND())) uibase::DestroyWindow(GetHWND());
+}
+
+void FileInfoPreviewDialog::StopWorkers() {
+  *self_ = nullptr;  // replies still queued are dropped
+  if (hexThread_) hexThread_->Stop();
+  hexThread_.reset();
+  if (textThread_) textThread_->Stop();
+  textThread_.reset();
+}
+
+bool FileInfoPreviewDialog::hex_thread_running() const {
+  return hexThread_ && hexThread_->IsRunning();
+}
+bool FileInfoPreviewDialog::text_thread_running() const {
+  return textThread_ && textThread_->IsRunning();
+}
+
+uibase::CControlUI* FileInfoPreviewDialog::CreateControl(const base::string16& pstrClass) {
+  if (pstrClass == u"PreviewThumbBar") return new PreviewThumbBar();
+  if (pstrClass == u"FitText") return new uibase::CFitTextUI();
+  return nullptr;
+}
+
+uibase::CControlUI* FileInfoPreviewDialog::Find(const char16_t* name) {
+  return GetPaintManager()->FindControl(name);
+}
+
+void FileInfoPreviewDialog::SetEncodingOptions(bool enabled) {
+  for (const char16_t* name : {u"optAnsi", u"optUTF8", u"optUTF16"})
+    if (uibase::CControlUI* c = Find(name)) c->SetEnabled(enabled);
+}
+
+void FileInfoPreviewDialog::OnFinalMessage(uibase::HWND hwnd) {
+  StopWorkers();
+  WindowBase::OnFinalMessage(hwnd);
+}
+
+void FileInfoPreviewDialog::InitWindow() {
+  SetIcon(108);
+  BindControlEvents();
+  if (uibase::CControlUI* c = Find(u"tabView"))
+    tabView_ = static_cast<uibase::CTabLayoutUI*>(c->GetInterface(u"TabLayout"));
+  if (uibase::CControlUI* c = Find(u"imageData"))
+    imageData_ = static_cast<PreviewThumbBar*>(c->GetInterface(u"PreviewThumbBar"));
+  if (tabView_) tabView_->SelectItem(kTabOpening);
+  if (uibase::CControlUI* c = Find(u"labInit")) c->SetText(kLoadingText);
+  for (const char16_t* name : {u"layoutInit", u"layoutCentent", u"optUTF8", u"optUTF16"})
+    if (uibase::CControlUI* c = Find(name)) c->SetVisible(false);
+  if (uibase::CControlUI* c = Find(u"textData")) c->SetText(base::string16());
+  SetEncodingOptions(false);
+  if (!file_) return;
+  SetPreviewTitle();
+  FileExtensionManager* extensions = FileExtensionManager::GetInstance();
+  const int category = extensions ? extensions->GetCategory(file_->fileExt) : -1;
+  if (category == 1) {
+    if (tabView_) tabView_->SelectItem(kTabPicture);
+    UpdateImageContent();
+  } else if (category == 3) {
+    if (tabView_) tabView_->SelectItem(kTabText);
+    UpdateTextContent();
+  } else if (tabView_) {
+    tabView_->SelectItem(kTabNotSupported);
+  }
+}
+
+void FileInfoPreviewDialog::BindControlEvents() {
+  BindClick(u"btnClose", [this](uibase::TNotifyUI&) { Close(0); });
+  BindClick(u"btnClose2", [this](uibase::TNotifyUI&) { Close(0); });
+  BindClick(u"viewBinary", [this](uibase::TNotifyUI&) { OnBtnViewBinary(); });
+}
+
+base::string16 FileInfoPreviewDialog::TitleText(const RecoverFileInfo& file) {
+  base::string16 name = file.fileName;
+  if (name.find(u'.') == base::string16::npos) name += u"." + file.fileExt;
+  return base::StringPrintf(u"文件预览-%s（%s）", name.c_str(), FormatFileSize(file.dataSize));
+}
+
+void FileInfoPreviewDialog::SetPreviewTitle() {
+  const base::string16 text = TitleText(*file_);
+  if (uibase::CControlUI* c = Find(u"PreviewTitle")) {
+    c->SetText(text);
+    uibase::SetWindowText(GetHWND(), text.c_str());
+  }
+}
+
+void FileInfoPreviewDialog::ShowBrokenImage() {
+  if (imageData_) imageData_->SetBkImage(u"file='common/Broken_file.png'");
+}
+
+void FileInfoPreviewDialog::UpdateImageContent() {
+  if (uibase::CControlUI* c = Find(u"textData")) c->SetText(base::string16());
+  if (file_->dataSize > kMaxUiThreadBytes) return;
+  ByteBuffer data;
+  if (!ReadPreviewContent(file_, kMaxUiThreadBytes, &data) || !imageData_ ||
+      !imageData_->LoadFromMemory(data.Data(), data.Size()))
+    ShowBrokenImage();
+}
+
+base::string16 FileInfoPreviewDialog::TextFromData(const uint8_t* data, size_t size) {
+  if (!data) return base::string16();
+  const size_t end = std::find(data, data + size, 0) - data;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), end);
+  base::string16 text = base::UTF8ToUTF16(bytes);
+  if (text.find(u'\uFFFD') != base::string16::npos) {
+    text.clear();
+    for (char byte : bytes) text.push_back(static_cast<uint8_t>(byte));
+  }
+  if (text.size() > kMaxTextChars) text.resize(kMaxTextChars);
+  return text;
+}
+
+void FileInfoPreviewDialog::SetTextContent(const base::string16& text) {
+  if (uibase::CControlUI* c = Find(u"textData")) c->SetText(text);
+}
+
+void FileInfoPreviewDialog::UpdateTextContent() {
+  SetTextContent(base::string16());
+  if (!file_) {
+    SetTextContent(kErrorText);
+    return;
+  }
+  if (file_->dataSize > kMaxUiThreadBytes) {
+    if (textThread_) textThread_->Stop();
+    textThread_ = std::make_unique<base::Thread>("loadtext_thread");
+    if (!textThread_->Start()) return;
+    std::weak_ptr<FileInfoPreviewDialog*> self = self_;
+    RecoverFileInfo* file = file_;
+    auto ui = uiRunner_;
+    textThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui] {
+      ByteBuffer data;
+      base::string16 text = ReadPreviewContent(file, kMaxWorkerBytes, &data)
+                                ? TextFromData(data.Data(), data.Size())
+                                : base::string16(kErrorText);
+      if (!ui) return;
+      ui->PostTask(FROM_HERE, [self, text] {
+        auto alive = self.lock();
+        if (alive && *alive) (*alive)->SetTextContent(text);
+      });
+    });
+    return;
+  }
+  ByteBuffer data;
+  if (!ReadPreviewContent(file_, kMaxUiThreadBytes, &data)) {
+    SetTextContent(kErrorText);
+    return;
+  }
+  const base::string16 text = TextFromData(data.Data(), data.Size());
+  if (!text.empty()) SetTextContent(text);
+}
+
+FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file) {
+  HexTexts out;
+  ByteBuffer data;
+  if (file && ReadPreviewHead(file, kMaxDumpBytes, &data)) {
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(data.Size(), kMaxDumpBytes));
+    ByteBlock block(data.Data(), count, false);
+    base::string16 text;
+    block.FormatHexDump(&out.offsets, &out.hex, &text);
+    out.text = SplitRows(text, 17);
+    return out;
+  }
+  for (int i = 0; i < 10; ++i) out.offsets += u"00000000\r\n";
+  base::string16 zeros;
+  for (int i = 0; i < 23; ++i) zeros += i ? u" 0" : u"0";
+  out.hex = zeros + u"\r\n" + zeros + u"\r\n";
+  return out;
+}
+
+void FileInfoPreviewDialog::OnBtnViewBinary() {
+  if (tabView_) tabView_->SelectItem(kTabBinary);
+  SetEncodingOptions(false);
+  if (uibase::CControlUI* c = Find(u"layoutInit")) c->SetVisible(true);
+  if (uibase::CControlUI* c = Find(u"layoutCentent")) c->SetVisible(false);
+  // An earlier dump is finished and joined; its reply no longer matches.
+  const uint64_t generation = ++hexGeneration_;
+  if (hexThread_) hexThread_->Stop();
+  hexThread_.reset();
+  hexThread_ = std::make_unique<base::Thread>("FileInfoPreview");
+  if (!hexThread_->Start()) return;
+  std::weak_ptr<FileInfoPreviewDialog*> self = self_;
+  RecoverFileInfo* file = file_;
+  auto ui = uiRunner_;
+  hexThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui, generation] {
+    if (!file || !ui) return;
+    auto texts = std::make_shared<HexTexts>(MakeHexTexts(file));
+    ui->PostTask(FROM_HERE, [self, texts, generation] {
+      auto alive = self.lock();
+      if (alive && *alive && (*alive)->hexGeneration_ == generation)
+        (*alive)->ShowBinaryContent(*texts);
+    });
+  });
+}
+
+void FileInfoPreviewDialog::ShowBinaryContent(const HexTexts& texts) {
+  if (uibase::CControlUI* c = Find(u"layoutInit")) c->SetVisible(false);
+  if (uibase::CControlUI* c = Find(u"layoutCentent")) c->SetVisible(true);
+  SetEncodingOptions(true);
+  const std::pair<const char16_t*, const base::string16*> parts[] = {
+      {u"offset", &texts.offsets}, {u"binary", &texts.hex}, {u"txtData", &texts.text}};
+  for (const auto& [name, text] : parts)
+    if (!text->empty())
+      if (uibase::CControlUI* c = Find(name)) c->SetText(*text);
+  // The three columns sit side by side in one scrolling row as tall as the dump.
+  uibase::CControlUI* rows = Find(u"hexRows");
+  uibase::CControlUI* offsets = Find(u"offset");
+  if (rows && offsets) {
+    const int height = uibase::CRenderEngine::GetTextSize(GetPaintManager(), offsets->GetText(),
+                                                          offsets->GetFont(),
+                                                          uibase::DT_WORDBREAK | uibase::DT_NOPREFIX,
+                                                          offsets->GetWidth() + 1000).cy;
+    rows->SetFixedHeight(static_cast<int>(height / GetPaintManager()->GetDpiScale()) + 4);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,104 @@
+#ifndef VESTERLY_DUI_FILEINFOPREVIEWDIALOG_H_
+#define VESTERLY_DUI_FILEINFOPREVIEWDIALOG_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "base/strings/string16.h"
+#include "dui/WindowBase.h"
+
+class RecoverFileInfo;
+
+namespace base {
+class SingleThreadTaskRunner;
+class Thread;
+}  // namespace base
+
+namespace uibase {
+class CControlUI;
+class CTabLayoutUI;
+}  // namespace uibase
+
+namespace ui {
+
+class PreviewThumbBar;
+
+// The modal preview of one found file ("FileInfoPreviewDialog.xml"): its
+// picture, its text, or "not supported", and on request a hexadecimal dump.
+// Large texts and dumps are made on worker threads ("loadtext_thread",
+// "FileInfoPreview"), which are stopped and joined before the window object
+// goes; a reply that arrives after the window has gone is dropped.
+class FileInfoPreviewDialog : public WindowBase {
+ public:
+  // Pictures and texts up to this data size are read on the UI thread.
+  static constexpr int64_t kMaxUiThreadBytes = 0x1FFFFF;
+  // Larger files are not read for a text at all.
+  static constexpr int64_t kMaxWorkerBytes = 64 * 1024 * 1024;
+  // The dump reads and shows the first bytes only.
+  static constexpr uint32_t kMaxDumpBytes = 16 * 1024;
+  // The text page shows at most this many characters.
+  static constexpr size_t kMaxTextChars = 16 * 1024;
+  static constexpr const char16_t* kErrorText = u"程序遇到错误,数据无法正常显示";
+  static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
+
+  enum Tab { kTabOpening = 0, kTabNotSupported = 1, kTabBinary = 2, kTabPicture = 3, kTabText = 4 };
+
+  struct HexTexts {
+    base::string16 offsets, hex, text;
+  };
+
+  // Shows the window modally over |owner| (may be null); returns 1.
+  static int ShowDialog(WindowBase* owner, RecoverFileInfo* file);
+
+  explicit FileInfoPreviewDialog(RecoverFileInfo* file);
+  ~FileInfoPreviewDialog() override;
+
+  // "文件预览-name（size）", the name completed by the file's extension
+  // field when it has none of its own.
+  static base::string16 TitleText(const RecoverFileInfo& file);
+  // The text of a file's bytes: up to the first zero byte, cut to
+  // kMaxTextChars; UTF-8 when the bytes are valid UTF-8, else one
+  // character per byte.
+  static base::string16 TextFromData(const uint8_t* data, size_t size);
+  // The dump of the first kMaxDumpBytes of the contents, or the zero
+  // placeholder when they cannot be read. Its text column is cut into rows.
+  static HexTexts MakeHexTexts(const RecoverFileInfo* file);
+
+  void OnBtnViewBinary();
+  bool hex_thread_running() const;
+  bool text_thread_running() const;
+
+ protected:
+  const char16_t* GetWindowClassName() const override { return u"FileInfoPreviewDialog"; }
+  void OnFinalMessage(uibase::HWND hwnd) override;
+  void InitWindow() override;
+  base::string16 GetSkinFile() override { return u"FileInfoPreviewDialog.xml"; }
+  void BindControlEvents() override;
+  uibase::CControlUI* CreateControl(const base::string16& pstrClass) override;
+
+ private:
+  void SetPreviewTitle();
+  void UpdateImageContent();
+  void UpdateTextContent();
+  void ShowBrokenImage();
+  void SetTextContent(const base::string16& text);
+  void ShowBinaryContent(const HexTexts& texts);
+  void SetEncodingOptions(bool enabled);
+  void StopWorkers();
+  uibase::CControlUI* Find(const char16_t* name);
+
+  RecoverFileInfo* file_;
+  uibase::CTabLayoutUI* tabView_ = nullptr;
+  PreviewThumbBar* imageData_ = nullptr;
+  std::unique_ptr<base::Thread> hexThread_;
+  uint64_t hexGeneration_ = 0;  // the dump whose reply is awaited
+  std::unique_ptr<base::Thread> textThread_;
+  std::shared_ptr<base::SingleThreadTaskRunner> uiRunner_;
+  // Replies hold a weak copy; it is reset when the window goes.
+  std::shared_ptr<FileInfoPreviewDialog*> self_;
+};
+
+}  // namespace ui
+
+#endif  // VESTERLY_DUI_FILEINFOPREVIEWDIALOG_H_

@@ -1,0 +1,179 @@
+#include "dui/RestoreProgressDialog.h"
+
+#include <utility>
+
+#include "base/files/file_util.h"
+#include "base/strings/stringprintf.h"
+#include "common/file_display_format.h"
+#include "controller/RecoverController.h"
+#include "dui/DuiMessageBox.h"
+#include "Profile/ProfileService.h"
+#include "platform/shell_open.h"
+#include "uibase/label.h"
+#include "uibase/paint_manager.h"
+#include "uibase/progress.h"
+
+namespace ui {
+
+namespace {
+
+RestoreProgressDialog* g_instance = nullptr;
+
+// done / total in whole percent, truncated, in integers (no 28 for 29 %).
+int Percent(uint32_t total, uint32_t done) {
+  return static_cast<int>(uint64_t{done} * 100 / total);
+}
+
+}  // namespace
+
+RestoreProgressDialog::RestoreProgressDialog(WindowBase* owner, RecoverController* controller)
+    : owner_(owner), controller_(controller) {}
+
+RestoreProgressDialog::~RestoreProgressDialog() = default;
+
+bool RestoreProgressDialog::CreateHidden(WindowBase* owner, RecoverController* controller) {
+  if (g_instance) return false;
+  g_instance = new RestoreProgressDialog(owner, controller);
+  uibase::HWND hwnd = g_instance->Create(
+      owner ? owner->GetHWND() : nullptr, u"RestoreProgressDialog",
+      uibase::WS_POPUP | uibase::WS_CLIPCHILDREN, uibase::WS_EX_TOOLWINDOW);
+  if (!hwnd) return false;
+  uibase::ShowWindow(hwnd, uibase::SW_HIDE);
+  return true;
+}
+
+RestoreProgressDialog* RestoreProgressDialog::GetInstance() { return g_instance; }
+
+void RestoreProgressDialog::DestroyInstance() {
+  RestoreProgressDialog* dialog = g_instance;
+  g_instance = nullptr;
+  if (!dialog) return;
+  if (dialog->controller_) dialog->controller_->SetRestoreObserver(nullptr);
+  if (uibase::IsWindow(dialog->GetHWND())) uibase::DestroyWindow(dialog->GetHWND());
+  delete dialog;
+}
+
+void RestoreProgressDialog::ResetProgress() {
+  if (!g_instance || !g_instance->GetHWND()) return;
+  uibase::CPaintManagerUI* pm = g_instance->GetPaintManager();
+  g_instance->title_ = static_cast<uibase::CLabelUI*>(pm->FindControl(u"mainTitle"));
+  g_instance->SetTitle(kTitleRunning);
+  if (g_instance->progress_) {
+    g_instance->progress_->SetMaxValue(100);
+    g_instance->progress_->SetMinValue(0);
+  }
+}
+
+void RestoreProgressDialog::ShowInstance() {
+  if (!g_instance || !g_instance->GetHWND()) return;
+  ResetProgress();
+  g_instance->CenterWindow();
+  g_instance->ShowWindow(true, true);
+}
+
+bool RestoreProgressDialog::StartRestore(uibase::HWND parent, std::vector<RecoverFileInfo*> files) {
+  if (!g_instance || !g_instance->controller_) return false;
+  if (g_instance->running_) {
+    DuiMessageBox::Show(parent, kRestoreBusyText, 0);
+    return false;
+  }
+  g_instance->running_ = true;
+  g_instance->filesBegun_ = g_instance->filesRestored_ = 0;
+  g_instance->controller_->StartRestore(std::move(files));
+  return true;
+}
+
+bool RestoreProgressDialog::IsRestoreRunning() { return g_instance && g_instance->running_; }
+
+void RestoreProgressDialog::SetTitle(const base::string16& text) {
+  if (title_) title_->SetText(text);
+  uibase::SetWindowText(GetHWND(), text.c_str());
+}
+
+void RestoreProgressDialog::InitWindow() {
+  SetIcon(108);
+  if (controller_) controller_->SetRestoreObserver(this);
+  uibase::CPaintManagerUI* pm = GetPaintManager();
+  title_ = static_cast<uibase::CLabelUI*>(pm->FindControl(u"mainTitle"));
+  SetTitle(kTitleRunning);
+  if (uibase::CControlUI* c = pm->FindControl(u"restoreProgress"))
+    progress_ = static_cast<uibase::CProgressUI*>(c->GetInterface(u"Progress"));
+  if (progress_) {
+    progress_->SetMaxValue(100);
+    progress_->SetMinValue(0);
+  }
+  fileLabel_ = static_cast<uibase::CLabelUI*>(pm->FindControl(u"labFileName"));
+  BindControlEvents();
+}
+
+void RestoreProgressDialog::BindControlEvents() {
+  BindClick(u"btnClose", [this](uibase::TNotifyUI&) { ShowWindow(false, true); });
+  BindClick(u"btnPasue", [](uibase::TNotifyUI&) {});
+  BindClick(u"btnResume", [](uibase::TNotifyUI&) {});
+  BindClick(u"btnStop", [this](uibase::TNotifyUI&) {
+    if (controller_) controller_->StopRestore();
+    ShowWindow(false, true);
+  });
+  BindClick(u"btnMin", [this](uibase::TNotifyUI&) {
+    if (owner_ && owner_->GetHWND())
+      uibase::SendMessage(owner_->GetHWND(), uibase::WM_SYSCOMMAND, uibase::SC_MINIMIZE, 0);
+  });
+  BindClick(u"btnOpenFolder", [this](uibase::TNotifyUI&) { OnOpenFolder(); });
+}
+
+void RestoreProgressDialog::OnOpenFolder() {
+  ProfileService* profile = ProfileService::GetInstance();
+  if (!profile) return;
+  const base::FilePath folder = profile->GetRestoreCachePath();
+  if (!folder.empty() && base::DirectoryExists(folder)) plat::ShellOpen(folder);
+}
+
+void RestoreProgressDialog::OnRestoreFileBegin() {
+  if (!running_) {  // a run not started through StartRestore
+    running_ = true;
+    filesBegun_ = filesRestored_ = 0;
+  }
+  ++filesBegun_;
+  if (progress_) progress_->SetValue(0);
+  if (fileLabel_) fileLabel_->SetText(u"开始恢复数据...");
+}
+
+base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, uint32_t total,
+                                                   uint32_t done) {
+  if (total == 0 || done == 0) return base::string16();
+  const int percent = Percent(total, done);
+  const base::string16 shown =
+      name.size() <= kMaxShownNameChars ? name : name.substr(0, kMaxShownNameChars) + u"...";
+  if (percent < 100)
+    return base::StringPrintf(u"正在恢复%s,总大小%s,已恢复%d%%", shown.c_str(),
+                              FormatFileSize(static_cast<int64_t>(total)), percent);
+  return base::StringPrintf(u"文件%s恢复成功", shown.c_str());
+}
+
+void RestoreProgressDialog::OnRestoreProgress(const base::string16& name, uint32_t total,
+                                              uint32_t done) {
+  if (total == 0 || done == 0) return;
+  if (progress_) progress_->SetValue(Percent(total, done));
+  if (!fileLabel_) return;
+  const base::string16 text = ProgressText(name, total, done);
+  fileLabel_->SetText(text);
+  uibase::SetWindowText(GetHWND(), text.c_str());
+}
+
+void RestoreProgressDialog::OnFileRestored(const base::string16&, int32_t result) {
+  if (result == 0) ++filesRestored_;
+}
+
+base::string16 RestoreProgressDialog::FinishedText(int32_t begun, int32_t restored) {
+  if (restored >= begun) return kTitleFinished;
+  return base::StringPrintf(u"数据恢复完成,%d个文件恢复失败", begun - restored);
+}
+
+void RestoreProgressDialog::OnRestoreFinished() {
+  running_ = false;
+  const base::string16 text = FinishedText(filesBegun_, filesRestored_);
+  SetTitle(text);
+  if (fileLabel_) fileLabel_->SetText(text);
+}
+
+}  // namespace ui

@@ -1,0 +1,90 @@
+#ifndef VESTERLY_DUI_RESTOREPROGRESSDIALOG_H_
+#define VESTERLY_DUI_RESTOREPROGRESSDIALOG_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "base/strings/string16.h"
+#include "dui/VesterlyBaseWindow.h"
+
+class RecoverController;
+class RecoverFileInfo;
+
+namespace uibase {
+class CLabelUI;
+class CProgressUI;
+}  // namespace uibase
+
+namespace ui {
+
+// The one modeless window that follows restores ("RestoreProgressDialog.xml").
+// Made hidden once by the main window, it is the controller's restore
+// observer, shown at each restore start and hidden by its close button. The
+// object stays when its window goes (until DestroyInstance).
+class RestoreProgressDialog : public VesterlyBaseWindow {
+ public:
+  // Names longer than this are cut and followed by "...".
+  static constexpr size_t kMaxShownNameChars = 18;
+  static constexpr const char16_t* kTitleRunning = u"正在恢复中...";
+  static constexpr const char16_t* kTitleFinished = u"数据恢复完成";
+  static constexpr const char16_t* kRestoreBusyText =
+      u"正在恢复数据,请等待本次恢复完成后再开始新的恢复。";
+
+  // Makes the single window, hidden, with |owner| as parent; it registers
+  // with |controller| (may be null). False when it exists already or its
+  // window could not be made.
+  static bool CreateHidden(WindowBase* owner, RecoverController* controller);
+  static RestoreProgressDialog* GetInstance();
+  // Resets the titles and the bar's range of the single window.
+  static void ResetProgress();
+  // Resets, centres and shows the single window (when it has one).
+  static void ShowInstance();
+  // Closes and deletes the single window (at the process's end).
+  static void DestroyInstance();
+
+  // Starts a restore of |files| through the controller, unless a restore
+  // still runs: then the user is told so (a message box over |parent|) and
+  // false is returned. False also without a window or a controller.
+  static bool StartRestore(uibase::HWND parent, std::vector<RecoverFileInfo*> files);
+  // A restore was started and has not finished yet.
+  static bool IsRestoreRunning();
+
+  // Files begun and files written in the current (or last) run.
+  int32_t files_begun() const { return filesBegun_; }
+  int32_t files_restored() const { return filesRestored_; }
+
+  // The label's text for a progress event (empty when nothing changes).
+  static base::string16 ProgressText(const base::string16& name, uint32_t total, uint32_t done);
+  static base::string16 FinishedText(int32_t begun, int32_t restored);
+
+ protected:
+  RestoreProgressDialog(WindowBase* owner, RecoverController* controller);
+  ~RestoreProgressDialog() override;
+
+  const char16_t* GetWindowClassName() const override { return u"RestoreProgressDialog"; }
+  void InitWindow() override;
+  base::string16 GetSkinFile() override { return u"RestoreProgressDialog.xml"; }
+  void BindControlEvents() override;
+
+  void OnRestoreFileBegin() override;
+  void OnRestoreProgress(const base::string16& name, uint32_t total, uint32_t done) override;
+  void OnFileRestored(const base::string16& name, int32_t result) override;
+  void OnRestoreFinished() override;
+
+ private:
+  void SetTitle(const base::string16& text);
+  void OnOpenFolder();
+
+  WindowBase* owner_;
+  RecoverController* controller_;
+  uibase::CLabelUI* title_ = nullptr;
+  uibase::CLabelUI* fileLabel_ = nullptr;
+  uibase::CProgressUI* progress_ = nullptr;
+  bool running_ = false;
+  int32_t filesBegun_ = 0;
+  int32_t filesRestored_ = 0;
+};
+
+}  // namespace ui
+
+#endif  // VESTERLY_DUI_RESTOREPROGRESSDIALOG_H_

@@ -1,0 +1,173 @@
+#include "dui/ThumbLoadThreadDelegate.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/message_loop/message_loop.h"
+#include "base/threading/platform_thread.h"
+#include "common/byte_buffer.h"
+#include "common/shell_icons.h"
+#include "dui/PreviewContent.h"
+#include "dui/ThumbBar.h"
+#include "dui/ThumbCellRegistry.h"
+#include "model/FileExtensionManager.h"
+#include "model/RecoverFileInfo.h"
+#include "uibase/render_engine.h"
+
+namespace {
+
+// |picture| scaled down (never up) to fit |size| x |size|.
+cairo_surface_t* ScaleToThumb(cairo_surface_t* picture, int size) {
+  const int w = cairo_image_surface_get_width(picture);
+  const int h = cairo_image_surface_get_height(picture);
+  if (w <= size && h <= size) return cairo_surface_reference(picture);
+  const double scale = std::min(static_cast<double>(size) / w, static_cast<double>(size) / h);
+  return plat::ScaleSurface(picture, std::max(1, static_cast<int>(w * scale)),
+                            std::max(1, static_cast<int>(h * scale)));
+}
+
+}  // namespace
+
+bool ThumbReply::IsUnsupported() const {
+  return kind == kUnsupported || (kind == kPicture && !picture) || (kind == kText && text.empty()) ||
+         (kind == kIcon && !icon);
+}
+
+ThumbLoadThreadDelegate::ThumbLoadThreadDelegate(
+    std::shared_ptr<base::SingleThreadTaskRunner> ui_runner)
+    : wakeEvent_(true, false), uiRunner_(std::move(ui_runner)) {
+  if (!uiRunner_ && base::MessageLoop::current())
+    uiRunner_ = base::MessageLoop::current()->task_runner();
+  handler_ = std::make_shared<ThumbReplyHandler>();
+}
+
+ThumbLoadThreadDelegate::~ThumbLoadThreadDelegate() { Stop(); }
+
+void ThumbLoadThreadDelegate::SetReplyHandler(ThumbReplyHandler handler) {
+  *handler_ = std::move(handler);
+}
+
+void ThumbLoadThreadDelegate::AddTask(RecoverFileInfo* file, ThumbBar* cell, uint64_t ticket) {
+  {
+    base::AutoLock hold(lock_);
+    tasks_.push_back(ThumbTask{file, cell, ticket});
+  }
+  wakeEvent_.Signal();
+  if (!thread_) {
+    stopFlag_ = 0;
+    thread_ = std::make_unique<base::DelegateSimpleThread>(this, "AnsyThumb thread");
+    if (!thread_->Start()) thread_.reset();
+  }
+}
+
+void ThumbLoadThreadDelegate::Stop() {
+  stopFlag_ = 1;
+  wakeEvent_.Signal();
+  if (thread_) {
+    thread_->Join();
+    thread_.reset();
+  }
+  ClearTasks();
+  wakeEvent_.Reset();
+  // Replies already posted find an empty slot and are dropped.
+  handler_ = std::make_shared<ThumbReplyHandler>(std::move(*handler_));
+}
+
+void ThumbLoadThreadDelegate::ClearTasks() {
+  base::AutoLock hold(lock_);
+  tasks_.clear();
+}
+
+size_t ThumbLoadThreadDelegate::pending_tasks() const {
+  base::AutoLock hold(lock_);
+  return tasks_.size();
+}
+
+void ThumbLoadThreadDelegate::Run() {
+  while (stopFlag_ == 0) {
+    wakeEvent_.Wait();
+    if (stopFlag_ != 0) break;
+    ThumbTask task;
+    bool have = false;
+    {
+      base::AutoLock hold(lock_);
+      if (!tasks_.empty()) {
+        task = tasks_.front();
+        tasks_.pop_front();
+        have = true;
+      }
+      // Sleep on the event while there is nothing to do.
+      if (tasks_.empty()) wakeEvent_.Reset();
+    }
+    if (have) Post(Execute(task));
+    base::PlatformThread::Sleep(kTaskPeriod);
+  }
+}
+
+void ThumbLoadThreadDelegate::Post(ThumbReply reply) {
+  if (!uiRunner_) return;
+  std::weak_ptr<ThumbReplyHandler> slot = handler_;
+  auto shared = std::make_shared<ThumbReply>(std::move(reply));
+  uiRunner_->PostTask(FROM_HERE, [slot, shared] {
+    std::shared_ptr<ThumbReplyHandler> handler = slot.lock();
+    if (handler && *handler) (*handler)(*shared);
+  });
+}
+
+ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
+  ThumbReply reply;
+  reply.cell = task.cell;
+  reply.ticket = task.ticket;
+  const RecoverFileInfo* file = task.file;
+  if (!file || file->dataSize <= 0) return reply;
+  int category = FileExtensionManager::GetInstance()
+                     ? FileExtensionManager::GetInstance()->GetCategory(file->fileExt)
+                     : -1;
+  if (category == -1) category = 6;
+  if (category == 1) {
+    ByteBuffer data;
+    if (file->fileIndex == RecoverFileInfo::kNoFileIndex ||
+        !ReadPreviewContent(file, kMaxPictureBytes, &data))
+      return reply;
+    plat::ScopedSurface decoded(plat::DecodeImageToSurface(data.Data(), data.Size()));
+    if (!decoded || cairo_image_surface_get_width(decoded.get()) < 1 ||
+        cairo_image_surface_get_height(decoded.get()) < 1)
+      return reply;
+    reply.picture.reset(ScaleToThumb(decoded.get(), kThumbSize));
+    if (reply.picture) reply.kind = ThumbReply::kPicture;
+    return reply;
+  }
+  if (category == 3) {
+    // 16 bytes give 17 characters of the column.
+    ByteBuffer data;
+    ReadPreviewHead(file, (kMaxPreviewChars / 17 + 1) * 16, &data);
+    reply.text = DumpTextColumn(data.Data(), data.Size(), kMaxPreviewChars);
+    reply.kind = reply.text.empty() ? ThumbReply::kPicture : ThumbReply::kText;
+    return reply;
+  }
+  const base::string16 name = file->fileExt.empty() ? u".tmp" : u"." + file->fileExt;
+  reply.icon.reset(GetExtraLargeFileIcon(name));
+  if (reply.icon) reply.kind = ThumbReply::kIcon;
+  return reply;
+}
+
+bool ApplyThumbReply(ThumbReply& reply) {
+  if (!ThumbCellRegistry::GetInstance()->Contains(reply.cell, reply.ticket)) return false;
+  ThumbBar* cell = reply.cell;
+  if (reply.IsUnsupported()) {
+    cell->MarkUnsupported();
+    return true;
+  }
+  cell->SetText(base::string16());
+  switch (reply.kind) {
+    case ThumbReply::kText:
+      cell->SetTextStyle(uibase::DT_CENTER | uibase::DT_WORDBREAK);
+      return cell->SetPreviewText(reply.text);
+    case ThumbReply::kPicture:
+      return cell->SetImage(reply.picture.release());
+    case ThumbReply::kIcon:
+      return cell->SetIcon(reply.icon.release());
+    default:
+      return false;
+  }
+}
