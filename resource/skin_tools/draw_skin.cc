@@ -297,6 +297,8 @@ void DiskSign(const std::string& dir) {
   cairo_set_source_rgb(c.cr, 0.40, 0.85, 0.55);
   cairo_fill(c.cr);
   c.Save(dir + "/disk.png");
+}
+
 // A picture glyph (frame, sun, hills) centred at (cx, cy), |w| wide.
 void PictureGlyph(cairo_t* cr, double cx, double cy, double w, double r, double g, double b) {
   const double h = w * 0.75, x = cx - w / 2, y = cy - h / 2;
