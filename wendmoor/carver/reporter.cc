@@ -1,6 +1,11 @@
 #include "wendmoor/carver/reporter.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace wendmoor {
@@ -10,6 +15,36 @@ namespace {
 // Contents are read in pieces of this size, so that a stop request ends a
 // long read soon.
 constexpr size_t kReadPiece = 4u << 20;
+// Fresh memory of a content at least this long is faulted in by a helper.
+constexpr size_t kPrefaultFrom = 16u << 20;
+constexpr size_t kPrefaultStep = 2u << 20;
+
+// Faults in the pages of fresh memory from its end backwards while the
+// reader fills it from the front, so that two cores share the zeroing of new
+// pages. Never writes to the memory; stops where the reader is about to be.
+class Prefaulter {
+ public:
+  Prefaulter(uint8_t* data, size_t length) {
+    thread_ = std::thread([this, data, length] {
+      size_t end = (length + 4095) & ~size_t{4095};
+      while (end > 0) {
+        const size_t start = (end - 1) / kPrefaultStep * kPrefaultStep;
+        if (start < readerAt_.load(std::memory_order_relaxed) + kReadPiece) return;
+        if (madvise(data + start, end - start, MADV_POPULATE_WRITE) != 0) return;
+        end = start;
+      }
+    });
+  }
+  ~Prefaulter() {
+    readerAt_.store(SIZE_MAX / 2, std::memory_order_relaxed);
+    thread_.join();
+  }
+  void ReaderAt(size_t at) { readerAt_.store(at, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<size_t> readerAt_{0};
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -52,7 +87,11 @@ size_t Reporter::Finish() {
 }
 
 bool Reporter::ReadContent(const Waiting& file, uint8_t* data) {
+  std::optional<Prefaulter> prefaulter;
+  if (content_.fresh() && file.length >= kPrefaultFrom)
+    prefaulter.emplace(data, static_cast<size_t>(file.length));
   for (uint64_t done = 0; done < file.length;) {
+    if (prefaulter) prefaulter->ReaderAt(static_cast<size_t>(done));
     if (Stopped()) return false;
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(kReadPiece, file.length - done));
     if (ReadFully(source_, file.offset + done, data + done, piece) != piece) return false;
