@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace wendmoor {
@@ -88,8 +89,13 @@ size_t Reporter::Finish() {
 
 bool Reporter::ReadContent(const Waiting& file, uint8_t* data) {
   std::optional<Prefaulter> prefaulter;
-  if (content_.fresh() && file.length >= kPrefaultFrom)
-    prefaulter.emplace(data, static_cast<size_t>(file.length));
+  if (content_.fresh() && file.length >= kPrefaultFrom) {
+    try {
+      prefaulter.emplace(data, static_cast<size_t>(file.length));
+    } catch (const std::system_error&) {
+      // No helper thread: the reader faults the pages in itself.
+    }
+  }
   for (uint64_t done = 0; done < file.length;) {
     if (prefaulter) prefaulter->ReaderAt(static_cast<size_t>(done));
     if (Stopped()) return false;
