@@ -58,11 +58,16 @@ int DPSetResponeCallback(DPFileCallback callback) {
 int DPStart(const char* volume, const char*, const uint32_t* stopFlag) {
   if (!volume) return 0;
   try {
-    plat::HANDLE handle = plat::CreateFile(u"\\\\.\\" + base::UTF8ToUTF16(volume),
-                                           plat::kGenericRead,
-                                           plat::kFileShareRead | plat::kFileShareWrite);
-    if (handle == plat::INVALID_HANDLE_VALUE) return 0;
-    VolumeSource source(handle);
+    // One handle for the scan and one for reading contents: they are read
+    // from two threads, and a handle has one position.
+    const base::string16 device = u"\\\\.\\" + base::UTF8ToUTF16(volume);
+    const uint32_t share = plat::kFileShareRead | plat::kFileShareWrite;
+    plat::HANDLE scanHandle = plat::CreateFile(device, plat::kGenericRead, share);
+    if (scanHandle == plat::INVALID_HANDLE_VALUE) return 0;
+    VolumeSource source(scanHandle);
+    plat::HANDLE contentHandle = plat::CreateFile(device, plat::kGenericRead, share);
+    if (contentHandle == plat::INVALID_HANDLE_VALUE) return 0;
+    VolumeSource contents(contentHandle);
     wendmoor::Carver carver;
     carver.Run(&source, stopFlag,
                [](uint64_t offset, const std::string& extension, const uint8_t* data,
@@ -72,7 +77,8 @@ int DPStart(const char* volume, const char*, const uint32_t* stopFlag) {
                  const std::string name = wendmoor::CarvedFileName(offset, extension);
                  callback(name.c_str(), static_cast<uint32_t>(offset / wendmoor::kSectorSize),
                           data, static_cast<int32_t>(length));
-               });
+               },
+               &contents);
     return 1;
   } catch (const std::exception&) {
     // Nothing escapes into the caller's frames.

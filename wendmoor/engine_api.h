@@ -19,8 +19,9 @@ typedef int (*DPFileCallback)(const char* name, uint32_t sector, const uint8_t* 
 WENDMOOR_EXPORT int DPInitialize(void);
 WENDMOOR_EXPORT int DPSetResponeCallback(DPFileCallback callback);
 // Scans the volume ("D:", UTF-8) and reports each file found through the
-// callback, on the calling thread; returns when done or when *stopFlag
-// becomes non-zero. The work folder is not written to.
+// callback, from one thread of the engine's own at a time; returns when done
+// or when *stopFlag becomes non-zero, after the last callback has returned.
+// The work folder is not written to.
 WENDMOOR_EXPORT int DPStart(const char* volume, const char* workFolder, const uint32_t* stopFlag);
 WENDMOOR_EXPORT int DPUnInit(void);
 

@@ -17,6 +17,10 @@ class ByteSource {
   virtual int64_t ReadAt(uint64_t offset, uint8_t* buffer, size_t length) = 0;
 };
 
+// Fills |buffer| from |source| at |offset| as far as the source goes;
+// returns the count read.
+size_t ReadFully(ByteSource* source, uint64_t offset, uint8_t* buffer, size_t length);
+
 // Bytes held in memory.
 class MemorySource : public ByteSource {
  public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "wendmoor/carver/content_buffer.h"
 #include "wendmoor/carver/data_view.h"
 
 namespace wendmoor {
@@ -26,10 +25,10 @@ Carver::Carver() : recognisers_(MakeRecognisers()) {
 
 Carver::~Carver() = default;
 
-size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink) {
+size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
+                   ByteSource* contentSource) {
   DataView view(source, stopFlag);
-  ContentBuffer content;
-  size_t reported = 0;
+  Reporter reporter(contentSource ? contentSource : source, stopFlag, sink);
   uint64_t pos = 0;
   while (pos < view.size() && !view.Stopped()) {
     const uint8_t* block = nullptr;
@@ -58,12 +57,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       }
       if (!found || found->length == 0 || found->length > kMaxFileSize) continue;
 
-      const size_t size = static_cast<size_t>(found->length);
-      uint8_t* data = content.Get(size);
-      if (data && view.Read(offset, data, size)) {
-        sink(offset, found->extension, data, size);
-        ++reported;
-      }
+      reporter.Add(offset, found->length, found->extension);
       // Go on after the file, at the next sector boundary.
       const uint64_t end = offset + found->length;
       const uint64_t after = (end + kSectorSize - 1) / kSectorSize * kSectorSize;
@@ -75,7 +69,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
     }
     pos = next;
   }
-  return reported;
+  return reporter.Finish();
 }
 
 std::string CarvedFileName(uint64_t offset, const std::string& extension) {

@@ -4,19 +4,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "wendmoor/carver/byte_source.h"
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/reporter.h"
 
 namespace wendmoor {
-
-// Receives each carved file: its byte offset, extension and whole content.
-using CarvedFileSink = std::function<void(uint64_t offset, const std::string& extension,
-                                          const uint8_t* data, size_t length)>;
 
 // Reads a source from start to end and reports every file that one of the
 // recognisers finds at a sector boundary. A reported file is skipped whole,
@@ -27,8 +23,13 @@ class Carver {
   ~Carver();
 
   // Scans |source| until its end or until |*stopFlag| (may be null) becomes
-  // non-zero. Returns the number of files reported.
-  size_t Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink);
+  // non-zero. Returns the number of files reported. The contents are read
+  // from |contentSource| (|source| when null) and handed to |sink| on a
+  // thread of the carver's own while the scan goes on; a source that serves
+  // both must allow reads from two threads at once. Every thread has ended
+  // when Run returns; an exception thrown by |sink| is thrown again by Run.
+  size_t Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
+             ByteSource* contentSource = nullptr);
 
  private:
   std::vector<std::unique_ptr<Recogniser>> recognisers_;

@@ -11,6 +11,7 @@ constexpr size_t kHugePage = 2u << 20;
 ContentBuffer::~ContentBuffer() { Release(); }
 
 uint8_t* ContentBuffer::Get(size_t size) {
+  fresh_ = false;
   if (size <= capacity_) return data_;
   Release();
   const size_t capacity = (size + kHugePage - 1) / kHugePage * kHugePage;
@@ -19,6 +20,7 @@ uint8_t* ContentBuffer::Get(size_t size) {
   madvise(p, capacity, MADV_HUGEPAGE);
   data_ = static_cast<uint8_t*>(p);
   capacity_ = capacity;
+  fresh_ = true;
   return data_;
 }
 

@@ -19,12 +19,15 @@ class ContentBuffer {
 
   // At least |size| bytes, or null when they cannot be had.
   uint8_t* Get(size_t size);
+  // Whether the last Get mapped new memory (not yet faulted in).
+  bool fresh() const { return fresh_; }
 
  private:
   void Release();
 
   uint8_t* data_ = nullptr;
   size_t capacity_ = 0;
+  bool fresh_ = false;
 };
 
 }  // namespace wendmoor

@@ -5,21 +5,6 @@
 
 namespace wendmoor {
 
-namespace {
-
-// Fills |buffer| from |source| at |offset| as far as the source goes.
-size_t ReadFully(ByteSource* source, uint64_t offset, uint8_t* buffer, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    int64_t n = source->ReadAt(offset + done, buffer + done, length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-}  // namespace
-
 DataView::DataView(ByteSource* source, const uint32_t* stopFlag)
     : source_(source),
       stopFlag_(stopFlag),

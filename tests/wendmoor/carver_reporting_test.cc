@@ -1,0 +1,71 @@
+// How the carver hands files over while it goes on scanning: in the order
+// found, through a bounded queue, stopping and failing cleanly.
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "wendmoor/carver/carver.h"
+
+namespace wendmoor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A whole 1x1 GIF.
+const char kGif[] =
+    "GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\0\0\0\0\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B";
+constexpr size_t kGifSize = sizeof(kGif) - 1;
+// Far more files than may wait in the queue.
+constexpr size_t kFiles = Reporter::kMaxWaiting * 3;
+constexpr size_t kSpacing = 4 * kSectorSize;
+
+Bytes VolumeOfGifs() {
+  Bytes volume(kFiles * kSpacing + (1 << 20), 0);
+  for (size_t i = 0; i < kFiles; ++i) std::memcpy(volume.data() + i * kSpacing, kGif, kGifSize);
+  return volume;
+}
+
+TEST(CarverReportingTest, EveryFileIsReportedWholeInTheOrderFound) {
+  MemorySource source(VolumeOfGifs());
+  std::vector<uint64_t> offsets;
+  const size_t reported =
+      Carver().Run(&source, nullptr, [&](uint64_t offset, const std::string& ext,
+                                         const uint8_t* data, size_t length) {
+        EXPECT_EQ(ext, "gif");
+        ASSERT_EQ(length, kGifSize);
+        EXPECT_EQ(std::memcmp(data, kGif, kGifSize), 0);
+        offsets.push_back(offset);
+      });
+  EXPECT_EQ(reported, kFiles);
+  ASSERT_EQ(offsets.size(), kFiles);
+  for (size_t i = 0; i < kFiles; ++i) EXPECT_EQ(offsets[i], i * kSpacing);
+}
+
+TEST(CarverReportingTest, NothingIsReportedOnceTheStopFlagIsSet) {
+  MemorySource source(VolumeOfGifs());
+  uint32_t stop = 0;
+  size_t calls = 0;
+  const size_t reported = Carver().Run(&source, &stop,
+                                       [&](uint64_t, const std::string&, const uint8_t*, size_t) {
+                                         ++calls;
+                                         __atomic_store_n(&stop, 1u, __ATOMIC_RELAXED);
+                                       });
+  EXPECT_EQ(calls, 1u);
+  EXPECT_EQ(reported, 1u);
+}
+
+TEST(CarverReportingTest, AnExceptionOfTheSinkLeavesRun) {
+  MemorySource source(VolumeOfGifs());
+  size_t calls = 0;
+  EXPECT_THROW(Carver().Run(&source, nullptr,
+                            [&](uint64_t, const std::string&, const uint8_t*, size_t) {
+                              if (++calls == 3) throw std::runtime_error("store failed");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 3u);
+}
+
+}  // namespace
+}  // namespace wendmoor
