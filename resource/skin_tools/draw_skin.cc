@@ -257,6 +257,90 @@ void BrokenFile(const std::string& path) {
   cairo_line_to(c.cr, 108, 20);
   cairo_stroke(c.cr);
   c.Save(path);
+// File-list pictures, 40 x 40 (shown at 20): a folder and a sheet of paper.
+void FileIcons(const std::string& dir) {
+  Canvas f(40, 40);
+  Rounded(f.cr, 3, 7, 16, 8, 2.5);
+  cairo_set_source_rgb(f.cr, 0.96, 0.71, 0.20);
+  cairo_fill(f.cr);
+  Rounded(f.cr, 3, 11, 34, 23, 3);
+  cairo_set_source_rgb(f.cr, 0.99, 0.79, 0.30);
+  cairo_fill(f.cr);
+  f.Save(dir + "/folder.png");
+  Canvas p(40, 40);
+  cairo_move_to(p.cr, 8.5, 3.5);
+  cairo_line_to(p.cr, 24.5, 3.5);
+  cairo_line_to(p.cr, 32.5, 11.5);
+  cairo_line_to(p.cr, 32.5, 36.5);
+  cairo_line_to(p.cr, 8.5, 36.5);
+  cairo_close_path(p.cr);
+  cairo_set_source_rgb(p.cr, 1, 1, 1);
+  cairo_fill_preserve(p.cr);
+  cairo_set_source_rgb(p.cr, 0.55, 0.59, 0.65);
+  cairo_set_line_width(p.cr, 1.5);
+  cairo_stroke(p.cr);
+  cairo_set_source_rgb(p.cr, kAccent[0], kAccent[1], kAccent[2]);
+  for (double y : {17.0, 23.0, 29.0}) {
+    cairo_rectangle(p.cr, 13, y, 15, 2);
+  }
+  cairo_fill(p.cr);
+  p.Save(dir + "/file.png");
+}
+
+// Navigation glyphs, 32 x 32 (shown at 16): up arrow and house, dark grey.
+void NavGlyphs(const std::string& dir) {
+  for (const char* kind : {"up", "home"}) {
+    Canvas c(32, 32);
+    cairo_set_source_rgb(c.cr, 0.25, 0.27, 0.31);
+    cairo_set_line_width(c.cr, 2.5);
+    cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    if (std::string(kind) == "up") {
+      cairo_move_to(c.cr, 16, 25);
+      cairo_line_to(c.cr, 16, 7);
+      cairo_move_to(c.cr, 8, 15);
+      cairo_line_to(c.cr, 16, 7);
+      cairo_line_to(c.cr, 24, 15);
+    } else {
+      cairo_move_to(c.cr, 5, 16);
+      cairo_line_to(c.cr, 16, 6);
+      cairo_line_to(c.cr, 27, 16);
+      cairo_move_to(c.cr, 9, 13);
+      cairo_line_to(c.cr, 9, 26);
+      cairo_line_to(c.cr, 23, 26);
+      cairo_line_to(c.cr, 23, 13);
+      cairo_move_to(c.cr, 14, 26);
+      cairo_line_to(c.cr, 14, 19);
+      cairo_line_to(c.cr, 18, 19);
+      cairo_line_to(c.cr, 18, 26);
+    }
+    cairo_stroke(c.cr);
+    c.Save(dir + "/nav_" + kind + ".png");
+  }
+}
+
+// The disk information window's sign: a hard disk, 96 x 96 (shown at 48).
+void DiskSign(const std::string& dir) {
+  Canvas c(96, 96);
+  Rounded(c.cr, 14, 8, 68, 80, 10);
+  cairo_set_source_rgb(c.cr, 0.36, 0.40, 0.47);
+  cairo_fill(c.cr);
+  cairo_arc(c.cr, 48, 40, 24, 0, 2 * M_PI);
+  cairo_set_source_rgb(c.cr, 0.85, 0.88, 0.92);
+  cairo_fill(c.cr);
+  cairo_arc(c.cr, 48, 40, 6, 0, 2 * M_PI);
+  cairo_set_source_rgb(c.cr, 0.36, 0.40, 0.47);
+  cairo_fill(c.cr);
+  cairo_set_source_rgb(c.cr, kAccent[0], kAccent[1], kAccent[2]);
+  cairo_set_line_width(c.cr, 5);
+  cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(c.cr, 52, 44);
+  cairo_line_to(c.cr, 66, 70);
+  cairo_stroke(c.cr);
+  cairo_arc(c.cr, 26, 76, 3.5, 0, 2 * M_PI);
+  cairo_set_source_rgb(c.cr, 0.40, 0.85, 0.55);
+  cairo_fill(c.cr);
+  c.Save(dir + "/disk.png");
 }
 
 }  // namespace
@@ -335,5 +419,8 @@ int main(int argc, char** argv) {
   TreeChevrons(dir);
   ThumbDefault(dir + "/thumb_default.png");
   BrokenFile(dir + "/Broken_file.png");
+  FileIcons(dir);
+  NavGlyphs(dir);
+  DiskSign(dir);
   return 0;
 }

@@ -1,0 +1,126 @@
+// Export and import of result files through the library's file dialogs.
+#include "dui/ScanResultDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/files/file_util.h"
+#include "model/PartitionerManager.h"
+#include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
+#include "tests/vesterly/dui/dialog_test_env.h"
+#include "uibase/control.h"
+
+namespace {
+
+using dialog_test::DialogTestEnv;
+using uibase::test::UiDriver;
+
+class ScanResultDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    volume_.SetName(u"D:");
+    volume_.SetRootPath(u"D:\\");
+    file_.fileName = u"报告.docx";
+    file_.fileFullPath = u"D:\\文档\\报告.docx";
+    ScanResultStore::GetInstance()->AddFile(&volume_, &file_);
+  }
+  base::FilePath Path(const char* name) const {
+    return env_.Temp().Append(std::string_view(name));
+  }
+  // Types |name| into the open dialog (in the temp folder) and confirms.
+  void TypeName(const char* name) {
+    const base::string16 typed = Path(name).AsUTF16();
+    DialogTestEnv::ActOnActiveWindow([typed](UiDriver& d) {
+      d.Find(u"editName")->SetText(typed);
+      d.Click(u"btnOk");
+    });
+  }
+
+  DialogTestEnv env_;
+  PartitionerInfo volume_;
+  RecoverFileInfo file_;
+  std::vector<std::unique_ptr<RecoverFileInfo>> imported_;
+};
+
+TEST_F(ScanResultDialogsTest, ExportThenImportGivesTheFileBack) {
+  TypeName("scan");
+  ASSERT_TRUE(ExportScanResult(nullptr));
+  ASSERT_TRUE(base::PathExists(Path("scan.KZT")));
+
+  std::vector<base::string16> volumes;
+  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+    EXPECT_EQ(d.Find(u"labFilter")->GetText(), u"Tolvane文件(*.KZT)");
+    d.Find(u"editFolder")->SetText(env_.Temp().AsUTF16());
+    d.Find(u"editFolder")->SetFocus();
+    d.Key(uibase::VK_RETURN);
+    d.Find(u"editName")->SetText(u"scan.KZT");
+    DialogTestEnv::SaveShot(d, "import_scan_result");
+    d.Click(u"btnOk");
+  });
+  EXPECT_TRUE(ImportScanResult(nullptr, [&](PartitionerInfo* volume, RecoverFileInfo* file) {
+    imported_.emplace_back(file);
+    volumes.push_back(volume->GetName());
+  }));
+  ASSERT_EQ(imported_.size(), 1u);
+  EXPECT_EQ(imported_[0]->fileName, u"报告.docx");
+  EXPECT_EQ(volumes, std::vector<base::string16>{u"D:"});
+}
+
+TEST_F(ScanResultDialogsTest, ExportAsksBeforeReplacingAFile) {
+  ASSERT_TRUE(base::WriteFile(Path("old.KZT"), std::string("keep me")));
+  struct Case {
+    const char16_t* answer;
+    bool result;
+    bool kept;
+  } cases[] = {{u"btnKeep", false, true}, {u"btnReplace", true, false}};
+  for (const Case& c : cases) {
+    const base::string16 typed = Path("old").AsUTF16();
+    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+      d.Find(u"editName")->SetText(typed);
+      d.Click(u"btnOk");
+      ASSERT_TRUE(d.Find(u"rowReplace")->IsVisible());
+      DialogTestEnv::SaveShot(d, "export_scan_result_replace");
+      const bool keep = c.kept;
+      d.Click(c.answer);  // replacing closes the dialog
+      if (keep)
+        d.Click(u"btnCancel");
+    });
+    EXPECT_EQ(ExportScanResult(nullptr), c.result);
+    std::string content;
+    ASSERT_TRUE(base::ReadFileToString(Path("old.KZT"), &content));
+    EXPECT_EQ(content == "keep me", c.kept);
+  }
+}
+
+TEST_F(ScanResultDialogsTest, CancelAndUnreadableFilesGiveFalse) {
+  DialogTestEnv::ActOnActiveWindow([](UiDriver& d) { d.Click(u"btnCancel"); });
+  EXPECT_FALSE(ExportScanResult(nullptr));
+
+  ASSERT_TRUE(base::WriteFile(Path("broken.KZT"), std::string("not a result file")));
+  int calls = 0;
+  const ImportedFileCallback count = [&](PartitionerInfo*, RecoverFileInfo* file) {
+    imported_.emplace_back(file);
+    ++calls;
+  };
+  DialogTestEnv::ActOnActiveWindow([](UiDriver& d) { d.Click(u"btnClose"); });
+  EXPECT_FALSE(ImportScanResult(nullptr, count));
+  TypeName("broken.KZT");
+  EXPECT_FALSE(ImportScanResult(nullptr, count));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ScanResultDialogsTest, ImportIsRefusedWhileAScanRuns) {
+  bool dialogOpened = false;
+  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+    dialogOpened = d.Find(u"listFiles") != nullptr;
+    EXPECT_EQ(d.Find(u"labText")->GetText(), u"正在扫描，请先停止扫描再导入数据。");
+    DialogTestEnv::SaveShot(d, "import_refused_while_scanning");
+    d.Click(u"btnOk");
+  });
+  EXPECT_FALSE(ImportScanResult(nullptr, [](PartitionerInfo*, RecoverFileInfo*) {}, true));
+  EXPECT_FALSE(dialogOpened);
+}
+
+}  // namespace

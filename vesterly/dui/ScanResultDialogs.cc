@@ -1,0 +1,42 @@
+#include "dui/ScanResultDialogs.h"
+
+#include "common/string_format.h"
+#include "dui/DuiMessageBox.h"
+#include "uibase/open_file_dialog.h"
+#include "uibase/save_file_dialog.h"
+
+namespace {
+
+constexpr char16_t kProductName[] = u"Tolvane";
+
+uibase::CFileBrowserWnd::Options ResultFileOptions() {
+  uibase::CFileBrowserWnd::Options options;
+  options.filters.push_back({FormatWide(u"%s文件(*.KZT)", kProductName), u"*.KZT"});
+  options.filterIndex = 1;
+  return options;
+}
+
+}  // namespace
+
+bool ExportScanResult(uibase::HWND owner) {
+  uibase::CFileBrowserWnd::Options options = ResultFileOptions();
+  options.title = u"导出数据";
+  options.defaultExtension = u"KZT";
+  base::FilePath path;
+  if (!uibase::GetSaveFileName(owner, options, &path))
+    return false;
+  return WriteScanResultFile(path);
+}
+
+bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bool scanRunning) {
+  if (scanRunning) {
+    ui::DuiMessageBox::Show(owner, u"正在扫描，请先停止扫描再导入数据。", 0);
+    return false;
+  }
+  uibase::CFileBrowserWnd::Options options = ResultFileOptions();
+  options.title = u"导入数据";
+  base::FilePath path;
+  if (!uibase::GetOpenFileName(owner, options, &path))
+    return false;
+  return ReadScanResultFile(path, onFile);
+}
