@@ -22,7 +22,9 @@
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
+#include "base/threading/platform_thread.h"
 #include "uibase/button.h"
+#include "uibase/dialog_builder.h"
 #include "uibase/menu.h"
 #include "uibase/option.h"
 #include "uibase/progress.h"
@@ -387,6 +389,67 @@ TEST_F(ResultPageTest, Shots) {
   page_->OnShowThumbnails();
   env_.RunUntilIdle();
   EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_thumbnails.png")));
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST_F(ResultPageTest, LayoutsBuildWithoutBadAttributes) {
+  for (const char16_t* file : {u"WizardModeResultWidget.xml", u"PathListTreeItem.xml",
+                               u"ListViewItem.xml", u"ContextMenu.xml", u"ListMenu.xml"}) {
+    uibase::CDialogBuilder builder;
+    std::unique_ptr<uibase::CControlUI> root(
+        builder.Create(file, nullptr, &host_, host_.GetPaintManager()));
+    EXPECT_NE(root, nullptr) << base::UTF16ToUTF8(file);
+    EXPECT_EQ(builder.GetAttributeErrors(), 0) << base::UTF16ToUTF8(file);
+  }
+}
+
+TEST_F(ResultPageTest, ASearchKeepsTheTicksAndShowsOnlyItsFiles) {
+  Find(30);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  ClickOption(RowTick(3));  // f3
+  auto* search = driver_->FindAs<SearchEdit>(u"editSearch", u"SearchEdit");
+  ASSERT_NE(search, nullptr);
+  search->SetText(u"f1");  // f1, f10 .. f19
+  env_.RunUntilIdle();
+  EXPECT_TRUE(page_->filter_active());
+  ASSERT_EQ(list_->GetCount(), 11);
+  page_->SetSelectAll(true);
+  search->SetText(u"");
+  env_.RunUntilIdle();
+  EXPECT_FALSE(page_->filter_active());
+  std::vector<RecoverFileInfo*> restore;
+  page_->GetCheckedFiles(&restore);
+  EXPECT_EQ(restore.size(), 12u) << "f3 and the eleven files the search showed";
+  EXPECT_TRUE(RowTick(3)->IsSelected());
+  EXPECT_FALSE(RowTick(2)->IsSelected());
+  EXPECT_TRUE(RowTick(1)->IsSelected());
+}
+
+// Tiles made while the list is shown still get their thumbnails; a reset
+// ends the worker.
+TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetEndsTheWorker) {
+  Find(2);  // f0.jpg of size 0 and f1.doc without stored contents
+  page_->OnShowThumbnails();
+  page_->OnShowList();
+  auto* cell = static_cast<ThumbBar*>(host_.GetPaintManager()
+      ->FindSubControlByName(tiles_->GetItemAt(0), u"labThumb")->GetInterface(u"ThumbBar"));
+  ASSERT_NE(cell, nullptr);
+  for (int i = 0; i < 300 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
+    env_.RunUntilIdle();
+    base::PlatformThread::Sleep(base::TimeDelta::FromMilliseconds(10));
+  }
+  EXPECT_EQ(cell->paint_mode(), ThumbBar::kUnsupported);
+  EXPECT_TRUE(page_->thumb_delegate()->IsRunning());
+  page_->ResetResult();
+  EXPECT_FALSE(page_->thumb_delegate()->IsRunning());
+  EXPECT_EQ(tiles_->GetCount(), 0);
 }
 
 }  // namespace
