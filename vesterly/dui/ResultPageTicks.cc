@@ -142,6 +142,7 @@ void WizardModeResultWidget::TickFile(RecoverFileInfo* file, bool ticked) {
   else
     store->UncheckFile(file);
   shownTicked_ += ticked ? 1 : -1;
+  ++tickGeneration_;
 }
 
 void WizardModeResultWidget::OnItemOptionClick(uibase::TNotifyUI& msg) {
@@ -179,6 +180,7 @@ void WizardModeResultWidget::OnSelectAllClick() {
 
 void WizardModeResultWidget::SetSelectAll(bool value) {
   ScanResultStore::GetInstance()->SetChecked(ShownFiles(), value);
+  ++tickGeneration_;
   CountShownTicked();
   TickAllInView(value);
   UpdateTickStatus();
@@ -200,16 +202,20 @@ void WizardModeResultWidget::SetRowTicked(int row, bool value) {
     tick->Selected(value, true);
 }
 
-void WizardModeResultWidget::SyncViewTicks() {
+void WizardModeResultWidget::SyncViewTicks(int32_t viewKind) {
+  // Rows and tiles made since show their file's tick already; the others
+  // change only when ticks changed since the view was last in line.
+  uint64_t& syncedAt = viewKind == 0 ? listSyncedAt_ : thumbSyncedAt_;
+  if (syncedAt == tickGeneration_)
+    return;
+  syncedAt = tickGeneration_;
   ScanResultStore* store = ScanResultStore::GetInstance();
-  if (listFile_) {
+  if (viewKind == 0 && listFile_) {
     for (int i = 0; i < listFile_->GetCount(); ++i) {
-      uibase::CControlUI* row = listFile_->GetItemAt(i);
-      if (RecoverFileInfo* file = FileOf(row))
+      if (RecoverFileInfo* file = FileOf(listFile_->GetItemAt(i)))
         SetRowTicked(i, store->IsChecked(file));
     }
-  }
-  if (fileThumbTile_) {
+  } else if (viewKind == 1 && fileThumbTile_) {
     for (int i = 0; i < fileThumbTile_->GetCount(); ++i) {
       if (RecoverFileInfo* file = FileOf(fileThumbTile_->GetItemAt(i)))
         fileThumbTile_->SetTileTicked(i, store->IsChecked(file));

@@ -209,14 +209,14 @@ void WizardModeResultWidget::OnShowThumbnails() {
   viewMode_ = kThumbMode;
   ApplyViewMode();
   LoadMoreRows(kTileView, result_paging::kTileLoad, 0);
-  SyncViewTicks();
+  SyncViewTicks(kTileView);
 }
 
 void WizardModeResultWidget::OnShowList() {
   viewMode_ = kListMode;
   ApplyViewMode();
   LoadMoreRows(kListView, result_paging::kListSwitchLoad, 0);
-  SyncViewTicks();
+  SyncViewTicks(kListView);
 }
 
 void WizardModeResultWidget::ApplyViewMode() {

@@ -166,8 +166,8 @@ class WizardModeResultWidget : public BaseWidget,
   void PreviewFile(RecoverFileInfo* file);
   // Ticks or unticks one shown file in the store.
   void TickFile(RecoverFileInfo* file, bool ticked);
-  // Every loaded row and tile shows its file's tick.
-  void SyncViewTicks();
+  // Every loaded row (view kind 0) or tile (1) shows its file's tick.
+  void SyncViewTicks(int32_t viewKind);
   void TickAllInView(bool value);
   void SetRowTicked(int row, bool value);
   void CountShownTicked();
@@ -218,6 +218,10 @@ class WizardModeResultWidget : public BaseWidget,
   int32_t listLoadedCount_ = 0;
   int32_t thumbLoadedCount_ = 0;
   int32_t shownTicked_ = 0;
+  // Counts changes of ticks; each view was last brought in line at one.
+  uint64_t tickGeneration_ = 1;
+  uint64_t listSyncedAt_ = 0;
+  uint64_t thumbSyncedAt_ = 0;
   ThumbLoadThreadDelegate thumbDelegate_;
   bool timersStarted_ = false;
   // Set after a drain moved files; the drain timer stops itself once the

@@ -21,6 +21,7 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
+#include "tests/vesterly/dui/result_page_host.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
 #include "base/threading/platform_thread.h"
 #include "uibase/button.h"
@@ -36,60 +37,10 @@ namespace {
 using uibase::test::UiDriver;
 using uibase::test::UiTestEnvironment;
 
-class FakeController : public RecoverController {
- public:
-  void PauseScan() override { calls.push_back("pause"); }
-  void ResumeScan() override { calls.push_back("resume"); }
-  void StopScan() override { calls.push_back("stop"); }
-  ScanParams* GetScanParams() override { return &params; }
-  std::vector<std::string> calls;
-  ScanParams params;
-};
-
-// The main window as the page sees it.
-class PageHostWindow : public WindowBase, public ResultPageHost {
- public:
-  std::vector<PartitionerInfo*> GetChosenVolumes() const override { return volumes; }
-  void GoHome() override { ++homes; }
-  AbstractRecoverController* GetRecoverController() const override {
-    return const_cast<FakeController*>(&controller);
-  }
-  uibase::CControlUI* CreateControl(const base::string16& cls) override {
-    if (cls == u"WizardModeResultWidget") {
-      page = new WizardModeResultWidget(this, GetPaintManager());
-      page->BuildFromXml(u"WizardModeResultWidget.xml");
-      return page;
-    }
-    if (cls == u"DisplayList")
-      return new DisplayListUI;
-    if (cls == u"SearchEdit")
-      return new SearchEdit;
-    if (cls == u"ThumbViewTileLayout")
-      return new ThumbViewTileLayout;
-    if (cls == u"ThumbBar")
-      return new ThumbBar;
-    if (cls == u"TreeViewLayout")
-      return new TreeViewLayout;
-    return nullptr;
-  }
-  void InitWindow() override { page->InitWidget(); }
-
-  WizardModeResultWidget* page = nullptr;
-  std::vector<PartitionerInfo*> volumes;
-  FakeController controller;
-  int homes = 0;
-
- protected:
-  const char16_t* GetWindowClassName() const override { return u"PageHostWindow"; }
-  base::string16 GetSkinFile() override { return u"PageHost.xml"; }
-};
-
 class ResultPageTest : public ::testing::Test {
  protected:
   ResultPageTest() : env_(skin_.path()) {
-    skin_.Write("PageHost.xml", R"(<Window size="1000,640"><VerticalLayout>
-        <Label name="ScanTitle" height="24"/><WizardModeResultWidget/>
-        <Label name="BottomStatus" height="24"/></VerticalLayout></Window>)");
+    skin_.Write("PageHost.xml", result_page_test::kHostLayout);
   }
   void SetUp() override {
     ASSERT_TRUE(FileExtensionManager::GetInstance()->LoadFrom(
@@ -154,7 +105,7 @@ class ResultPageTest : public ::testing::Test {
   result_ui_test::ResultSkin skin_;
   result_ui_test::ProgramFolder program_;
   UiTestEnvironment env_;
-  PageHostWindow host_;
+  result_page_test::PageHostWindow host_;
   WizardModeResultWidget* page_ = nullptr;
   std::unique_ptr<UiDriver> driver_;
   DisplayListUI* list_ = nullptr;
