@@ -26,12 +26,6 @@ namespace ui {
 
 namespace {
 
-uibase::COptionUI* OptionIn(uibase::CPaintManagerUI* pm, uibase::CControlUI* item,
-                            const char16_t* name) {
-  uibase::CControlUI* c = item && pm ? pm->FindSubControlByName(item, name) : nullptr;
-  return c ? static_cast<uibase::COptionUI*>(c->GetInterface(u"Option")) : nullptr;
-}
-
 RecoverFileInfo* FileOf(uibase::CControlUI* control) {
   return control ? reinterpret_cast<RecoverFileInfo*>(control->GetTag()) : nullptr;
 }
@@ -197,7 +191,7 @@ void WizardModeResultWidget::TickAllInView(bool value) {
 }
 
 void WizardModeResultWidget::SetRowTicked(int row, bool value) {
-  if (uibase::COptionUI* tick = OptionIn(paintManager_, listFile_ ? listFile_->GetItemAt(row) : nullptr,
+  if (uibase::COptionUI* tick = ItemOption(listFile_ ? listFile_->GetItemAt(row) : nullptr,
                                          u"optSelect"))
     tick->Selected(value, true);
 }

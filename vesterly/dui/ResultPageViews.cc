@@ -29,12 +29,6 @@ namespace {
 constexpr int32_t kListView = 0;
 constexpr int32_t kTileView = 1;
 
-uibase::COptionUI* OptionIn(uibase::CPaintManagerUI* pm, uibase::CControlUI* item,
-                            const char16_t* name) {
-  uibase::CControlUI* c = item && pm ? pm->FindSubControlByName(item, name) : nullptr;
-  return c ? static_cast<uibase::COptionUI*>(c->GetInterface(u"Option")) : nullptr;
-}
-
 }  // namespace
 
 void WizardModeResultWidget::UpdateResultUI(RecoverFileInfo* file) {
@@ -144,7 +138,7 @@ void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
     return;
   listFile_->Add(row);
   uibase::CPaintManagerUI* pm = paintManager_;
-  if (uibase::COptionUI* tick = OptionIn(pm, row, u"optSelect"))
+  if (uibase::COptionUI* tick = ItemOption(row, u"optSelect"))
     tick->Selected(ScanResultStore::GetInstance()->IsChecked(file), true);
   auto setText = [pm, row](const char16_t* name, const base::string16& text) {
     if (uibase::CControlUI* c = pm->FindSubControlByName(row, name))
@@ -179,7 +173,7 @@ void WizardModeResultWidget::AddThumbTile(RecoverFileInfo* file) {
     c->SetTag(tag);
     ticket = ThumbCellRegistry::GetInstance()->Add(cell);
   }
-  if (uibase::COptionUI* name = OptionIn(pm, tile, u"optName")) {
+  if (uibase::COptionUI* name = ItemOption(tile, u"optName")) {
     name->SetContextMenuUsed(true);
     name->SetText(result_paging::TileCaption(file->fileName));
     name->SetTag(tag);

@@ -92,6 +92,13 @@ AbstractRecoverController* WizardModeResultWidget::Controller() const {
   return host ? host->GetRecoverController() : nullptr;
 }
 
+uibase::COptionUI* WizardModeResultWidget::ItemOption(uibase::CControlUI* item,
+                                                      const char16_t* name) const {
+  uibase::CControlUI* c =
+      item && paintManager_ ? paintManager_->FindSubControlByName(item, name) : nullptr;
+  return c ? static_cast<uibase::COptionUI*>(c->GetInterface(u"Option")) : nullptr;
+}
+
 KUIMulStatusTree* WizardModeResultWidget::tree(int index) const {
   switch (index) {
     case 0: return formatTree_.get();
@@ -294,7 +301,7 @@ void WizardModeResultWidget::UpdateScanProgress(double percent, int32_t seconds)
 
 void WizardModeResultWidget::OnScanFinished() {
   scanRunning_ = true;
-  filterActive_ = false;
+  // A filter shown at the end stays: the views page through its list.
   SetRunningLook(true);
   firstResultShown_ = false;
   refreshTimer_.Stop();

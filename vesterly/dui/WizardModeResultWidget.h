@@ -145,6 +145,8 @@ class WizardModeResultWidget : public BaseWidget,
   void StartTimers();
   bool IsDeepScan() const;
   AbstractRecoverController* Controller() const;
+  // The option |name| of a row or tile, or null.
+  uibase::COptionUI* ItemOption(uibase::CControlUI* item, const char16_t* name) const;
   ResultPageHost* Host() const;
 
   // Filters, ticks, menus.

@@ -241,7 +241,6 @@ TEST_F(ResultPageTest, TicksFollowTheFiles) {
     EXPECT_EQ(tiles_->IsTileTicked(i), i == 0 || i == 1 || i == 4) << i;
 
   // The pictures node (files 0, 4, 8, ...): select all ticks its ten files.
-  auto* types = page_->tree(0);
   TreeItemNotify* click = new TreeItemNotify{u"treeformat", page_->tree_model()->FindCategory(1), 0};
   page_->OnTreeItemClicked(click);
   EXPECT_TRUE(page_->filter_active());
@@ -265,7 +264,6 @@ TEST_F(ResultPageTest, TicksFollowTheFiles) {
   page_->OnMenuCommand(u"UnSelect", nullptr);
   EXPECT_EQ(store->GetCheckedCount(), 0u);
   EXPECT_FALSE(SelectAllBox());
-  (void)types;
 }
 
 TEST_F(ResultPageTest, TickingEveryShownFileTicksTheSelectAllBox) {
@@ -314,6 +312,20 @@ TEST_F(ResultPageTest, ContextMenuOfTheRowUnderTheMouse) {
   // A menu command without an element does nothing.
   page_->OnMenuCommand(u"menuPreview", nullptr);
   page_->OnMenuCommand(u"menuRestore", nullptr);
+}
+
+TEST_F(ResultPageTest, AFilterStaysShownWhenTheScanEnds) {
+  Find(20);
+  DrainAll();
+  page_->OnTreeItemClicked(new TreeItemNotify{u"TreeFormat", page_->tree_model()->FindCategory(3), 0});
+  ASSERT_EQ(list_->GetCount(), 5);  // f1.doc, f5.doc, ...
+  Find(4);
+  page_->OnScanFinished();
+  page_->OnRefreshTimer();
+  EXPECT_TRUE(page_->filter_active());
+  ASSERT_EQ(list_->GetCount(), 5);
+  for (int i = 0; i < list_->GetCount(); ++i)
+    EXPECT_EQ(RowFile(i)->fileExt, u"doc") << i;
 }
 
 TEST_F(ResultPageTest, TreeTicksAndOtherRecordsAreTakenOver) {
