@@ -64,44 +64,39 @@ void WizardModeResultWidget::OnTreeItemClicked(TreeItemNotify* record) {
   delete record;
 }
 
-void WizardModeResultWidget::BeginFilter() {
-  filterActive_ = true;
-  OnSearchStarting();
-  ScanResultStore::GetInstance()->GetSearchResults().clear();
+// The files of all found files that a tree node stands for, by the rule
+// that counted them under it.
+template <typename Data>
+static std::vector<RecoverFileInfo*> FilesUnder(const Data& node) {
+  std::vector<RecoverFileInfo*> found;
+  result_filter::CollectFiles(ScanResultStore::GetInstance()->GetAllFiles(), node, &found);
+  return found;
 }
 
-// Each tree's nodes show the files their own rule counted (ResultFilter).
-template <typename Data>
-static void FillSearchResults(const Data& node) {
+void WizardModeResultWidget::ShowFiltered(std::vector<RecoverFileInfo*> files) {
+  filterActive_ = true;
+  OnSearchStarting();
   ScanResultStore* store = ScanResultStore::GetInstance();
-  std::vector<RecoverFileInfo*> found;
-  result_filter::CollectFiles(store->GetAllFiles(), node, &found);
-  base::AutoLock hold(store->GetSearchLock());
-  store->GetSearchResults() = std::move(found);
+  {
+    base::AutoLock hold(store->GetSearchLock());
+    store->GetSearchResults() = std::move(files);
+  }
+  OnSearchResultsReady();
 }
 
 void WizardModeResultWidget::FilterByType(const TypeNodeData* data) {
-  if (!data)
-    return;
-  BeginFilter();
-  FillSearchResults(*data);
-  OnSearchResultsReady();
+  if (data)
+    ShowFiltered(FilesUnder(*data));
 }
 
 void WizardModeResultWidget::FilterByFolder(const FolderNodeData* data) {
-  if (!data)
-    return;
-  BeginFilter();
-  FillSearchResults(*data);
-  OnSearchResultsReady();
+  if (data)
+    ShowFiltered(FilesUnder(*data));
 }
 
 void WizardModeResultWidget::FilterByDate(const DateNodeData* data) {
-  if (!data)
-    return;
-  BeginFilter();
-  FillSearchResults(*data);
-  OnSearchResultsReady();
+  if (data)
+    ShowFiltered(FilesUnder(*data));
 }
 
 void WizardModeResultWidget::OnSearchStarting() { ClearViews(); }

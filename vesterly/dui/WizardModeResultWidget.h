@@ -151,7 +151,8 @@ class WizardModeResultWidget : public BaseWidget,
 
   // Filters, ticks, menus.
   void OnFilterTabClick(int item);
-  void BeginFilter();
+  // Shows |files| as the search results.
+  void ShowFiltered(std::vector<RecoverFileInfo*> files);
   void FilterByType(const TypeNodeData* data);
   void FilterByFolder(const FolderNodeData* data);
   void FilterByDate(const DateNodeData* data);
