@@ -36,6 +36,20 @@ void CUniformRowLayoutUI::SetPos(RECT rc, bool bNeedInvalidate) {
   placedLast_ = last;
 }
 
+void CUniformRowLayoutUI::SetScrollPos(SIZE pos) {
+  if (RowHeight() <= 0) {
+    CVerticalLayoutUI::SetScrollPos(pos);
+    return;
+  }
+  pos.cy = std::clamp(pos.cy, 0, m_szScrollRange.cy);
+  pos.cx = std::clamp(pos.cx, 0, m_szScrollRange.cx);
+  if (pos.cy == m_szScrollPos.cy && pos.cx == m_szScrollPos.cx)
+    return;
+  m_szScrollPos = pos;
+  SetPos(GetPos(), false);
+  Invalidate();
+}
+
 void CUniformRowLayoutUI::VisibleRange(const RECT& rc, int* first, int* last) const {
   const int height = RowHeight();
   if (height <= 0) {

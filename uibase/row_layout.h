@@ -17,6 +17,9 @@ class CUniformRowLayoutUI : public CVerticalLayoutUI {
   bool AddAt(CControlUI* control, int index) override;
   bool RemoveAt(int index, bool doNotDestroy = false) override;
   void RemoveAll() override;
+  // Places the rows in sight at the new position; rows out of sight are
+  // never visited.
+  void SetScrollPos(SIZE pos) override;
   // Scrolls the least needed for the row to be fully in sight.
   void EnsureRowVisible(int index);
 

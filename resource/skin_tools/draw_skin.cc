@@ -242,52 +242,6 @@ void Spinner(const std::string& dir) {
   FreeImage_CloseMultiBitmap(gif, 0);
 }
 
-// A picture glyph (frame, sun, hills) centred at (cx, cy), |w| wide.
-void PictureGlyph(cairo_t* cr, double cx, double cy, double w, double r, double g, double b) {
-  const double h = w * 0.75, x = cx - w / 2, y = cy - h / 2;
-  cairo_set_source_rgb(cr, r, g, b);
-  cairo_set_line_width(cr, 3);
-  Rounded(cr, x, y, w, h, 6);
-  cairo_stroke(cr);
-  cairo_arc(cr, x + w * 0.72, y + h * 0.3, w * 0.08, 0, 2 * M_PI);
-  cairo_fill(cr);
-  cairo_move_to(cr, x + 6, y + h - 6);
-  cairo_line_to(cr, x + w * 0.35, y + h * 0.45);
-  cairo_line_to(cr, x + w * 0.55, y + h * 0.7);
-  cairo_line_to(cr, x + w * 0.7, y + h * 0.55);
-  cairo_line_to(cr, x + w - 6, y + h - 6);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-}
-
-// The thumbnail of a file that cannot be previewed: a soft grey card with a
-// picture glyph, 153 x 143 (a 160 x 150 cell less its margins).
-void ThumbDefault(const std::string& path) {
-  Canvas c(153, 143);
-  Rounded(c.cr, 0.5, 0.5, 152, 142, 8);
-  cairo_set_source_rgb(c.cr, 0.95, 0.96, 0.97);
-  cairo_fill_preserve(c.cr);
-  cairo_set_source_rgb(c.cr, 0.86, 0.87, 0.89);
-  cairo_set_line_width(c.cr, 1);
-  cairo_stroke(c.cr);
-  PictureGlyph(c.cr, 76.5, 71.5, 64, 0.75, 0.77, 0.80);
-  c.Save(path);
-}
-
-// The preview of a picture that does not decode: the picture glyph crossed
-// by a red slash, 128 x 128.
-void BrokenFile(const std::string& path) {
-  Canvas c(128, 128);
-  PictureGlyph(c.cr, 64, 64, 96, 0.62, 0.65, 0.70);
-  cairo_set_source_rgb(c.cr, 0.90, 0.28, 0.30);
-  cairo_set_line_width(c.cr, 7);
-  cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
-  cairo_move_to(c.cr, 20, 108);
-  cairo_line_to(c.cr, 108, 20);
-  cairo_stroke(c.cr);
-  c.Save(path);
-}
-
 // File-list pictures, 40 x 40 (shown at 20): a folder and a sheet of paper.
 void FileIcons(const std::string& dir) {
   Canvas f(40, 40);
@@ -374,6 +328,52 @@ void DiskSign(const std::string& dir) {
   c.Save(dir + "/disk.png");
 }
 
+// A picture glyph (frame, sun, hills) centred at (cx, cy), |w| wide.
+void PictureGlyph(cairo_t* cr, double cx, double cy, double w, double r, double g, double b) {
+  const double h = w * 0.75, x = cx - w / 2, y = cy - h / 2;
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_set_line_width(cr, 3);
+  Rounded(cr, x, y, w, h, 6);
+  cairo_stroke(cr);
+  cairo_arc(cr, x + w * 0.72, y + h * 0.3, w * 0.08, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_move_to(cr, x + 6, y + h - 6);
+  cairo_line_to(cr, x + w * 0.35, y + h * 0.45);
+  cairo_line_to(cr, x + w * 0.55, y + h * 0.7);
+  cairo_line_to(cr, x + w * 0.7, y + h * 0.55);
+  cairo_line_to(cr, x + w - 6, y + h - 6);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// The thumbnail of a file that cannot be previewed: a soft grey card with a
+// picture glyph, 153 x 143 (a 160 x 150 cell less its margins).
+void ThumbDefault(const std::string& path) {
+  Canvas c(153, 143);
+  Rounded(c.cr, 0.5, 0.5, 152, 142, 8);
+  cairo_set_source_rgb(c.cr, 0.95, 0.96, 0.97);
+  cairo_fill_preserve(c.cr);
+  cairo_set_source_rgb(c.cr, 0.86, 0.87, 0.89);
+  cairo_set_line_width(c.cr, 1);
+  cairo_stroke(c.cr);
+  PictureGlyph(c.cr, 76.5, 71.5, 64, 0.75, 0.77, 0.80);
+  c.Save(path);
+}
+
+// The preview of a picture that does not decode: the picture glyph crossed
+// by a red slash, 128 x 128.
+void BrokenFile(const std::string& path) {
+  Canvas c(128, 128);
+  PictureGlyph(c.cr, 64, 64, 96, 0.62, 0.65, 0.70);
+  cairo_set_source_rgb(c.cr, 0.90, 0.28, 0.30);
+  cairo_set_line_width(c.cr, 7);
+  cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(c.cr, 20, 108);
+  cairo_line_to(c.cr, 108, 20);
+  cairo_stroke(c.cr);
+  c.Save(path);
+}
+
 }  // namespace
 
 // Search box glyphs, 32 x 32: a magnifier and a clear cross in a disc.
@@ -449,10 +449,10 @@ int main(int argc, char** argv) {
   Spinner(dir);
   SearchGlyphs(dir);
   TreeChevrons(dir);
-  ThumbDefault(dir + "/thumb_default.png");
-  BrokenFile(dir + "/Broken_file.png");
   FileIcons(dir);
   NavGlyphs(dir);
   DiskSign(dir);
+  ThumbDefault(dir + "/thumb_default.png");
+  BrokenFile(dir + "/Broken_file.png");
   return 0;
 }

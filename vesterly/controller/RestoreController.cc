@@ -248,6 +248,13 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
     }
   };
 
+  // The first numbered name free now; none free means nothing is written.
+  int first = 0;
+  while (first < kMaxNumberedNames && NameTaken(folder.Append(NumberedName(safeName, first))))
+    ++first;
+  if (first == kMaxNumberedNames)
+    return -1;
+
   // Written whole under a temporary name first: a failure, a full disk or a
   // kill never leaves a partial file under a real name.
   const base::FilePath temp = FreeTemporaryName(folder);
@@ -268,7 +275,7 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
   if (result == 0) {
     // The name is given only when it is free at that moment; nothing that
     // is there, a dangling link included, is ever replaced.
-    for (int n = 0; n < kMaxNumberedNames; ++n) {
+    for (int n = first; n < kMaxNumberedNames; ++n) {
       const base::FilePath target = folder.Append(NumberedName(safeName, n));
       if (base::MoveNoReplace(temp, target)) {
         plat::GiveToInvokingUser(target);

@@ -160,8 +160,8 @@ base::string16 FileInfoPreviewDialog::TextFromData(const uint8_t* data, size_t s
   const std::string_view bytes(reinterpret_cast<const char*>(data), end);
   base::string16 text = base::UTF8ToUTF16(bytes);
   if (text.find(u'\uFFFD') != base::string16::npos) {
-    text.assign(bytes.begin(), bytes.end());
-    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>(bytes[i]);
+    text.clear();
+    for (char byte : bytes) text.push_back(static_cast<uint8_t>(byte));
   }
   if (text.size() > kMaxTextChars) text.resize(kMaxTextChars);
   return text;
@@ -209,7 +209,7 @@ void FileInfoPreviewDialog::UpdateTextContent() {
 FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file) {
   HexTexts out;
   ByteBuffer data;
-  if (file && ReadPreviewContent(file, kMaxWorkerBytes, &data)) {
+  if (file && ReadPreviewHead(file, kMaxDumpBytes, &data)) {
     const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(data.Size(), kMaxDumpBytes));
     ByteBlock block(data.Data(), count, false);
     base::string16 text;

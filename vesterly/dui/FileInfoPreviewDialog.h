@@ -33,9 +33,9 @@ class FileInfoPreviewDialog : public WindowBase {
  public:
   // Pictures and texts up to this data size are read on the UI thread.
   static constexpr int64_t kMaxUiThreadBytes = 0x1FFFFF;
-  // Larger files are not read for a text or a dump at all.
+  // Larger files are not read for a text at all.
   static constexpr int64_t kMaxWorkerBytes = 64 * 1024 * 1024;
-  // The dump shows the first bytes only.
+  // The dump reads and shows the first bytes only.
   static constexpr uint32_t kMaxDumpBytes = 16 * 1024;
   // The text page shows at most this many characters.
   static constexpr size_t kMaxTextChars = 16 * 1024;

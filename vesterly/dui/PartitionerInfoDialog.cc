@@ -3,7 +3,7 @@
 #include "Profile/ProfileService.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/DiskInfoRows.h"
-#include "dui/DiskListRow.h"
+#include "dui/ListTextRow.h"
 #include "model/disklib/DiskAtaSmart.h"
 #include "uibase/label.h"
 #include "uibase/list.h"

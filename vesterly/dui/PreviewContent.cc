@@ -17,6 +17,16 @@ bool ReadPreviewContent(const RecoverFileInfo* file, int64_t limit, ByteBuffer* 
   }
 }
 
+bool ReadPreviewHead(const RecoverFileInfo* file, uint64_t count, ByteBuffer* out) {
+  if (!file || !out || file->dataSize <= 0 || count == 0) return false;
+  try {
+    return file->GetDataRange(0, count, out) && out->Size() > 0;
+  } catch (const std::exception&) {
+    out->Clear();
+    return false;
+  }
+}
+
 base::string16 DumpTextColumn(const uint8_t* data, size_t size, size_t maxChars) {
   // A row of 16 bytes gives 17 characters, so this many bytes are enough.
   const size_t needed = (maxChars / 17 + 1) * 16;

@@ -15,6 +15,10 @@ class RecoverFileInfo;
 // fails (an exception counts as a failure). Any thread.
 bool ReadPreviewContent(const RecoverFileInfo* file, int64_t limit, ByteBuffer* out);
 
+// Reads only the first |count| bytes of the stored contents of |file| (fewer
+// when it is shorter). False as ReadPreviewContent, whatever the file's size.
+bool ReadPreviewHead(const RecoverFileInfo* file, uint64_t count, ByteBuffer* out);
+
 // The text column of the hex dump of the first bytes of |data|, cut to
 // |maxChars| characters.
 base::string16 DumpTextColumn(const uint8_t* data, size_t size, size_t maxChars);

@@ -19,6 +19,11 @@ namespace {
 
 RestoreProgressDialog* g_instance = nullptr;
 
+// done / total in whole percent, truncated, in integers (no 28 for 29 %).
+int Percent(uint32_t total, uint32_t done) {
+  return static_cast<int>(uint64_t{done} * 100 / total);
+}
+
 }  // namespace
 
 RestoreProgressDialog::RestoreProgressDialog(WindowBase* owner, RecoverController* controller)
@@ -80,11 +85,6 @@ bool RestoreProgressDialog::StartRestore(uibase::HWND parent, std::vector<Recove
 
 bool RestoreProgressDialog::IsRestoreRunning() { return g_instance && g_instance->running_; }
 
-void RestoreProgressDialog::OnFinalMessage(uibase::HWND hwnd) {
-  // The object stays until the process ends (or DestroyInstance).
-  WindowBase::OnFinalMessage(hwnd);
-}
-
 void RestoreProgressDialog::SetTitle(const base::string16& text) {
   if (title_) title_->SetText(text);
   uibase::SetWindowText(GetHWND(), text.c_str());
@@ -141,7 +141,7 @@ void RestoreProgressDialog::OnRestoreFileBegin() {
 base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, uint32_t total,
                                                    uint32_t done) {
   if (total == 0 || done == 0) return base::string16();
-  const int percent = static_cast<int>(static_cast<double>(done) / total * 100.0);
+  const int percent = Percent(total, done);
   const base::string16 shown =
       name.size() <= kMaxShownNameChars ? name : name.substr(0, kMaxShownNameChars) + u"...";
   if (percent < 100)
@@ -153,8 +153,7 @@ base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, u
 void RestoreProgressDialog::OnRestoreProgress(const base::string16& name, uint32_t total,
                                               uint32_t done) {
   if (total == 0 || done == 0) return;
-  const int percent = static_cast<int>(static_cast<double>(done) / total * 100.0);
-  if (progress_) progress_->SetValue(percent);
+  if (progress_) progress_->SetValue(Percent(total, done));
   if (!fileLabel_) return;
   const base::string16 text = ProgressText(name, total, done);
   fileLabel_->SetText(text);

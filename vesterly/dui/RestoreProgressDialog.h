@@ -19,7 +19,8 @@ namespace ui {
 
 // The one modeless window that follows restores ("RestoreProgressDialog.xml").
 // Made hidden once by the main window, it is the controller's restore
-// observer, shown at each restore start and hidden by its close button.
+// observer, shown at each restore start and hidden by its close button. The
+// object stays when its window goes (until DestroyInstance).
 class RestoreProgressDialog : public VesterlyBaseWindow {
  public:
   // Names longer than this are cut and followed by "...".
@@ -61,7 +62,6 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   ~RestoreProgressDialog() override;
 
   const char16_t* GetWindowClassName() const override { return u"RestoreProgressDialog"; }
-  void OnFinalMessage(uibase::HWND hwnd) override;
   void InitWindow() override;
   base::string16 GetSkinFile() override { return u"RestoreProgressDialog.xml"; }
   void BindControlEvents() override;

@@ -138,8 +138,9 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
     return reply;
   }
   if (category == 3) {
+    // 16 bytes give 17 characters of the column.
     ByteBuffer data;
-    ReadPreviewContent(file, kMaxPictureBytes, &data);
+    ReadPreviewHead(file, (kMaxPreviewChars / 17 + 1) * 16, &data);
     reply.text = DumpTextColumn(data.Data(), data.Size(), kMaxPreviewChars);
     reply.kind = reply.text.empty() ? ThumbReply::kPicture : ThumbReply::kText;
     return reply;
@@ -150,10 +151,9 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
   return reply;
 }
 
-bool ApplyThumbReply(ThumbReply& reply, bool thumbnailsShown) {
+bool ApplyThumbReply(ThumbReply& reply) {
   if (!ThumbCellRegistry::GetInstance()->Contains(reply.cell, reply.ticket)) return false;
   ThumbBar* cell = reply.cell;
-  if (!thumbnailsShown) return false;
   if (reply.IsUnsupported()) {
     cell->MarkUnsupported();
     return true;

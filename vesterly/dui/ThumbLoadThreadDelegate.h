@@ -92,10 +92,11 @@ class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
 };
 
 // The page's handling of a reply (UI thread): nothing for a cell that is no
-// longer registered under the reply's ticket or while the thumbnails are not
-// shown; otherwise the cell gets the unsupported look, the text (centred,
-// wrapped), the picture or the icon, and its placeholder text goes. True
-// when the cell was changed.
-bool ApplyThumbReply(ThumbReply& reply, bool thumbnailsShown);
+// longer registered under the reply's ticket; otherwise the cell gets the
+// unsupported look, the text (centred, wrapped), the picture or the icon,
+// and its placeholder text goes; also while the list view is shown, so the
+// tiles are ready when the thumbnails are shown again. True when the cell
+// was changed.
+bool ApplyThumbReply(ThumbReply& reply);
 
 #endif  // VESTERLY_DUI_THUMBLOADTHREADDELEGATE_H_

@@ -233,15 +233,15 @@ TEST_F(ScanControllerTest, StopWakesAPausedReader) {
 
 TEST_F(ScanControllerTest, NewScanStopsAPausedScanFirst) {
   scripts_[&volumes_[0]] = {Step(ScanStep::kWaitGate), FileStep(u"", u"a.txt")};
-  std::atomic<bool> first{true};
-  sleeper_.onSleep = [this, &first](size_t index) {
-    if (index == 1 && first.exchange(false))
-      controller_->PauseScan();
-  };
   base::WaitableEvent waiting(base::WaitableEvent::ResetPolicy::MANUAL,
                               base::WaitableEvent::InitialState::NOT_SIGNALED);
-  configure_ = [&waiting](FakeModeler* modeler) {
-    modeler->aboutToWait = [&waiting] { waiting.Signal(); };
+  // The scan is paused just before its reader reaches the gate, whatever the
+  // timing of the threads.
+  configure_ = [this, &waiting](FakeModeler* modeler) {
+    modeler->aboutToWait = [this, &waiting] {
+      controller_->PauseScan();
+      waiting.Signal();
+    };
   };
   ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
   waiting.Wait();  // the reader is at its closed gate

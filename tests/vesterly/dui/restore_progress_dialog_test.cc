@@ -100,6 +100,9 @@ TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
       {u"a.txt", 200, 50, 25,
        base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(200) + u",已恢复25%"},
       {u"a.txt", 3, 1, 33, base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(3) + u",已恢复33%"},
+      // 0.29 * 100 is just below 29 in doubles.
+      {u"a.txt", 100, 29, 29,
+       base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(100) + u",已恢复29%"},
       {u"a.txt", 100, 100, 100, u"文件a.txt恢复成功"},
       {u"a.txt", 100, 150, 150, u"文件a.txt恢复成功"},
       {u"123456789012345678", 100, 100, 100, u"文件123456789012345678恢复成功"},

@@ -232,7 +232,7 @@ TEST_F(ThumbTileViewTest, TheCellSendsClickAndMenuOnlyWhenReleasedInside) {
   EXPECT_EQ(menus, 1);
 }
 
-TEST_F(ThumbTileViewTest, RepliesChangeOnlyRegisteredCellsWhileThumbnailsShow) {
+TEST_F(ThumbTileViewTest, RepliesChangeOnlyCellsStillRegisteredUnderTheirTicket) {
   std::vector<ThumbBar*> cells = AddTiles(3);
   auto* registry = ThumbCellRegistry::GetInstance();
   const uint64_t t0 = registry->Add(cells[0]);
@@ -259,7 +259,7 @@ TEST_F(ThumbTileViewTest, RepliesChangeOnlyRegisteredCellsWhileThumbnailsShow) {
     if (c.icon) r.icon.reset(GetExtraLargeFileIcon(u".zip"));
     r.cell = cells[0];
     r.ticket = t0;
-    EXPECT_TRUE(ApplyThumbReply(r, true)) << c.what;
+    EXPECT_TRUE(ApplyThumbReply(r)) << c.what;
     EXPECT_EQ(cells[0]->paint_mode(), c.mode) << c.what;
     if (c.mode != ThumbBar::kUnsupported) EXPECT_EQ(cells[0]->GetText(), u"") << c.what;
   }
@@ -269,28 +269,24 @@ TEST_F(ThumbTileViewTest, RepliesChangeOnlyRegisteredCellsWhileThumbnailsShow) {
   ThumbReply text;
   text.kind = ThumbReply::kText;
   text.text = u"x";
-  // List view shown: nothing changes.
-  text.cell = cells[1];
-  text.ticket = t1;
-  EXPECT_FALSE(ApplyThumbReply(text, false));
-  EXPECT_EQ(cells[1]->paint_mode(), ThumbBar::kPlaceholder);
   // Never registered, an old ticket, or the registry emptied: dropped.
   text.cell = cells[2];
-  EXPECT_FALSE(ApplyThumbReply(text, true));
+  EXPECT_FALSE(ApplyThumbReply(text));
   text.cell = cells[1];
   text.ticket = t1 + 100;
-  EXPECT_FALSE(ApplyThumbReply(text, true));
+  EXPECT_FALSE(ApplyThumbReply(text));
   text.ticket = t1;
   registry->Clear();
-  EXPECT_FALSE(ApplyThumbReply(text, true));
+  EXPECT_FALSE(ApplyThumbReply(text));
   EXPECT_EQ(cells[1]->GetText(), u" 正在生成预览图片...");
+  EXPECT_EQ(cells[1]->paint_mode(), ThumbBar::kPlaceholder);
   // A removed tile's cell leaves the registry with it.
   const uint64_t t2 = registry->Add(cells[2]);
   tiles_->RemoveAt(2);
   text.cell = cells[2];
   text.ticket = t2;
   EXPECT_EQ(registry->size(), 0u);
-  EXPECT_FALSE(ApplyThumbReply(text, true));
+  EXPECT_FALSE(ApplyThumbReply(text));
 }
 
 TEST_F(ThumbTileViewTest, AnIconIsDrawnFortySixPixelsBelowTheTopOfA160PixelCell) {

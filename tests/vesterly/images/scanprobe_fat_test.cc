@@ -180,8 +180,8 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
     ++expected;
   }
 
-  // Every deleted file: in its folder, with its size and content, restored
-  // byte for byte.
+  // Every deleted file, empty ones too: in its folder, with its size and
+  // content, restored byte for byte.
   const std::vector<std::string> deleted = Lines(work / "deleted.txt");
   ASSERT_GE(deleted.size(), 10u);
   for (const std::string& relative : deleted) {
@@ -194,10 +194,6 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
     EXPECT_EQ(Sha256(bytes), it->second.sha256);
     std::vector<std::string> parts = Split(it->first, '/');
     EXPECT_EQ(parts.size() > 1, !it->second.parent.empty());
-    if (bytes.empty()) {
-      EXPECT_EQ(0u, results.count(it->second.name));
-      continue;
-    }
     ASSERT_EQ(1u, results.count(it->second.name));
     EXPECT_EQ(0, results[it->second.name]);
     EXPECT_TRUE(ReadAll(restored / it->second.name) == bytes) << "restored content differs";

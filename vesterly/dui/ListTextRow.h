@@ -1,5 +1,5 @@
-#ifndef VESTERLY_DUI_DISKLISTROW_H_
-#define VESTERLY_DUI_DISKLISTROW_H_
+#ifndef VESTERLY_DUI_LISTTEXTROW_H_
+#define VESTERLY_DUI_LISTTEXTROW_H_
 
 #include <vector>
 
@@ -20,4 +20,4 @@ uibase::CListContainerElementUI* MakeTextRow(uibase::CListUI* list,
 
 }  // namespace ui
 
-#endif  // VESTERLY_DUI_DISKLISTROW_H_
+#endif  // VESTERLY_DUI_LISTTEXTROW_H_

@@ -1,4 +1,4 @@
-#include "dui/DiskListRow.h"
+#include "dui/ListTextRow.h"
 
 #include "uibase/label.h"
 #include "uibase/list.h"
