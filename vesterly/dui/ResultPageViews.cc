@@ -184,11 +184,7 @@ void WizardModeResultWidget::AddThumbTile(RecoverFileInfo* file) {
   thumbDelegate_.AddTask(file, cell, ticket);
 }
 
-void WizardModeResultWidget::OnThumbnailReady(ThumbReply& reply) {
-  // Tiles get their thumbnails while the list is shown too: they are only
-  // hidden, and a dropped reply would leave the placeholder for good.
-  ApplyThumbReply(reply, true);
-}
+void WizardModeResultWidget::OnThumbnailReady(ThumbReply& reply) { ApplyThumbReply(reply); }
 
 void WizardModeResultWidget::ClearViews() {
   if (fileThumbTile_)
