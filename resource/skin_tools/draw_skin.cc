@@ -142,6 +142,35 @@ void ButtonFaces(const std::string& dir) {
   d.Save(dir + "/button_normal.png");
 }
 
+// The scan's pause and start buttons of the result page, 81 x 27: normal,
+// hot and disabled faces side by side.
+void ScanButtons(const std::string& dir) {
+  for (const char* kind : {"pause", "start"}) {
+    Canvas c(81, 27);
+    const double fills[3][3] = {{kAccent[0], kAccent[1], kAccent[2]},
+                                {kAccent[0] * 0.85, kAccent[1] * 0.85, kAccent[2] * 0.85},
+                                {0.75, 0.77, 0.80}};
+    for (int i = 0; i < 3; ++i) {
+      const double x = i * 27;
+      cairo_arc(c.cr, x + 13.5, 13.5, 12.5, 0, 2 * M_PI);
+      cairo_set_source_rgb(c.cr, fills[i][0], fills[i][1], fills[i][2]);
+      cairo_fill(c.cr);
+      cairo_set_source_rgb(c.cr, 1, 1, 1);
+      if (std::string(kind) == "pause") {
+        cairo_rectangle(c.cr, x + 9.5, 8, 3, 11);
+        cairo_rectangle(c.cr, x + 14.5, 8, 3, 11);
+      } else {
+        cairo_move_to(c.cr, x + 10.5, 7.5);
+        cairo_line_to(c.cr, x + 19.5, 13.5);
+        cairo_line_to(c.cr, x + 10.5, 19.5);
+        cairo_close_path(c.cr);
+      }
+      cairo_fill(c.cr);
+    }
+    c.Save(dir + "/button_" + kind + ".png");
+  }
+}
+
 // The message box's sign: an "i" in a circle, 96 x 96 (shown at 48).
 void InfoSign(const std::string& dir) {
   Canvas c(96, 96);
@@ -416,6 +445,7 @@ int main(int argc, char** argv) {
   Marks(dir);
   ButtonFaces(dir);
   InfoSign(dir);
+  ScanButtons(dir + "/../result");
   Spinner(dir);
   SearchGlyphs(dir);
   TreeChevrons(dir);

@@ -29,12 +29,13 @@ void TreeViewLayout::ShowHosted(bool visible) {
 
 void TreeViewLayout::SetVisible(bool visible) {
   CVerticalLayoutUI::SetVisible(visible);
-  ShowHosted(visible);
+  // Shown only while the layout and all its parents are.
+  ShowHosted(IsVisible());
 }
 
 void TreeViewLayout::SetInternVisible(bool visible) {
   CVerticalLayoutUI::SetInternVisible(visible);
-  ShowHosted(visible);
+  ShowHosted(IsVisible());
 }
 
 }  // namespace ui

@@ -39,31 +39,53 @@ void ScanResultStore::Clear() {
 
 void ScanResultStore::CheckFile(RecoverFileInfo* file) {
   base::AutoLock hold(checkedLock_);
-  checkedFiles_.push_back(file);
+  if (checkedSet_.insert(file).second)
+    checkedFiles_.push_back(file);
 }
 
 void ScanResultStore::UncheckFile(RecoverFileInfo* file) {
   if (!file)
     return;
   base::AutoLock hold(checkedLock_);
-  checkedFiles_.erase(std::remove(checkedFiles_.begin(), checkedFiles_.end(), file),
-                      checkedFiles_.end());
+  if (checkedSet_.erase(file))
+    checkedFiles_.erase(std::remove(checkedFiles_.begin(), checkedFiles_.end(), file),
+                        checkedFiles_.end());
+}
+
+void ScanResultStore::SetChecked(const FileList& files, bool checked) {
+  base::AutoLock hold(checkedLock_);
+  if (checked) {
+    for (RecoverFileInfo* file : files) {
+      if (file && checkedSet_.insert(file).second)
+        checkedFiles_.push_back(file);
+    }
+    return;
+  }
+  size_t removed = 0;
+  for (RecoverFileInfo* file : files)
+    removed += checkedSet_.erase(file);
+  if (removed) {
+    checkedFiles_.erase(std::remove_if(checkedFiles_.begin(), checkedFiles_.end(),
+                                       [this](RecoverFileInfo* f) { return !checkedSet_.count(f); }),
+                        checkedFiles_.end());
+  }
 }
 
 void ScanResultStore::CheckAll() {
   base::AutoLock hold(checkedLock_);
   checkedFiles_ = allFiles_;
+  checkedSet_.clear();
+  checkedSet_.insert(allFiles_.begin(), allFiles_.end());
 }
 
 void ScanResultStore::ClearChecked() {
   base::AutoLock hold(checkedLock_);
   checkedFiles_.clear();
+  checkedSet_.clear();
 }
 
 bool ScanResultStore::IsChecked(const RecoverFileInfo* file) const {
-  if (!file)
-    return false;
-  return std::find(checkedFiles_.begin(), checkedFiles_.end(), file) != checkedFiles_.end();
+  return file && checkedSet_.count(file) != 0;
 }
 
 void ScanResultStore::AddSearchResult(RecoverFileInfo* file) {

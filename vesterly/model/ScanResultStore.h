@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "base/synchronization/lock.h"
@@ -38,9 +39,12 @@ class ScanResultStore {
   // the search results stay.
   void Clear();
 
+  // A file is in the ticked list once, in the order of its first tick.
   void CheckFile(RecoverFileInfo* file);
-  // Removes every occurrence; nothing for null.
+  // Nothing for null or a file that is not ticked.
   void UncheckFile(RecoverFileInfo* file);
+  // Ticks or unticks every file of |files| (one pass over the ticked list).
+  void SetChecked(const std::vector<RecoverFileInfo*>& files, bool checked);
   void CheckAll();
   void ClearChecked();
   size_t GetCheckedCount() const { return checkedFiles_.size(); }
@@ -71,6 +75,8 @@ class ScanResultStore {
   FileList allFiles_;
   base::Lock filesLock_;
   FileList checkedFiles_;
+  // The same files, for the per-row tick test.
+  std::unordered_set<const RecoverFileInfo*> checkedSet_;
   base::Lock checkedLock_;
   FileList searchResults_;
   base::Lock searchLock_;

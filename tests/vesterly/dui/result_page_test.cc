@@ -1,0 +1,419 @@
+#include "dui/WizardModeResultWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/strings/utf_string_conversions.h"
+#include "controller/RecoverController.h"
+#include "dui/DisplayListUI.h"
+#include "dui/FoundFileQueue.h"
+#include "dui/ResultTreeModel.h"
+#include "dui/ScanParams.h"
+#include "dui/SearchEdit.h"
+#include "dui/ThumbBar.h"
+#include "dui/ThumbViewTileLayout.h"
+#include "dui/TreeViewLayout.h"
+#include "dui/WindowBase.h"
+#include "model/FileExtensionManager.h"
+#include "model/PartitionerManager.h"
+#include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
+#include "tests/vesterly/dui/result_page_host.h"
+#include "tests/vesterly/dui/result_ui_test_util.h"
+#include "base/threading/platform_thread.h"
+#include "uibase/button.h"
+#include "uibase/dialog_builder.h"
+#include "uibase/menu.h"
+#include "uibase/option.h"
+#include "uibase/progress.h"
+#include "uibase/tab_layout.h"
+
+namespace ui {
+namespace {
+
+using uibase::test::UiDriver;
+using uibase::test::UiTestEnvironment;
+
+class ResultPageTest : public ::testing::Test {
+ protected:
+  ResultPageTest() : env_(skin_.path()) {
+    skin_.Write("PageHost.xml", result_page_test::kHostLayout);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(FileExtensionManager::GetInstance()->LoadFrom(
+        base::FilePath(TOLVANE_PROGRAM_DIR).Append(std::string_view("data/Extension.dat"))));
+    host_.Create(nullptr, u"Result", uibase::WS_POPUP | uibase::WS_VISIBLE, 0);
+    env_.RunUntilIdle();
+    ASSERT_NE(host_.page, nullptr);
+    page_ = host_.page;
+    driver_ = std::make_unique<UiDriver>(host_.GetPaintManager());
+    list_ = driver_->FindAs<DisplayListUI>(u"listFile", u"DisplayListUI");
+    tiles_ = driver_->FindAs<ThumbViewTileLayout>(u"fileThumbTile", u"ThumbViewTileLayout");
+    ASSERT_TRUE(list_ && tiles_);
+  }
+  ~ResultPageTest() override {
+    if (uibase::IsWindow(host_.GetHWND()))
+      uibase::DestroyWindow(host_.GetHWND());
+    ScanResultStore* store = ScanResultStore::GetInstance();
+    store->Clear();
+    store->ClearChecked();
+    store->ClearSearchResults();
+    std::vector<RecoverFileInfo*> rest;
+    while (FoundFileQueue::GetInstance()->TakeUpTo(&rest)) {
+    }
+  }
+
+  // |n| found files, reported as the controller does; named f0.jpg, f1.doc, ...
+  void Find(int n) {
+    static const char16_t* kExt[] = {u"jpg", u"doc", u"mp3", u""};
+    for (int i = 0; i < n; ++i) {
+      auto& f = files_.emplace_back(std::make_unique<RecoverFileInfo>());
+      const int k = static_cast<int>(files_.size()) - 1;
+      f->fileExt = kExt[k % 4];
+      f->fileName = u"f" + base::UTF8ToUTF16(std::to_string(k)) + (f->fileExt.empty() ? u"" : u"." + f->fileExt);
+      f->fileFullPath = u"C:\\docs\\";
+      f->partitionName = u"C:";
+      f->curDirectoryFileReferenceNumber = 40;
+      f->creationTime = 132000000000000000ull + k * 864000000000ull;
+      f->changeTime = f->creationTime + 36000000000ull;
+      f->dataSize = 1000 * k;
+      ScanResultStore::GetInstance()->AddFile(&volume_, f.get());
+      page_->UpdateResultUI(f.get());
+    }
+  }
+  void DrainAll() {
+    while (!FoundFileQueue::GetInstance()->empty())
+      page_->OnDrainTimer();
+  }
+  RecoverFileInfo* RowFile(int i) { return reinterpret_cast<RecoverFileInfo*>(list_->GetItemAt(i)->GetTag()); }
+  uibase::COptionUI* RowTick(int i) {
+    return static_cast<uibase::COptionUI*>(host_.GetPaintManager()
+        ->FindSubControlByName(list_->GetItemAt(i), u"optSelect")->GetInterface(u"Option"));
+  }
+  void ClickOption(uibase::COptionUI* option) {
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(option->Activate()) << option->IsVisible() << option->IsEnabled() << option->GetPos().top;
+  }
+  base::string16 Text(const char16_t* name) { return driver_->Find(name)->GetText(); }
+  bool SelectAllBox() {
+    return driver_->FindAs<uibase::COptionUI>(u"checkSelectAll", u"Option")->IsSelected();
+  }
+
+  result_ui_test::ResultSkin skin_;
+  result_ui_test::ProgramFolder program_;
+  UiTestEnvironment env_;
+  result_page_test::PageHostWindow host_;
+  WizardModeResultWidget* page_ = nullptr;
+  std::unique_ptr<UiDriver> driver_;
+  DisplayListUI* list_ = nullptr;
+  ThumbViewTileLayout* tiles_ = nullptr;
+  PartitionerInfo volume_;
+  std::vector<std::unique_ptr<RecoverFileInfo>> files_;
+};
+
+TEST_F(ResultPageTest, FilesReachTheTreesInBatchesAndTheDrainStopsAfterTheScan) {
+  Find(2500);
+  EXPECT_TRUE(page_->timers_started());
+  const char16_t* expected[] = {u"全部分类(1000)", u"全部分类(2000)", u"全部分类(2500)"};
+  for (const char16_t* text : expected) {
+    page_->OnDrainTimer();
+    EXPECT_EQ(page_->tree(0)->GetItemText(page_->tree_model()->TypeRoot()), text);
+  }
+  page_->OnScanFinished();
+  EXPECT_TRUE(page_->drain_timer_running());
+  page_->OnDrainTimer();
+  EXPECT_FALSE(page_->drain_timer_running());
+  // A later file (an import) starts both timers again.
+  Find(1);
+  EXPECT_TRUE(page_->timers_started());
+  EXPECT_TRUE(page_->drain_timer_running());
+}
+
+TEST_F(ResultPageTest, ThePageOfTheListAndMoreTilesNearTheEnd) {
+  Find(100);
+  const int rows = (list_->GetPos().bottom - list_->GetPos().top) / 20;
+  ASSERT_GT(rows, 5);
+  page_->OnRefreshTimer();
+  EXPECT_EQ(list_->GetCount(), rows);
+  EXPECT_EQ(page_->list_loaded(), rows);
+  page_->OnRefreshTimer();
+  EXPECT_EQ(list_->GetCount(), 2 * rows) << "exactly a page is not yet more than a page";
+  page_->OnRefreshTimer();
+  EXPECT_EQ(list_->GetCount(), 2 * rows) << "more than a page loads nothing";
+  EXPECT_EQ(RowFile(0), files_[0].get());
+  struct {
+    int32_t pos, range, tiles;
+  } scrolls[] = {{1601, 2000, 12}, {1600, 2000, 12}, {1999, 2000, 24}};
+  for (const auto& s : scrolls) {
+    page_->OnScrollEnd(1, s.pos, s.range, 12);
+    EXPECT_EQ(tiles_->GetCount(), s.tiles) << s.pos;
+  }
+  EXPECT_EQ(page_->list_loaded(), 2 * rows) << "each view keeps its own count";
+}
+
+TEST_F(ResultPageTest, RowAndTileTexts) {
+  Find(1);
+  files_[0]->fileName = u"holiday_2019";
+  files_[0]->fileExt = u"jpg";
+  page_->OnRefreshTimer();
+  page_->LoadMoreRows(1, 12, 0);
+  auto* pm = host_.GetPaintManager();
+  EXPECT_EQ(pm->FindSubControlByName(list_->GetItemAt(0), u"fileName")->GetText(), u"holiday_2019.jpg");
+  EXPECT_EQ(pm->FindSubControlByName(list_->GetItemAt(0), u"filePath")->GetText(), u"C:\\docs\\");
+  EXPECT_EQ(pm->FindSubControlByName(tiles_->GetItemAt(0), u"optName")->GetText(), u"holiday_2019");
+  EXPECT_EQ(pm->FindSubControlByName(tiles_->GetItemAt(0), u"labThumb")->GetTag(),
+            reinterpret_cast<uibase::UINT_PTR>(files_[0].get()));
+}
+
+TEST_F(ResultPageTest, ProgressPauseAndCaption) {
+  PartitionerInfo c, e;
+  c.SetRootPath(u"C:\\");
+  c.SetFileSystemType(kFileSystemNtfs);
+  c.SetFreeSizeText(u"10GB");
+  c.SetTotalSizeText(u"50GB");
+  e.SetRootPath(u"E:\\");
+  e.SetFileSystemType(kFileSystemFat);
+  e.SetFreeSizeText(u"1GB");
+  e.SetTotalSizeText(u"2GB");
+  host_.volumes = {&c, nullptr, &e};
+  page_->OnScanStarted();
+  EXPECT_EQ(Text(u"ScanDiskInfo"), u"[C:\\] NTFS 10GB - 50GB\r\n[E:\\] FAT32 1GB - 2GB\r\n");
+  page_->UpdateScanProgress(37.6, 3725);
+  auto* bar = driver_->FindAs<uibase::CProgressUI>(u"scanProgress", u"Progress");
+  EXPECT_EQ(bar->GetValue(), 37);
+  EXPECT_EQ(bar->GetText(), u"{f 0}{c #141d14}{b}扫描进度：38%{/b}{/c}{x 220}{c #141d14}预计剩余时间：01:02:05 {/c}{/f}");
+  driver_->Click(u"btnPauseResume");
+  EXPECT_FALSE(page_->scan_running());
+  EXPECT_EQ(driver_->Find(u"btnPauseResume")->GetToolTip(), u"继续");
+  driver_->Click(u"btnPauseResume");
+  EXPECT_EQ(host_.controller.calls, (std::vector<std::string>{"pause", "resume"}));
+  EXPECT_EQ(driver_->Find(u"btnPauseResume")->GetToolTip(), u"暂停");
+  page_->ShowFirstResult();
+  page_->OnScanFinished();
+  EXPECT_TRUE(driver_->Find(u"ShowToDeepScan")->IsVisible());
+  EXPECT_FALSE(driver_->Find(u"labBottomTips")->IsVisible());
+  EXPECT_FALSE(driver_->Find(u"scanProgressCtl")->IsVisible());
+}
+
+TEST_F(ResultPageTest, ResetEmptiesTheViewsAndTheCounts) {
+  Find(30);
+  DrainAll();
+  page_->OnRefreshTimer();
+  page_->OnShowThumbnails();
+  page_->ResetResult();
+  EXPECT_EQ(list_->GetCount(), 0);
+  EXPECT_EQ(tiles_->GetCount(), 0);
+  EXPECT_EQ(page_->view_mode(), WizardModeResultWidget::kListMode);
+  EXPECT_EQ(Text(u"ScanTitle"), u"已扫描到文件：0个");
+  EXPECT_EQ(page_->tree(0)->GetItemText(page_->tree_model()->TypeRoot()), u"全部分类(0)");
+  EXPECT_NE(Text(u"scanProgress").find(u"0%"), base::string16::npos);
+  EXPECT_NE(Text(u"scanProgress").find(u"00:00:00"), base::string16::npos);
+}
+
+TEST_F(ResultPageTest, DeepScanShowsOnlyTheTypeTree) {
+  host_.controller.params.mode = 1;
+  Find(4);
+  DrainAll();
+  EXPECT_FALSE(driver_->Find(u"optPathFilter")->IsVisible());
+  EXPECT_FALSE(driver_->Find(u"optTimeFilter")->IsVisible());
+  EXPECT_EQ(page_->tree(2)->GetItemText(page_->tree_model()->DateRoot()), u"所有时间(0)");
+}
+
+// Ticks belong to the files: they survive view switches, filters and
+// searches, and select-all ticks only what is shown.
+TEST_F(ResultPageTest, TicksFollowTheFiles) {
+  Find(40);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  for (int i : {0, 1, 4})
+    ClickOption(RowTick(i));
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  EXPECT_EQ(store->GetCheckedFiles(),
+            (ScanResultStore::FileList{files_[0].get(), files_[1].get(), files_[4].get()}));
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：3个,合计40个");
+
+  page_->OnShowThumbnails();
+  for (int i = 0; i < tiles_->GetCount(); ++i)
+    EXPECT_EQ(tiles_->IsTileTicked(i), i == 0 || i == 1 || i == 4) << i;
+
+  // The pictures node (files 0, 4, 8, ...): select all ticks its ten files.
+  TreeItemNotify* click = new TreeItemNotify{u"treeformat", page_->tree_model()->FindCategory(1), 0};
+  page_->OnTreeItemClicked(click);
+  EXPECT_TRUE(page_->filter_active());
+  EXPECT_EQ(page_->ShownFiles().size(), 10u);
+  EXPECT_TRUE(tiles_->IsTileTicked(0)) << "file 0 stays ticked under the filter";
+  page_->OnMenuCommand(u"allselected", nullptr);
+  EXPECT_TRUE(SelectAllBox());
+  std::vector<RecoverFileInfo*> restore;
+  page_->GetCheckedFiles(&restore);
+  EXPECT_EQ(restore.size(), 11u) << "ten pictures and file 1";
+  for (RecoverFileInfo* f : restore)
+    EXPECT_TRUE(f == files_[1].get() || f->fileExt == u"jpg");
+
+  // Back to all files: the select-all box shows that not all are ticked.
+  page_->OnSearchCleared();
+  EXPECT_FALSE(page_->filter_active());
+  EXPECT_FALSE(SelectAllBox());
+  page_->OnMenuCommand(u"UnSelect", nullptr);
+  EXPECT_EQ(store->GetCheckedCount(), 40u);
+  EXPECT_TRUE(SelectAllBox());
+  page_->OnMenuCommand(u"UnSelect", nullptr);
+  EXPECT_EQ(store->GetCheckedCount(), 0u);
+  EXPECT_FALSE(SelectAllBox());
+}
+
+TEST_F(ResultPageTest, TickingEveryShownFileTicksTheSelectAllBox) {
+  Find(3);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  ASSERT_EQ(list_->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(SelectAllBox());
+    ClickOption(RowTick(i));
+  }
+  EXPECT_TRUE(SelectAllBox());
+  ClickOption(RowTick(1));
+  EXPECT_FALSE(SelectAllBox());
+  EXPECT_FALSE(RowTick(1)->IsSelected());
+  // The box itself: one click ticks all, the next unticks all.
+  driver_->Click(u"checkSelectAll");
+  EXPECT_TRUE(SelectAllBox());
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetCheckedCount(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(RowTick(i)->IsSelected());
+  driver_->Click(u"checkSelectAll");
+  EXPECT_FALSE(SelectAllBox());
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetCheckedCount(), 0u);
+}
+
+TEST_F(ResultPageTest, ContextMenuOfTheRowUnderTheMouse) {
+  Find(10);
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  uibase::CControlUI* third = list_->GetItemAt(2);
+  uibase::TNotifyUI msg;
+  msg.sType = u"menu";
+  msg.pSender = list_;
+  msg.ptMouse = UiDriver::CenterOf(third);
+  list_->SelectItem(0);
+  host_.Notify(msg);
+  uibase::CMenuWnd* menu = page_->file_menu();
+  ASSERT_NE(menu, nullptr);
+  for (const char16_t* item : {u"menuRestore", u"menuPreview"}) {
+    auto* element = menu->GetPaintManager()->FindControl(item);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetTag(), reinterpret_cast<uibase::UINT_PTR>(files_[2].get()));
+  }
+  // A menu command without an element does nothing.
+  page_->OnMenuCommand(u"menuPreview", nullptr);
+  page_->OnMenuCommand(u"menuRestore", nullptr);
+}
+
+TEST_F(ResultPageTest, AFilterStaysShownWhenTheScanEnds) {
+  Find(20);
+  DrainAll();
+  page_->OnTreeItemClicked(new TreeItemNotify{u"TreeFormat", page_->tree_model()->FindCategory(3), 0});
+  ASSERT_EQ(list_->GetCount(), 5);  // f1.doc, f5.doc, ...
+  Find(4);
+  page_->OnScanFinished();
+  page_->OnRefreshTimer();
+  EXPECT_TRUE(page_->filter_active());
+  ASSERT_EQ(list_->GetCount(), 5);
+  for (int i = 0; i < list_->GetCount(); ++i)
+    EXPECT_EQ(RowFile(i)->fileExt, u"doc") << i;
+}
+
+TEST_F(ResultPageTest, TreeTicksAndOtherRecordsAreTakenOver) {
+  Find(4);
+  DrainAll();
+  page_->OnTreeItemTicked(new TreeItemNotify{u"TreeFormat", page_->tree_model()->TypeRoot(), 3});
+  page_->OnTreeItemClicked(new TreeItemNotify{u"Unknown", nullptr, 0});
+  page_->OnTreeItemClicked(nullptr);
+  EXPECT_FALSE(page_->filter_active());
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetCheckedCount(), 0u);
+}
+
+TEST_F(ResultPageTest, Shots) {
+  Find(60);
+  DrainAll();
+  page_->ShowFirstResult();
+  page_->OnScanFinished();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  for (int i : {1, 2, 5})
+    ClickOption(RowTick(i));
+  env_.RunUntilIdle();
+  EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_list.png")));
+  page_->OnShowThumbnails();
+  env_.RunUntilIdle();
+  EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_thumbnails.png")));
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST_F(ResultPageTest, LayoutsBuildWithoutBadAttributes) {
+  for (const char16_t* file : {u"WizardModeResultWidget.xml", u"PathListTreeItem.xml",
+                               u"ListViewItem.xml", u"ContextMenu.xml", u"ListMenu.xml"}) {
+    uibase::CDialogBuilder builder;
+    std::unique_ptr<uibase::CControlUI> root(
+        builder.Create(file, nullptr, &host_, host_.GetPaintManager()));
+    EXPECT_NE(root, nullptr) << base::UTF16ToUTF8(file);
+    EXPECT_EQ(builder.GetAttributeErrors(), 0) << base::UTF16ToUTF8(file);
+  }
+}
+
+TEST_F(ResultPageTest, ASearchKeepsTheTicksAndShowsOnlyItsFiles) {
+  Find(30);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  ClickOption(RowTick(3));  // f3
+  auto* search = driver_->FindAs<SearchEdit>(u"editSearch", u"SearchEdit");
+  ASSERT_NE(search, nullptr);
+  search->SetText(u"f1");  // f1, f10 .. f19
+  env_.RunUntilIdle();
+  EXPECT_TRUE(page_->filter_active());
+  ASSERT_EQ(list_->GetCount(), 11);
+  page_->SetSelectAll(true);
+  search->SetText(u"");
+  env_.RunUntilIdle();
+  EXPECT_FALSE(page_->filter_active());
+  std::vector<RecoverFileInfo*> restore;
+  page_->GetCheckedFiles(&restore);
+  EXPECT_EQ(restore.size(), 12u) << "f3 and the eleven files the search showed";
+  EXPECT_TRUE(RowTick(3)->IsSelected());
+  EXPECT_FALSE(RowTick(2)->IsSelected());
+  EXPECT_TRUE(RowTick(1)->IsSelected());
+}
+
+// Tiles made while the list is shown still get their thumbnails; a reset
+// ends the worker.
+TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetEndsTheWorker) {
+  Find(2);  // f0.jpg of size 0 and f1.doc without stored contents
+  page_->OnShowThumbnails();
+  page_->OnShowList();
+  auto* cell = static_cast<ThumbBar*>(host_.GetPaintManager()
+      ->FindSubControlByName(tiles_->GetItemAt(0), u"labThumb")->GetInterface(u"ThumbBar"));
+  ASSERT_NE(cell, nullptr);
+  for (int i = 0; i < 300 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
+    env_.RunUntilIdle();
+    base::PlatformThread::Sleep(base::TimeDelta::FromMilliseconds(10));
+  }
+  EXPECT_EQ(cell->paint_mode(), ThumbBar::kUnsupported);
+  EXPECT_TRUE(page_->thumb_delegate()->IsRunning());
+  page_->ResetResult();
+  EXPECT_FALSE(page_->thumb_delegate()->IsRunning());
+  EXPECT_EQ(tiles_->GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace ui
