@@ -30,7 +30,10 @@ uibase::CControlUI* Icon(const base::string16& image) {
   return icon;
 }
 
-uibase::CControlUI* Text(const base::string16& text, const char16_t* width) {
+uibase::CControlUI* Text(base::string16 text, const char16_t* width) {
+  // The texts end in a line break; a one-line label shows none.
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+    text.pop_back();
   auto* label = new uibase::CLabelUI();
   label->SetAttribute(u"text", text);
   label->SetAttribute(u"mouse", u"false");
