@@ -25,6 +25,12 @@ class AbstractRecoverController : public Controller {
   virtual bool HasRemovableDrives() = 0;
   virtual bool StartScan(std::vector<PartitionerInfo*> volumes, ScanParams* params) = 0;
   virtual void StopScan() = 0;
+  // Stops the scan; none of its events reaches the windows any more.
+  virtual void AbandonScan() = 0;
+  // True while a scan or a restore thread runs.
+  virtual bool IsBusy() = 0;
+  // Stops the scan and the restores and joins their threads.
+  virtual void StopWorkers() = 0;
   virtual void PauseScan() = 0;
   virtual void ResumeScan() = 0;
   virtual ScanParams* GetScanParams() = 0;

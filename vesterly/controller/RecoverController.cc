@@ -91,6 +91,27 @@ void RecoverController::StopScan() {
     scanController_->Stop();
 }
 
+void RecoverController::AbandonScan() {
+  if (!scanController_)
+    return;
+  scanController_->Stop();
+  scanController_->DiscardEvents();
+}
+
+bool RecoverController::IsBusy() {
+  return (scanController_ && scanController_->IsRunning()) ||
+         (resotreController_ && resotreController_->IsRunning());
+}
+
+void RecoverController::StopWorkers() {
+  if (scanController_)
+    scanController_->StopAndWait();
+  if (resotreController_) {
+    resotreController_->Stop();
+    resotreController_->WaitForThread();
+  }
+}
+
 void RecoverController::PauseScan() {
   if (scanController_)
     scanController_->Pause();

@@ -41,6 +41,9 @@ class RecoverController : public AbstractRecoverController {
   bool HasRemovableDrives() override;
   bool StartScan(std::vector<PartitionerInfo*> volumes, ScanParams* params) override;
   void StopScan() override;
+  void AbandonScan() override;
+  bool IsBusy() override;
+  void StopWorkers() override;
   void PauseScan() override;
   void ResumeScan() override;
   ScanParams* GetScanParams() override;

@@ -112,6 +112,7 @@ void RestoreController::RestoreThreadRunner::Run() {
   previousThread_.reset();
   previousRunner_.reset();
   controller_->RunRestore(files_, generation_);
+  --controller_->active_;
 }
 
 RestoreController::RestoreController(RecoverController* owner)
@@ -148,8 +149,11 @@ void RestoreController::Start(std::vector<RecoverFileInfo*> files) {
   runner_ = std::make_unique<RestoreThreadRunner>(this, std::move(files), generation_,
                                                   std::move(runner_), std::move(thread_));
   thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "restore thread");
-  if (!thread_->Start())
+  ++active_;
+  if (!thread_->Start()) {
     LOG(ERROR) << "restore thread could not be started";
+    --active_;
+  }
   runEvent_.Signal();
 }
 

@@ -80,6 +80,8 @@ class RestoreController : public AbstractRestoreController {
 
   // Blocks until the latest restore thread (and those before it) have ended.
   void WaitForThread();
+  // True while a restore thread has not ended.
+  bool IsRunning() const { return active_.load() > 0; }
 
   // |name| as one safe path component: separators and NUL become '_', "."
   // and ".." become "_" and "__", and the UTF-8 form is cut (at a character
@@ -133,6 +135,7 @@ class RestoreController : public AbstractRestoreController {
   // Restores started up to this generation are asked to stop.
   std::atomic<uint64_t> stoppedUpTo_{0};
   uint64_t generation_ = 0;
+  std::atomic<int> active_{0};  // restore threads started and not ended
   std::unique_ptr<RestoreThreadRunner> runner_;
   std::unique_ptr<base::DelegateSimpleThread> thread_;
 

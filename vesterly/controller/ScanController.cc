@@ -39,10 +39,14 @@ void ScanController::Start() {
   // The previous thread uses the runner, the flag and the gate: it ends first.
   StopAndWait();
   stopFlag_.store(0);
+  runGeneration_ = ++generation_;
+  running_.store(true);
   runner_ = std::make_unique<ScanThreadRunner>(this);
   thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "scan thread");
-  if (!thread_->Start())
+  if (!thread_->Start()) {
     LOG(ERROR) << "scan thread could not be started";
+    running_.store(false);
+  }
 }
 
 void ScanController::Stop() {
@@ -91,17 +95,29 @@ void ScanController::StopAndWait() {
 
 void ScanController::ScanThreadRunner::Run() {
   controller_->RunScan();
+  controller_->running_.store(false);
+}
+
+void ScanController::PostEvent(uint64_t generation,
+                               std::function<void(RecoverController*)> call) {
+  owner_->PostToUi([generation, call = std::move(call)](RecoverController* controller) {
+    if (!controller || !controller->GetScanController() ||
+        !controller->GetScanController()->IsCurrent(generation))
+      return;
+    call(controller);
+  });
 }
 
 void ScanController::RunScan() {
   RecoverController* owner = owner_;
+  const uint64_t generation = runGeneration_;
   ScanParams* params = owner->GetScanParams();
   std::vector<PartitionerInfo*> volumes = owner->GetScanPartitions();
   if (volumes.empty())
     return;
   const bool deep = params && params->mode == 1;
 
-  owner->PostToUi(&ScanController::NotifyScanStarted);
+  PostEvent(generation, &ScanController::NotifyScanStarted);
   base::PlatformThread::Sleep(kStartedWait);
 
   // The scan begins unpaused, whatever was asked before this point.
@@ -118,16 +134,16 @@ void ScanController::RunScan() {
     base::PlatformThread::Sleep(kVolumeWait);
     if (!volume)
       continue;
-    ScanVolume(volume, deep);
+    ScanVolume(volume, deep, generation);
   }
 
   if (stopFlag_.load())
-    owner->PostToUi(&ScanController::NotifyScanStopped);
+    PostEvent(generation, &ScanController::NotifyScanStopped);
   else
-    owner->PostToUi(&ScanController::NotifyScanFinished);
+    PostEvent(generation, &ScanController::NotifyScanFinished);
 }
 
-void ScanController::ScanVolume(PartitionerInfo* volume, bool deep) {
+void ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation) {
   AbstractFileSystemModeler* modeler = nullptr;
   try {
     modeler = factory_(volume, deep);
@@ -141,20 +157,18 @@ void ScanController::ScanVolume(PartitionerInfo* volume, bool deep) {
   if (!modeler)
     return;
 
-  RecoverController* owner = owner_;
-  FileFoundCallback onFile = [this, owner, volume](RecoverFileInfo& file) {
+  FileFoundCallback onFile = [this, volume, generation](RecoverFileInfo& file) {
     base::PlatformThread::Sleep(kFileFoundWait);
     // The record belongs to the posted call; it is freed with the call when
     // the call never runs.
     auto record = std::make_shared<std::unique_ptr<RecoverFileInfo>>(&file);
-    owner->PostToUi([volume, record](RecoverController* controller) {
-      if (controller)
-        NotifyFileFound(controller, volume, record->release());
+    PostEvent(generation, [volume, record](RecoverController* controller) {
+      NotifyFileFound(controller, volume, record->release());
     });
     KeepPauseGate();
   };
-  ScanProgressCallback onProgress = [this, owner](double percent, int remaining) {
-    owner->PostToUi([percent, remaining](RecoverController* controller) {
+  ScanProgressCallback onProgress = [this, generation](double percent, int remaining) {
+    PostEvent(generation, [percent, remaining](RecoverController* controller) {
       NotifyScanProgress(controller, percent, remaining);
     });
     KeepPauseGate();

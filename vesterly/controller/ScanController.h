@@ -63,6 +63,14 @@ class ScanController : public AbstractScanController {
   // is set and the pause gate opened first, so that the join waits for one
   // step of the reader at most.
   void StopAndWait();
+  // True from the start of a scan thread until it has posted its end.
+  bool IsRunning() const { return running_.load(); }
+  // UI thread: events of the current scan that have not run yet, and all it
+  // posts later, are dropped (their records freed). The next Start begins a
+  // new generation whose events count again.
+  void DiscardEvents() { ++generation_; }
+  // Whether a posted event of scan |generation| may still run (UI thread).
+  bool IsCurrent(uint64_t generation) const { return generation == generation_.load(); }
 
   // The calls posted to the UI loop; each does nothing without a controller.
   static void NotifyScanStarted(RecoverController* controller);
@@ -86,14 +94,19 @@ class ScanController : public AbstractScanController {
 
  private:
   void RunScan();
-  void ScanVolume(PartitionerInfo* volume, bool deep);
+  void ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation);
   // Closes the gate again when a pause is pending (a reader reopens the gate
   // right after passing it, which could swallow a pause made in between).
   void KeepPauseGate();
   void OpenGate();
+  // Posts |call| to the UI loop; it runs only while |generation| is current.
+  void PostEvent(uint64_t generation, std::function<void(RecoverController*)> call);
 
   RecoverController* owner_;
   std::atomic<uint32_t> stopFlag_{0};
+  std::atomic<bool> running_{false};
+  std::atomic<uint64_t> generation_{0};
+  uint64_t runGeneration_ = 0;  // the generation of the thread being started
   base::WaitableEvent pauseEvent_;
   std::unique_ptr<ScanThreadRunner> runner_;
   std::unique_ptr<base::DelegateSimpleThread> thread_;

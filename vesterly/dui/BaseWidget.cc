@@ -41,7 +41,12 @@ bool BaseWidget::BuildFromXml(const base::string16& xmlFile) {
   return true;
 }
 
-void RegisterWidget(int32_t id, BaseWidget* widget) { registry().emplace(id, widget); }
+void RegisterWidget(int32_t id, BaseWidget* widget) {
+  // A page that is gone (its window was destroyed) leaves its id free.
+  BaseWidget*& entry = registry()[id];
+  if (!entry)
+    entry = widget;
+}
 
 void InitAllWidgets() {
   for (auto& [id, widget] : registry()) {

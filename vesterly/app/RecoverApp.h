@@ -1,0 +1,59 @@
+#ifndef VESTERLY_APP_RECOVERAPP_H_
+#define VESTERLY_APP_RECOVERAPP_H_
+
+#include "uibase/win_types.h"
+
+namespace base {
+class MessageLoop;
+template <typename T>
+struct DefaultSingletonTraits;
+}  // namespace base
+
+class AbstractRecoverController;
+
+namespace ui {
+class VesterlyFrame;
+}
+
+// The application: loads the skin, starts the process-wide services, shows
+// the main window and runs the UI message loop until the window asks to
+// quit. Workers post their results to the loop it holds; windows reach the
+// engine through the controller it holds.
+class RecoverApp {
+ public:
+  static RecoverApp* GetInstance();
+
+  // 1 after a complete run of the loop, 0 when the skin could not be loaded.
+  int Run();
+  // 0, or -1 after telling the user that the skin is missing.
+  int InitSkin();
+  // Settings, languages, key file, extension table and controller, in order.
+  void Initialize();
+  // Saves the settings and ends the services (after a run only).
+  void Shutdown();
+
+  void SetInstance(void* instance) { instance_ = instance; }
+  uibase::HWND GetMainWindow() const { return mainWindow_; }
+  base::MessageLoop* GetUiLoop() const { return uiLoop_; }
+  AbstractRecoverController* GetRecoverController() const { return recoverContoller_; }
+  ui::VesterlyFrame* GetMainFrame() const { return mainFrame_; }
+
+  // Tests bring their own controller (not owned).
+  void SetRecoverControllerForTesting(AbstractRecoverController* controller) {
+    recoverContoller_ = controller;
+  }
+
+ private:
+  friend struct base::DefaultSingletonTraits<RecoverApp>;
+  RecoverApp() = default;
+  ~RecoverApp() = default;
+
+  void* instance_ = nullptr;
+  uibase::HWND mainWindow_ = nullptr;
+  base::MessageLoop* uiLoop_ = nullptr;
+  // Never deleted: it and what it owns live until the process ends.
+  AbstractRecoverController* recoverContoller_ = nullptr;
+  ui::VesterlyFrame* mainFrame_ = nullptr;
+};
+
+#endif  // VESTERLY_APP_RECOVERAPP_H_
