@@ -245,10 +245,11 @@ TEST_F(ScanControllerTest, NewScanStopsAPausedScanFirst) {
   };
   ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
   waiting.Wait();  // the reader is at its closed gate
-  // The paused reader wakes up, sees the stop and reports nothing more.
+  // The paused reader wakes up, sees the stop and reports nothing more; no
+  // event of the abandoned scan still queued reaches the window after the new
+  // scan has started.
   ASSERT_TRUE(controller_->StartScan({&volumes_[1]}, &params_));
-  EXPECT_EQ(Finish(2), (std::vector<std::string>{"scan-started", "scan-stopped",
-                                                "scan-started", "scan-finished"}));
+  EXPECT_EQ(Finish(1), (std::vector<std::string>{"scan-started", "scan-finished"}));
 }
 
 TEST_F(ScanControllerTest, CallsQueuedForAGoneControllerAreDropped) {
