@@ -149,18 +149,20 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
   HandleRowEvent(this, event);
 }
 
+// A row's background: selected, then hot, then its own colour, then the list's.
+static DWORD RowBackColor(const TListInfoUI* info, bool selected, bool hot, DWORD own) {
+  if (!info)
+    return own;
+  if (selected)
+    return info->dwSelectedBkColor;
+  if (hot)
+    return info->dwHotBkColor;
+  return own ? own : info->dwBkColor;
+}
+
 void CListContainerElementUI::PaintBkColor(HDC hdc) {
   TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
-  DWORD color = m_dwBackColor;
-  if (info) {
-    if (m_bSelected)
-      color = info->dwSelectedBkColor;
-    else if (m_bHot)
-      color = info->dwHotBkColor;
-    else if (!color)
-      color = info->dwBkColor;
-  }
-  CRenderEngine::DrawColor(hdc, m_rcItem, color);
+  CRenderEngine::DrawColor(hdc, m_rcItem, RowBackColor(info, m_bSelected, m_bHot, m_dwBackColor));
   if (info && info->dwLineColor)
     CRenderEngine::DrawColor(hdc, RECT{m_rcItem.left, m_rcItem.bottom - 1, m_rcItem.right, m_rcItem.bottom},
                              info->dwLineColor);
@@ -194,16 +196,7 @@ SIZE CListLabelElementUI::EstimateSize(SIZE available) { return CControlUI::Esti
 
 void CListLabelElementUI::PaintBkColor(HDC hdc) {
   TListInfoUI* info = m_pOwner ? m_pOwner->GetListInfo() : nullptr;
-  DWORD color = m_dwBackColor;
-  if (info) {
-    if (m_bSelected)
-      color = info->dwSelectedBkColor;
-    else if (m_bHot)
-      color = info->dwHotBkColor;
-    else if (!color)
-      color = info->dwBkColor;
-  }
-  CRenderEngine::DrawColor(hdc, m_rcItem, color);
+  CRenderEngine::DrawColor(hdc, m_rcItem, RowBackColor(info, m_bSelected, m_bHot, m_dwBackColor));
 }
 
 void CListLabelElementUI::PaintText(HDC hdc) {
