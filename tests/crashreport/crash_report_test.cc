@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,8 +79,10 @@ class CrashReportTest : public ::testing::Test {
     return found;
   }
 
+  // |names_crash_site|: the frame where the signal came from is named too
+  // (code the compiler moved into a function's cold part has no name).
   static void ExpectReport(const base::FilePath& report, const std::string& signal_name,
-                           int signal_number) {
+                           int signal_number, bool names_crash_site = false) {
     std::string text;
     ASSERT_TRUE(base::ReadFileToString(report, &text));
     EXPECT_NE(std::string::npos, text.find("Version: 9.8.7.6\n")) << text;
@@ -86,8 +91,12 @@ class CrashReportTest : public ::testing::Test {
         << text;
     const size_t trace = text.find("Backtrace:\n");
     ASSERT_NE(std::string::npos, trace) << text;
-    // The frames go back through the program to its main function.
-    EXPECT_NE(std::string::npos, text.find("crash_probe(main+", trace)) << text;
+    // The frames go back through the program to its main function, named.
+    const size_t crashed = text.find("crash_probe(CrashOnPurpose+", trace);
+    if (names_crash_site) EXPECT_NE(std::string::npos, crashed) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("crash_probe(main+", crashed == std::string::npos ? trace : crashed))
+        << text;
     struct stat info;
     ASSERT_EQ(0, stat(report.value().c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
@@ -102,14 +111,15 @@ TEST_F(CrashReportTest, EachFatalSignalLeavesOneReportBesideTheProgram) {
   const struct {
     const char* name;
     int number;
-  } kCases[] = {{"SIGSEGV", SIGSEGV}, {"SIGFPE", SIGFPE}, {"SIGILL", SIGILL},
-                {"SIGABRT", SIGABRT}, {"SIGBUS", SIGBUS}};
+    bool names_crash_site;
+  } kCases[] = {{"SIGSEGV", SIGSEGV, true}, {"SIGFPE", SIGFPE, true}, {"SIGILL", SIGILL, false},
+                {"SIGABRT", SIGABRT, false}, {"SIGBUS", SIGBUS, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.number, Signal(RunProbe(c.name)));
     std::vector<base::FilePath> reports = Reports(program_);
     ASSERT_EQ(1u, reports.size());
-    ExpectReport(reports[0], c.name, c.number);
+    ExpectReport(reports[0], c.name, c.number, c.names_crash_site);
     ASSERT_TRUE(base::DeleteFile(reports[0]));
   }
 }
@@ -138,6 +148,54 @@ TEST_F(CrashReportTest, AfterTheEndNoReportIsWritten) {
   EXPECT_TRUE(Reports(state_.Append(std::string_view("KZTRecovery"))
                           .Append(std::string_view("CrashReport")))
                   .empty());
+}
+
+// The functions a program defines in its dynamic symbol table: the names
+// that backtrace_symbols_fd can give its frames.
+std::set<std::string> ExportedFunctions(const char* program) {
+  std::set<std::string> names;
+  std::string bytes;
+  if (!base::ReadFileToString(base::FilePath(program), &bytes) || bytes.size() < sizeof(Elf64_Ehdr))
+    return names;
+  Elf64_Ehdr header;
+  memcpy(&header, bytes.data(), sizeof(header));
+  if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_shentsize != sizeof(Elf64_Shdr) ||
+      header.e_shoff + uint64_t{header.e_shnum} * sizeof(Elf64_Shdr) > bytes.size())
+    return names;
+  auto section = [&](size_t i) {
+    Elf64_Shdr s;
+    memcpy(&s, bytes.data() + header.e_shoff + i * sizeof(Elf64_Shdr), sizeof(s));
+    return s;
+  };
+  for (size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM || symbols.sh_link >= header.e_shnum) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    if (symbols.sh_offset + symbols.sh_size > bytes.size() ||
+        strings.sh_offset + strings.sh_size > bytes.size())
+      return names;
+    for (uint64_t at = 0; at + sizeof(Elf64_Sym) <= symbols.sh_size; at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol;
+      memcpy(&symbol, bytes.data() + symbols.sh_offset + at, sizeof(symbol));
+      if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF ||
+          symbol.st_name >= strings.sh_size)
+        continue;
+      const char* name = bytes.data() + strings.sh_offset + symbol.st_name;
+      names.insert(std::string(name, strnlen(name, strings.sh_size - symbol.st_name)));
+    }
+  }
+  return names;
+}
+
+TEST(CrashReportProgramsTest, TheProgramsNameTheirFunctionsInBacktraces) {
+  for (const char* program : {VESTERLY_PROGRAM, LAUNCHER_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const std::set<std::string> functions = ExportedFunctions(program);
+    EXPECT_EQ(1u, functions.count("main"));
+    // Functions of the program's own code, not only its entry.
+    EXPECT_GT(functions.size(), 100u);
+  }
 }
 
 }  // namespace

@@ -5,17 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "base/files/file_util.h"
 #include "base/logging.h"
-#include "base/rand_util.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
 #include "controller/RecoverController.h"
+#include "controller/RestorePartFiles.h"
 #include "model/AbstractFileSystemModeler.h"
 #include "model/FileSystemModelerFactory.h"
 #include "model/RecoverFileInfo.h"
@@ -71,20 +70,6 @@ int CreateEmptyFile(const base::FilePath& target, const ExtractProgressCallback&
   close(fd);
   onProgress(0, 0);
   return 0;
-}
-
-// A hidden name in |folder| that nothing has, for a file being written; empty
-// when none was found.
-base::FilePath FreeTemporaryName(const base::FilePath& folder) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char name[40];
-    snprintf(name, sizeof(name), ".restoring-%016llx.part",
-             static_cast<unsigned long long>(base::RandUint64()));
-    base::FilePath path = folder.Append(std::string_view(name));
-    if (!NameTaken(path))
-      return path;
-  }
-  return base::FilePath();
 }
 
 }  // namespace
@@ -190,6 +175,8 @@ void RestoreController::RunRestore(const std::vector<RecoverFileInfo*>& files,
                                    uint64_t generation) {
   if (files.empty())
     return;
+  // What a restore killed while writing left behind.
+  restore_parts::RemoveStaleParts(GetRestoreFolder());
   owner_->PostToUi(&RestoreController::NotifyRestoreStarted);
   for (RecoverFileInfo* file : files) {
     if (IsStopped(generation))
@@ -261,7 +248,8 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
 
   // Written whole under a temporary name first: a failure, a full disk or a
   // kill never leaves a partial file under a real name.
-  const base::FilePath temp = FreeTemporaryName(folder);
+  restore_parts::FolderWriteLock writing(folder);
+  const base::FilePath temp = restore_parts::FreePartName(folder);
   if (temp.empty())
     return -1;
   int unused = 0;

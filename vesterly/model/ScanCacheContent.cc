@@ -6,14 +6,85 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/byte_buffer.h"
 #include "model/ContentCipher.h"
 #include "model/FileRecoverUtilBase.h"
+
+namespace {
+
+// Appends the pieces of one content to the cache on a thread of its own. A
+// piece handed over stays untouched by the caller until Wait returns; the
+// last piece is written before the object is gone.
+class PieceWriter {
+ public:
+  explicit PieceWriter(FileRecoverUtilBase* cache)
+      : cache_(cache), thread_([this] { Loop(); }) {}
+
+  ~PieceWriter() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Waits until the piece handed over last is written; whether every piece
+  // was.
+  bool Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return !pending_; });
+    return ok_;
+  }
+
+  void Write(const uint8_t* bytes, size_t length) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      bytes_ = bytes;
+      length_ = length;
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [this] { return pending_ || closing_; });
+      if (!pending_)
+        return;
+      hold.unlock();
+      const bool written = cache_->AppendBlobChunk(bytes_, length_);
+      hold.lock();
+      ok_ = ok_ && written;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  FileRecoverUtilBase* cache_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  const uint8_t* bytes_ = nullptr;
+  size_t length_ = 0;
+  bool pending_ = false;
+  bool closing_ = false;
+  bool ok_ = true;
+  std::thread thread_;
+};
+
+}  // namespace
 
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
@@ -43,17 +114,22 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
       return none;
     }
   }
-  uint8_t* buffer = state->piece.data();
+  uint8_t* pieces[2] = {state->piece.data(), nullptr};
+  int next = 0;
 
   bool begun = false;
+  bool stored = true;
   try {
+    // Gone, its last piece written, before the blob is finished or cancelled.
+    std::optional<PieceWriter> writer;
     for (;;) {
+      uint8_t* buffer = pieces[next];
       const int64_t got = source(buffer, kContentChunkSize);
       if (got == 0)
         break;
       if (got < 0 || got > static_cast<int64_t>(kContentChunkSize)) {
-        cache->CancelBlob();
-        return none;
+        stored = false;
+        break;
       }
       // The file is only touched once there is something to store.
       if (!begun) {
@@ -63,22 +139,45 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
       }
       const size_t length = static_cast<size_t>(got);
       stream->Process(buffer, buffer, length);
-      if (!cache->AppendBlobChunk(buffer, length)) {
-        cache->CancelBlob();
-        return none;
+      if (!writer && !pieces[1] && length == kContentChunkSize) {
+        // A long content: its writes go on beside the reading.
+        try {
+          state->spare.resize(kContentChunkSize);
+          pieces[1] = state->spare.data();
+          writer.emplace(cache);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::system_error&) {
+        }
+      }
+      if (writer) {
+        if (!writer->Wait()) {
+          stored = false;
+          break;
+        }
+        writer->Write(buffer, length);
+        next ^= 1;
+      } else if (!cache->AppendBlobChunk(buffer, length)) {
+        stored = false;
+        break;
       }
     }
+    if (writer && !writer->Wait())
+      stored = false;
   } catch (...) {
     cache->CancelBlob();
     throw;
   }
+  if (!stored) {
+    cache->CancelBlob();
+    return none;
+  }
   if (!begun)
     return none;
-  uint64_t stored = 0;
-  const int64_t index = cache->FinishBlob(&stored);
+  uint64_t length = 0;
+  const int64_t index = cache->FinishBlob(&length);
   if (index == FileRecoverUtilBase::kInvalidIndex)
     return none;
-  return {index, static_cast<int64_t>(stored)};
+  return {index, static_cast<int64_t>(length)};
 }
 
 bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,

@@ -30,6 +30,9 @@ using ContentSource = std::function<int64_t(uint8_t* buffer, uint32_t capacity)>
 // its key as they were when the stream was made.
 struct ContentStoreState {
   std::vector<uint8_t> piece;
+  // The second piece of a long content: one is written while the next is
+  // read and encrypted.
+  std::vector<uint8_t> spare;
   std::unique_ptr<ContentCipher::EncryptStream> stream;
   const ContentCipher* streamCipher = nullptr;
 };
@@ -42,8 +45,11 @@ struct StoredContent {
 };
 
 // Reads the content from |source| piece by piece, encrypts it with |cipher|
-// (the process-wide one when null) and stores it in |cache|, holding one
-// piece in memory at a time. The stored bytes are those that one Encrypt of
+// (the process-wide one when null) and stores it in |cache|, holding at most
+// two pieces in memory: once a content fills a whole piece, each piece is
+// written on a thread of its own while the next is read and encrypted, and
+// |cache| is touched only from there until the content's last piece is
+// written. The stored bytes are those that one Encrypt of
 // the whole content followed by AppendBlob would store. Nothing is stored
 // for an empty content, without a key, or when the source or a write fails.
 // |state|, when given, is kept by the caller from one content to the next.

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <optional>
-#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace wendmoor {
 
@@ -16,35 +17,54 @@ namespace {
 // Contents are read in pieces of this size, so that a stop request ends a
 // long read soon.
 constexpr size_t kReadPiece = 4u << 20;
-// Fresh memory of a content at least this long is faulted in by a helper.
+// Fresh memory of a content at least this long is faulted in by helpers.
 constexpr size_t kPrefaultFrom = 16u << 20;
 constexpr size_t kPrefaultStep = 2u << 20;
 
+// Helpers that fault in fresh memory beside the reader.
+constexpr unsigned kPrefaulters = 3;
+
 // Faults in the pages of fresh memory from its end backwards while the
-// reader fills it from the front, so that two cores share the zeroing of new
-// pages. Never writes to the memory; stops where the reader is about to be.
+// reader fills it from the front, so that several cores share the zeroing
+// of new pages. Never writes to the memory; stops where the reader is about
+// to be.
 class Prefaulter {
  public:
-  Prefaulter(uint8_t* data, size_t length) {
-    thread_ = std::thread([this, data, length] {
-      size_t end = (length + 4095) & ~size_t{4095};
-      while (end > 0) {
-        const size_t start = (end - 1) / kPrefaultStep * kPrefaultStep;
-        if (start < readerAt_.load(std::memory_order_relaxed) + kReadPiece) return;
-        if (madvise(data + start, end - start, MADV_POPULATE_WRITE) != 0) return;
-        end = start;
-      }
-    });
+  Prefaulter(uint8_t* data, size_t length)
+      : data_(data), steps_((length + kPrefaultStep - 1) / kPrefaultStep),
+        length_((length + 4095) & ~size_t{4095}) {
+    try {
+      threads_.reserve(kPrefaulters);
+      for (unsigned i = 0; i < kPrefaulters; ++i) threads_.emplace_back([this] { Run(); });
+    } catch (const std::exception&) {
+      // Fewer helpers, or none: the reader faults the rest in itself.
+    }
   }
   ~Prefaulter() {
     readerAt_.store(SIZE_MAX / 2, std::memory_order_relaxed);
-    thread_.join();
+    for (std::thread& t : threads_) t.join();
   }
   void ReaderAt(size_t at) { readerAt_.store(at, std::memory_order_relaxed); }
 
  private:
+  void Run() {
+    for (;;) {
+      // Steps are taken from the end, one helper each.
+      const size_t taken = taken_.fetch_add(1, std::memory_order_relaxed);
+      if (taken >= steps_) return;
+      const size_t start = (steps_ - 1 - taken) * kPrefaultStep;
+      const size_t end = std::min(start + kPrefaultStep, length_);
+      if (start < readerAt_.load(std::memory_order_relaxed) + kReadPiece) return;
+      if (madvise(data_ + start, end - start, MADV_POPULATE_WRITE) != 0) return;
+    }
+  }
+
+  uint8_t* const data_;
+  const size_t steps_;
+  const size_t length_;
+  std::atomic<size_t> taken_{0};
   std::atomic<size_t> readerAt_{0};
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -90,11 +110,7 @@ size_t Reporter::Finish() {
 bool Reporter::ReadContent(const Waiting& file, uint8_t* data) {
   std::optional<Prefaulter> prefaulter;
   if (content_.fresh() && file.length >= kPrefaultFrom) {
-    try {
-      prefaulter.emplace(data, static_cast<size_t>(file.length));
-    } catch (const std::system_error&) {
-      // No helper thread: the reader faults the pages in itself.
-    }
+    prefaulter.emplace(data, static_cast<size_t>(file.length));
   }
   for (uint64_t done = 0; done < file.length;) {
     if (prefaulter) prefaulter->ReaderAt(static_cast<size_t>(done));

@@ -27,8 +27,9 @@ using CarvedFileSink = std::function<void(uint64_t offset, const std::string& ex
 // further file is read or reported.
 class Reporter {
  public:
-  // Files that may wait before Add blocks.
-  static constexpr size_t kMaxWaiting = 64;
+  // Files that may wait before Add blocks. Only their places wait, so the
+  // scan goes on well ahead while a large content is read and stored.
+  static constexpr size_t kMaxWaiting = 1024;
 
   // |source| is read from the reporter's thread only.
   Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink);

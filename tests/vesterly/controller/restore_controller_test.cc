@@ -21,6 +21,7 @@
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
 #include "controller/RecoverController.h"
+#include "controller/RestorePartFiles.h"
 #include "controller_test_util.h"
 #include "gtest/gtest.h"
 #include "model/AbstractFileSystemModeler.h"
@@ -351,6 +352,7 @@ TEST_F(RestoreControllerTest, FilesAreNamedOnlyWhenWhole) {
   std::vector<std::set<std::string>> seen;
   midway_ = [&](const fs::path& target) {
     EXPECT_EQ(target.parent_path(), folder_);
+    EXPECT_TRUE(restore_parts::IsPartName(target.filename().string())) << target;
     seen.push_back(FolderNames());
   };
   controller_->StartRestore({File(u"a.txt"), File(u"a.txt")});
@@ -426,6 +428,70 @@ TEST_F(RestoreControllerTest, SecondRestoreRunsAfterTheFirst) {
     expected.push_back("restore-finished");
   }
   EXPECT_EQ(events, expected);
+}
+
+TEST_F(RestoreControllerTest, PartFilesLeftByAKilledRestoreAreRemovedAtTheNext) {
+  const std::string stale = ".restoring-0123456789abcdef.part";
+  const fs::path outside = folder_.parent_path() / (folder_.filename().string() + "_outside");
+  std::ofstream(outside) << "not ours";
+  struct Case {
+    std::string name;
+    enum { kFile, kFolder, kLink } kind;
+    bool removed;
+  } cases[] = {
+      {stale, Case::kFile, true},
+      {".restoring-fedcba9876543210.part", Case::kFile, true},
+      {".restoring-0123456789ABCDEF.part", Case::kFile, false},
+      {".restoring-0123456789abcde.part", Case::kFile, false},
+      {".restoring-0123456789abcdef.part.txt", Case::kFile, false},
+      {"x.restoring-0123456789abcdef.part", Case::kFile, false},
+      {".restoring-1111111111111111.part", Case::kFolder, false},
+      {".restoring-2222222222222222.part", Case::kLink, false},
+  };
+  for (const Case& c : cases) {
+    if (c.kind == Case::kFile)
+      std::ofstream(folder_ / c.name) << "half";
+    else if (c.kind == Case::kFolder)
+      fs::create_directory(folder_ / c.name);
+    else
+      fs::create_symlink(outside, folder_ / c.name);
+  }
+  // Root: a part file of another user is left alone.
+  uid_t uid = 0;
+  gid_t gid = 0;
+  const bool otherUser = geteuid() == 0 && test_support::FindOtherUser(&uid, &gid);
+  const std::string theirs = ".restoring-3333333333333333.part";
+  if (otherUser) {
+    std::ofstream(folder_ / theirs) << "theirs";
+    ASSERT_EQ(chown((folder_ / theirs).c_str(), uid, gid), 0);
+  }
+
+  controller_->StartRestore({File(u"a.txt")});
+  Finish();
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder_ / c.name)), !c.removed) << c.name;
+  EXPECT_EQ(ReadAll(outside), "not ours");
+  EXPECT_EQ(ReadAll(folder_ / "a.txt"), "content of a.txt");
+  if (otherUser)
+    EXPECT_TRUE(fs::exists(folder_ / theirs));
+  fs::remove(outside);
+}
+
+TEST_F(RestoreControllerTest, APartFileIsKeptWhileARestoreWritesInTheFolder) {
+  const fs::path part = folder_ / ".restoring-0123456789abcdef.part";
+  std::ofstream(part) << "being written";
+  {
+    // Another restore is writing in the folder.
+    restore_parts::FolderWriteLock writer(base::FilePath(folder_.string()));
+    controller_->StartRestore({File(u"a.txt")});
+    Finish();
+    EXPECT_TRUE(fs::exists(part));
+    EXPECT_EQ(ReadAll(folder_ / "a.txt"), "content of a.txt");
+  }
+  controller_->StartRestore({File(u"b.txt")});
+  Finish();
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST(RestoreNamesTest, SafeFileNameKeepsOneComponent) {

@@ -141,6 +141,36 @@ TEST_F(ScanCacheContentTest, NothingStoredOnFailure) {
   cache_.CancelBlob();
 }
 
+TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
+  // Whole pieces: the first ones are being written while the failure comes.
+  const auto content = Content(4 * kContentChunkSize);
+  ContentStoreState state;
+  PieceSource failing{&content, {kContentChunkSize}, 5 * kContentChunkSize / 2};
+  EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex,
+            AppendEncryptedContent(&cache_, std::ref(failing), cipher_.get(), &state).fileIndex);
+  size_t calls = 0;
+  auto throwing = [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
+    if (++calls == 3)
+      throw std::runtime_error("Error decrypting");
+    std::fill_n(buffer, capacity, uint8_t{7});
+    return capacity;
+  };
+  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, cipher_.get(), &state),
+               std::runtime_error);
+  EXPECT_EQ(3u, calls);
+
+  // The next content takes the place the failed ones had (the first after
+  // the file's header), and is whole.
+  PieceSource source{&content, {kContentChunkSize}};
+  const StoredContent stored =
+      AppendEncryptedContent(&cache_, std::ref(source), cipher_.get(), &state);
+  EXPECT_EQ(28, stored.fileIndex);
+  ByteBuffer sealed;
+  ASSERT_EQ(0, cipher_->Encrypt(content.data(), content.size(), &sealed));
+  EXPECT_TRUE(std::vector<uint8_t>(sealed.Data(), sealed.Data() + sealed.Size()) ==
+              Stored(stored.fileIndex, static_cast<uint32_t>(content.size())));
+}
+
 TEST_F(ScanCacheContentTest, DecryptThroughTheProcessWideCipher) {
   base::ShadowingAtExitManager exit_manager;
   ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
