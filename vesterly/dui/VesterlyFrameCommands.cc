@@ -29,9 +29,21 @@ WizardModeDiskListWidget* DiskListPage() {
   return static_cast<WizardModeDiskListWidget*>(GetWidget(kDiskListPageId));
 }
 
+// Hands a result tree's record to the result page, which deletes it.
+void ForwardTreeRecord(uibase::WPARAM wParam,
+                       void (WizardModeResultWidget::*handler)(TreeItemNotify*)) {
+  auto* record = reinterpret_cast<TreeItemNotify*>(wParam);
+  auto* page = static_cast<WizardModeResultWidget*>(GetWidget(kResultPageId));
+  if (page && record)
+    (page->*handler)(record);
+  else
+    delete record;
+}
+
 }  // namespace
 
 void VesterlyFrame::BindControlEvents() {
+  BindResultCommands();
   BindClick(u"btnClose", [this](uibase::TNotifyUI&) { OnExit(); });
   BindClick(u"btnMin", [this](uibase::TNotifyUI&) { SendSysCommand(uibase::SC_MINIMIZE); });
   BindClick(u"btnSysMenu", [this](uibase::TNotifyUI&) { ShowAppMenu(); });
@@ -98,18 +110,22 @@ uibase::LRESULT VesterlyFrame::OnMenuCommand(uibase::WPARAM wParam, uibase::LPAR
   } else if (item == u"DiskShowPart") {
     if (WizardModeDiskListWidget* page = DiskListPage())
       page->TogglePartitionCheck(element);
+  } else if (WizardModeResultWidget* page = ResultPage()) {
+    page->OnMenuCommand(item, element);
   }
-  // Any other item belongs to the result page, not part of this program yet.
   m_PaintManager.FreeMemory(wParam);
   return 0;
 }
 
-uibase::LRESULT VesterlyFrame::OnTreeItemTicked(uibase::WPARAM, uibase::LPARAM, uibase::BOOL&) {
-  // The result trees send these; they come with the result page.
+uibase::LRESULT VesterlyFrame::OnTreeItemTicked(uibase::WPARAM wParam, uibase::LPARAM,
+                                                uibase::BOOL&) {
+  ForwardTreeRecord(wParam, &WizardModeResultWidget::OnTreeItemTicked);
   return 0;
 }
 
-uibase::LRESULT VesterlyFrame::OnTreeItemClicked(uibase::WPARAM, uibase::LPARAM, uibase::BOOL&) {
+uibase::LRESULT VesterlyFrame::OnTreeItemClicked(uibase::WPARAM wParam, uibase::LPARAM,
+                                                 uibase::BOOL&) {
+  ForwardTreeRecord(wParam, &WizardModeResultWidget::OnTreeItemClicked);
   return 0;
 }
 
