@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Runs the real "Vesterly -desktop" on a virtual X display over a simulated
+# machine with one FAT16 image holding deleted files, and clicks through it
+# as a user would: wizard mode, the volume, scan mode, file types, the scan
+# to its end, then out through the exit prompt. Screenshots of each stage go
+# to SHOTS_DIR.
+#
+#   vesterly_x11_smoke.sh PROGRAM_DIR SOURCE_DIR SHOTS_DIR
+#
+# The program runs from a copy of its folder (it keeps Config.ini there) with
+# HOME and the XDG folders in a temporary folder, removed at the end.
+set -euo pipefail
+program_dir=$(cd "${1:?usage: vesterly_x11_smoke.sh PROGRAM_DIR SOURCE_DIR SHOTS_DIR}" && pwd)
+source_dir=$(cd "${2:?}" && pwd)
+shots=${3:?}
+if [ -z "${DISPLAY:-}" ] || [ "${SMOKE_IN_XVFB:-}" != 1 ]; then
+  exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+export LC_ALL=C.UTF-8
+deadline=$((SECONDS + 50))
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vesterly-smoke.XXXXXX")
+pid=
+map=$work/controls.txt
+errors=$work/stderr.txt
+cleanup() {
+  local status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || show_state
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    sleep 0.5
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' TERM INT
+# shellcheck source=x11_driver.sh
+source "$source_dir/tests/smoke/x11_driver.sh"
+
+# The machine: one drive whose whole image is volume D:.
+bash "$source_dir/tests/fixtures/make_fat_image.sh" "$work/image" 16 >/dev/null
+cat >"$work/machine.ini" <<EOF
+[machine]
+[drive 0]
+image = image/fat.img
+model = Smoke Test Disk
+bus = usb
+[volume D]
+extent = 0 0 $(stat -c %s "$work/image/fat.img")
+EOF
+
+# The program folder without what a run left there.
+cp -r "$program_dir" "$work/Tolvane"
+rm -f "$work/Tolvane/Config.ini" "$work/Tolvane/debug.log" "$work/Tolvane"/Vesterly-crash-*
+printf '[ProConfig]\nWizdMode=1\nExitPrompt=0\n' >"$work/Tolvane/Config.ini"
+
+mkdir -p "$work/home"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_STATE_HOME=$work/home/.local/state XDG_CACHE_HOME=$work/home/.cache
+export TMPDIR=$work VESTERLY_MACHINE=$work/machine.ini UIBASE_CONTROL_MAP=$map
+# Never outlives the test, whatever happens to this script.
+timeout -k 5 80 "$work/Tolvane/Vesterly" -desktop >"$work/stdout.txt" 2>"$errors" &
+pid=$!
+
+# Wizard mode: the disk list, volume D:, next to the scan mode (quick scan
+# is chosen), next to the file types (all are ticked), start.
+wait_for btnNext >/dev/null
+shot smoke_01_disk_list
+click "" "" '本地磁盘(D:\)'
+click btnNext
+wait_for optQuickScan | cut -f 7 | grep -q s || fail "quick scan is not the chosen mode"
+shot smoke_02_scan_mode
+click btnNext
+wait_for optSelectAllType | cut -f 7 | grep -q s || fail "not every file type is ticked"
+shot smoke_03_file_types
+click btnStartScan
+
+# The result step: the scan reports every folder and every deleted file of
+# the image in the caption.
+wait_for btnHome >/dev/null
+shot smoke_04_scanning
+found=$(($(wc -l <"$work/image/deleted.txt") + $(wc -l <"$work/image/dirs.txt")))
+wait_text ScanTitle "：${found}个\$" >/dev/null
+wait_for btnRestoreFiles >/dev/null
+shot smoke_05_scanned
+
+# Out through the exit prompt, ticking "do not ask again": the program ends
+# by itself and keeps the tick in Config.ini.
+click btnClose Tolvane
+prompt=$(title_of optPrompt)
+click optPrompt "$prompt"
+wait_for optPrompt "$prompt" | cut -f 7 | grep -q s || fail "the prompt's tick did not take"
+shot smoke_06_exit_prompt
+click btnOk "$prompt"
+for _ in $(seq 100); do alive || break; sleep 0.1; done
+alive && fail "the program is still running after the exit prompt"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+grep -qx 'ExitPrompt=1' "$work/Tolvane/Config.ini" ||
+  fail "Config.ini does not keep the prompt's tick: $(cat "$work/Tolvane/Config.ini")"
+echo "wizard scan found $found entries; exit prompt answered; Config.ini saved"

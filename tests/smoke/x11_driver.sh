@@ -1,0 +1,106 @@
+# Drives a program of the window library on an X display with xdotool,
+# finding its controls in the control map the window library writes (see
+# uibase/README.md). Sourced by the smoke tests; they set:
+#   map       the control map file (UIBASE_CONTROL_MAP of the program)
+#   pid       the program's process
+#   errors    the file that holds the program's standard error
+#   shots     the folder for screenshots
+#   deadline  the value of $SECONDS at which every wait gives up
+
+# fail MESSAGE: says what went wrong and ends (the caller's exit trap
+# calls show_state).
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# show_state: what helps to see why a run failed.
+show_state() {
+  echo "--- control map:" >&2
+  cat "$map" >&2 2>/dev/null || echo "(none written)" >&2
+  echo "--- program's standard error:" >&2
+  cat "$errors" >&2 2>/dev/null || true
+}
+
+# lines NAME [TITLE]: the map's lines of the control named NAME (in windows
+# titled TITLE), oldest window first. An empty NAME with TEXT as third
+# argument matches unnamed controls showing TEXT.
+lines() {
+  [ -f "$map" ] || return 0
+  # Through the environment: awk -v would take backslashes as escapes.
+  N="$1" T="${2-}" X="${3-}" awk -F'\t' \
+    '$2 == ENVIRON["N"] && (ENVIRON["T"] == "" || $1 == ENVIRON["T"]) &&
+     (ENVIRON["X"] == "" || $8 == ENVIRON["X"])' "$map"
+}
+
+alive() { kill -0 "$pid" 2>/dev/null; }
+
+# wait_for NAME [TITLE [TEXT]]: until the control shows and is enabled; prints its line.
+wait_for() {
+  local line
+  while :; do
+    line=$(lines "$@" | awk -F'\t' '$7 ~ /^e/' | tail -n 1)
+    if [ -n "$line" ]; then
+      printf '%s\n' "$line"
+      return 0
+    fi
+    alive || fail "the program ended while waiting for '$*'"
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for '$*'"
+    sleep 0.1
+  done
+}
+
+# wait_gone NAME [TITLE]: until no such control shows.
+wait_gone() {
+  while [ -n "$(lines "$@")" ]; do
+    alive || return 0
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for '$*' to go"
+    sleep 0.1
+  done
+}
+
+# wait_text NAME PATTERN [TITLE]: until the control's text matches the
+# extended regular expression PATTERN; prints the text.
+wait_text() {
+  local text
+  while :; do
+    text=$(lines "$1" "${3-}" | tail -n 1 | cut -f 8)
+    if [[ $text =~ $2 ]]; then
+      printf '%s\n' "$text"
+      return 0
+    fi
+    alive || fail "the program ended while waiting for '$1' to read '$2'"
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for '$1' to read '$2' (it reads '$text')"
+    sleep 0.1
+  done
+}
+
+# title_of NAME: the title of the newest window holding control NAME.
+title_of() {
+  local line
+  line=$(wait_for "$1") || exit 1
+  cut -f 1 <<<"$line"
+}
+
+# click NAME [TITLE [TEXT]]: clicks the centre of the control once it is shown
+# and enabled.
+click() {
+  local line x y
+  line=$(wait_for "$@") || exit 1
+  x=$(cut -f 3 <<<"$line")
+  y=$(cut -f 4 <<<"$line")
+  # A move with --sync to where the pointer already is waits in vain.
+  if [ "$(xdotool getmouselocation | cut -d ' ' -f 1-2)" = "x:$x y:$y" ]; then
+    xdotool click 1
+  else
+    xdotool mousemove --sync "$x" "$y" click 1
+  fi
+  # The button-up reaches the program before the next look at the map.
+  sleep 0.2
+}
+
+# shot NAME: the whole screen into $shots/NAME.png.
+shot() {
+  mkdir -p "$shots"
+  import -window root "$shots/$1.png" 2>/dev/null || echo "no screenshot $1" >&2
+}
