@@ -2,7 +2,7 @@
 # Runs the real "Vesterly -desktop" on a virtual X display over a simulated
 # machine with one FAT16 image holding deleted files, and clicks through it
 # as a user would: wizard mode, the volume, scan mode, file types, the scan
-# to its end, then out through the exit prompt. Screenshots of each stage go
+# to its end, then out through the application menu and the exit prompt. Screenshots of each stage go
 # to SHOTS_DIR.
 #
 #   vesterly_x11_smoke.sh PROGRAM_DIR SOURCE_DIR SHOTS_DIR
@@ -64,35 +64,48 @@ export TMPDIR=$work VESTERLY_MACHINE=$work/machine.ini UIBASE_CONTROL_MAP=$map
 timeout -k 5 80 "$work/Tolvane/Vesterly" -desktop >"$work/stdout.txt" 2>"$errors" &
 pid=$!
 
-# Wizard mode: the disk list, volume D:, next to the scan mode (quick scan
-# is chosen), next to the file types (all are ticked), start.
+# Wizard mode: the disk list; next without a choice asks for one in a
+# message box.
 wait_for btnNext >/dev/null
 shot smoke_01_disk_list
+click btnNext
+box=$(title_of labText)
+wait_text labText '^请先选择需要恢复数据的磁盘!$' "$box" >/dev/null
+shot smoke_02_message_box
+click btnOk "$box"
+wait_gone labText "$box"
+
+# Volume D:, next to the scan mode (quick scan is chosen), next to the file
+# types (all are ticked), start.
 click "" "" '本地磁盘(D:\)'
 click btnNext
 wait_for optQuickScan | cut -f 7 | grep -q s || fail "quick scan is not the chosen mode"
-shot smoke_02_scan_mode
+shot smoke_03_scan_mode
 click btnNext
 wait_for optSelectAllType | cut -f 7 | grep -q s || fail "not every file type is ticked"
-shot smoke_03_file_types
+shot smoke_04_file_types
 click btnStartScan
 
 # The result step: the scan reports every folder and every deleted file of
 # the image in the caption.
 wait_for btnHome >/dev/null
-shot smoke_04_scanning
+shot smoke_05_scanning
 found=$(($(wc -l <"$work/image/deleted.txt") + $(wc -l <"$work/image/dirs.txt")))
 wait_text ScanTitle "：${found}个\$" >/dev/null
 wait_for btnRestoreFiles >/dev/null
-shot smoke_05_scanned
+shot smoke_06_scanned
 
-# Out through the exit prompt, ticking "do not ask again": the program ends
-# by itself and keeps the tick in Config.ini.
-click btnClose Tolvane
+# Out through the application menu's exit and the exit prompt, ticking "do
+# not ask again": the program ends by itself and keeps the tick in
+# Config.ini.
+click btnSysMenu Tolvane
+menu=$(title_of AppExit)
+shot smoke_07_app_menu
+click AppExit "$menu"
 prompt=$(title_of optPrompt)
 click optPrompt "$prompt"
 wait_for optPrompt "$prompt" | cut -f 7 | grep -q s || fail "the prompt's tick did not take"
-shot smoke_06_exit_prompt
+shot smoke_08_exit_prompt
 click btnOk "$prompt"
 for _ in $(seq 100); do alive || break; sleep 0.1; done
 alive && fail "the program is still running after the exit prompt"
