@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the real "Vesterly -desktop" on a virtual X display over a simulated
-# machine with one FAT16 image holding deleted files, and clicks through it
+# machine with a FAT16 image holding deleted files, and clicks through it
 # as a user would: wizard mode, the volume, scan mode, file types, the scan
-# to its end, then out through the application menu and the exit prompt. Screenshots of each stage go
-# to SHOTS_DIR.
+# to its end, then out through the application menu and the exit prompt.
+# Screenshots of each stage go to SHOTS_DIR.
 #
 #   vesterly_x11_smoke.sh PROGRAM_DIR SOURCE_DIR SHOTS_DIR
 #
@@ -39,16 +39,35 @@ trap 'exit 1' TERM INT
 # shellcheck source=x11_driver.sh
 source "$source_dir/tests/smoke/x11_driver.sh"
 
-# The machine: one drive whose whole image is volume D:.
-bash "$source_dir/tests/fixtures/make_fat_image.sh" "$work/image" 16 >/dev/null
+# The machine: one drive whose whole image is a FAT16 volume D: with three
+# deleted files (a picture, a binary file, a text in a live folder) under
+# long names, written one after the other into a fresh file system and
+# deleted only then, so each lies whole in consecutive clusters.
+for tool in mkfs.fat mcopy convert xdotool import; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
+done
+export MTOOLS_SKIP_CHECK=1
+originals=$work/originals
+mkdir -p "$originals/docs"
+convert -size 96x64 gradient:'#2D7FF9'-'#F9A02D' -fill white -draw 'circle 48,32 48,12' \
+  "$originals/Smoke Picture.png"
+head -c 30000 /dev/urandom >"$originals/Smoke Data.bin"
+printf 'Smoke test notes\nline two\n' >"$originals/docs/Smoke Notes.txt"
+image=$work/fat.img
+truncate -s 8M "$image"
+mkfs.fat -F 16 -s 1 -S 512 "$image" >/dev/null
+mmd -i "$image" ::/docs
+deleted=("Smoke Picture.png" "docs/Smoke Notes.txt" "Smoke Data.bin")
+for f in "${deleted[@]}"; do mcopy -i "$image" "$originals/$f" "::/$f"; done
+for f in "${deleted[@]}"; do mdel -i "$image" "::/$f"; done
 cat >"$work/machine.ini" <<EOF
 [machine]
 [drive 0]
-image = image/fat.img
+image = fat.img
 model = Smoke Test Disk
 bus = usb
 [volume D]
-extent = 0 0 $(stat -c %s "$work/image/fat.img")
+extent = 0 0 $(stat -c %s "$image")
 EOF
 
 # The program folder without what a run left there.
@@ -86,11 +105,11 @@ wait_for optSelectAllType | cut -f 7 | grep -q s || fail "not every file type is
 shot smoke_04_file_types
 click btnStartScan
 
-# The result step: the scan reports every folder and every deleted file of
-# the image in the caption.
+# The result step: the scan reports the folder and the three deleted files
+# in the caption.
 wait_for btnHome >/dev/null
 shot smoke_05_scanning
-found=$(($(wc -l <"$work/image/deleted.txt") + $(wc -l <"$work/image/dirs.txt")))
+found=4
 wait_text ScanTitle "：${found}个\$" >/dev/null
 wait_for btnRestoreFiles >/dev/null
 shot smoke_06_scanned
