@@ -29,6 +29,8 @@ class AbstractRecoverController : public Controller {
   virtual void AbandonScan() = 0;
   // True while a scan or a restore thread runs.
   virtual bool IsBusy() = 0;
+  // True while a scan thread runs.
+  virtual bool IsScanning() = 0;
   // Stops the scan and the restores and joins their threads.
   virtual void StopWorkers() = 0;
   virtual void PauseScan() = 0;

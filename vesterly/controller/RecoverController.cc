@@ -99,8 +99,11 @@ void RecoverController::AbandonScan() {
 }
 
 bool RecoverController::IsBusy() {
-  return (scanController_ && scanController_->IsRunning()) ||
-         (resotreController_ && resotreController_->IsRunning());
+  return IsScanning() || (resotreController_ && resotreController_->IsRunning());
+}
+
+bool RecoverController::IsScanning() {
+  return scanController_ && scanController_->IsRunning();
 }
 
 void RecoverController::StopWorkers() {

@@ -43,6 +43,7 @@ class RecoverController : public AbstractRecoverController {
   void StopScan() override;
   void AbandonScan() override;
   bool IsBusy() override;
+  bool IsScanning() override;
   void StopWorkers() override;
   void PauseScan() override;
   void ResumeScan() override;

@@ -27,6 +27,11 @@ bool FoundFileQueue::TakeUpTo(std::vector<RecoverFileInfo*>* out) {
   return true;
 }
 
+void FoundFileQueue::Clear() {
+  base::AutoLock hold(lock_);
+  files_.clear();
+}
+
 size_t FoundFileQueue::size() const {
   base::AutoLock hold(lock_);
   return files_.size();

@@ -29,6 +29,8 @@ class FoundFileQueue {
   // Appends the oldest files, at most kBatchLimit, to |out| in arrival order
   // and takes them off the queue; false when the queue was empty.
   bool TakeUpTo(std::vector<RecoverFileInfo*>* out);
+  // Drops every waiting file.
+  void Clear();
   size_t size() const;
   bool empty() const { return size() == 0; }
 

@@ -15,6 +15,17 @@ inline uibase::COptionUI* FindOption(uibase::CPaintManagerUI* manager,
   return control ? static_cast<uibase::COptionUI*>(control->GetInterface(u"Option")) : nullptr;
 }
 
+// Each does nothing for null.
+inline void SetVisible(uibase::CControlUI* control, bool visible) {
+  if (control)
+    control->SetVisible(visible);
+}
+
+inline void SetEnabled(uibase::CControlUI* control, bool enabled) {
+  if (control)
+    control->SetEnabled(enabled);
+}
+
 }  // namespace ui
 
 #endif  // VESTERLY_DUI_PAGEUTIL_H_

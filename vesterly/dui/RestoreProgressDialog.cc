@@ -5,7 +5,7 @@
 #include "base/files/file_util.h"
 #include "base/strings/stringprintf.h"
 #include "common/file_display_format.h"
-#include "controller/RecoverController.h"
+#include "controller/AbstractRecoverController.h"
 #include "dui/DuiMessageBox.h"
 #include "Profile/ProfileService.h"
 #include "platform/shell_open.h"
@@ -26,12 +26,14 @@ int Percent(uint32_t total, uint32_t done) {
 
 }  // namespace
 
-RestoreProgressDialog::RestoreProgressDialog(WindowBase* owner, RecoverController* controller)
+RestoreProgressDialog::RestoreProgressDialog(WindowBase* owner,
+                                             AbstractRecoverController* controller)
     : owner_(owner), controller_(controller) {}
 
 RestoreProgressDialog::~RestoreProgressDialog() = default;
 
-bool RestoreProgressDialog::CreateHidden(WindowBase* owner, RecoverController* controller) {
+bool RestoreProgressDialog::CreateHidden(WindowBase* owner,
+                                         AbstractRecoverController* controller) {
   if (g_instance) return false;
   g_instance = new RestoreProgressDialog(owner, controller);
   uibase::HWND hwnd = g_instance->Create(

@@ -7,7 +7,7 @@
 #include "base/strings/string16.h"
 #include "dui/VesterlyBaseWindow.h"
 
-class RecoverController;
+class AbstractRecoverController;
 class RecoverFileInfo;
 
 namespace uibase {
@@ -33,7 +33,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   // Makes the single window, hidden, with |owner| as parent; it registers
   // with |controller| (may be null). False when it exists already or its
   // window could not be made.
-  static bool CreateHidden(WindowBase* owner, RecoverController* controller);
+  static bool CreateHidden(WindowBase* owner, AbstractRecoverController* controller);
   static RestoreProgressDialog* GetInstance();
   // Resets the titles and the bar's range of the single window.
   static void ResetProgress();
@@ -58,7 +58,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   static base::string16 FinishedText(int32_t begun, int32_t restored);
 
  protected:
-  RestoreProgressDialog(WindowBase* owner, RecoverController* controller);
+  RestoreProgressDialog(WindowBase* owner, AbstractRecoverController* controller);
   ~RestoreProgressDialog() override;
 
   const char16_t* GetWindowClassName() const override { return u"RestoreProgressDialog"; }
@@ -76,7 +76,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   void OnOpenFolder();
 
   WindowBase* owner_;
-  RecoverController* controller_;
+  AbstractRecoverController* controller_;
   uibase::CLabelUI* title_ = nullptr;
   uibase::CLabelUI* fileLabel_ = nullptr;
   uibase::CProgressUI* progress_ = nullptr;

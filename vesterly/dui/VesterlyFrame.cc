@@ -3,8 +3,17 @@
 #include "app/RecoverApp.h"
 #include "base/strings/stringprintf.h"
 #include "controller/AbstractRecoverController.h"
+#include "dui/CDisplayTreeViewUI.h"
+#include "dui/DisplayListUI.h"
 #include "dui/DuiMessageBox.h"
+#include "dui/FoundFileQueue.h"
 #include "dui/IconBar.h"
+#include "dui/PageUtil.h"
+#include "dui/RestoreProgressDialog.h"
+#include "dui/SearchEdit.h"
+#include "dui/ThumbBar.h"
+#include "dui/ThumbViewTileLayout.h"
+#include "dui/TreeViewLayout.h"
 #include "dui/WidgetFactory.h"
 #include "dui/WizardModeDiskListWidget.h"
 #include "dui/WizardModeFileTypeWidget.h"
@@ -26,16 +35,6 @@ template <typename T>
 T* FindAs(uibase::CPaintManagerUI& manager, const char16_t* name, const char16_t* kind) {
   uibase::CControlUI* control = manager.FindControl(name);
   return control ? static_cast<T*>(control->GetInterface(kind)) : nullptr;
-}
-
-void SetVisible(uibase::CControlUI* control, bool visible) {
-  if (control)
-    control->SetVisible(visible);
-}
-
-void SetEnabled(uibase::CControlUI* control, bool enabled) {
-  if (control)
-    control->SetEnabled(enabled);
 }
 
 WizardModeDiskListWidget* DiskListPage() {
@@ -63,6 +62,8 @@ AbstractRecoverController* VesterlyFrame::Controller() const {
 void VesterlyFrame::OnFinalMessage(uibase::HWND /*hwnd*/) {
   delete appMenu_;
   appMenu_ = nullptr;
+  // The restore-progress window lives as long as this window.
+  RestoreProgressDialog::DestroyInstance();
 }
 
 void VesterlyFrame::InitWindow() {
@@ -101,6 +102,7 @@ void VesterlyFrame::InitWindow() {
   step_ = mode_ == kStandardMode ? kCustomStep : kDiskStep;
   UpdateModeTips();
   InitAllWidgets();
+  RestoreProgressDialog::CreateHidden(this, Controller());
   BindControlEvents();
   SetScanTitle(0);
   if (bottomStatus_)
@@ -113,6 +115,18 @@ uibase::CControlUI* VesterlyFrame::CreateControl(const base::string16& pstrClass
     return page;
   if (pstrClass == u"IconBar")
     return new IconBar();
+  if (pstrClass == u"DisplayList")
+    return new DisplayListUI();
+  if (pstrClass == u"ThumbViewTileLayout")
+    return new ThumbViewTileLayout();
+  if (pstrClass == u"ThumbBar")
+    return new ThumbBar();
+  if (pstrClass == u"SearchEdit")
+    return new SearchEdit();
+  if (pstrClass == u"DisplayTreeViewUI")
+    return new CDisplayTreeViewUI();
+  if (pstrClass == u"TreeViewLayout")
+    return new TreeViewLayout();
   return nullptr;
 }
 
@@ -311,6 +325,8 @@ void VesterlyFrame::GoHome() {
     controller->AbandonScan();
   step_ = mode_ == kWizardMode ? kDiskStep : kCustomStep;
   SelectStepTab();
+  if (WizardModeResultWidget* page = ResultPage())
+    page->ResetResult();
   SetVisible(btnNext_, true);
   SetVisible(btnStartScan_, false);
   SetVisible(btnRestoreFiles_, false);
@@ -321,6 +337,8 @@ void VesterlyFrame::GoHome() {
   SetEnabled(btnLoadPrevScan_, true);
   SetVisible(btnSaveScanResult_, false);
   SetEnabled(btnSaveScanResult_, false);
+  // Files still waiting for the trees belong to the scan that was left.
+  FoundFileQueue::GetInstance()->Clear();
   if (ScanResultStore* store = ScanResultStore::GetInstance()) {
     store->Clear();
     store->ClearChecked();
@@ -378,14 +396,20 @@ uibase::LRESULT VesterlyFrame::OnSize(uibase::UINT uMsg, uibase::WPARAM wParam,
 
 void VesterlyFrame::OnScanStarted() {
   step_ = kResultStep;
+  if (WizardModeResultWidget* page = ResultPage())
+    page->OnScanStarted();
   SetVisible(btnNext_, false);
   SetVisible(btnStartScan_, false);
   SetVisible(btnRestoreFiles_, true);
   SetEnabled(btnRestoreFiles_, false);
 }
 
-void VesterlyFrame::OnFileFound(PartitionerInfo* /*volume*/, RecoverFileInfo* /*file*/) {
-  // The result page shows the files; without it only the count moves.
+void VesterlyFrame::OnFileFound(PartitionerInfo* /*volume*/, RecoverFileInfo* file) {
+  if (WizardModeResultWidget* page = ResultPage()) {
+    page->UpdateResultUI(file);
+    page->ShowFirstResult();
+  }
+  // The count follows the files as they come (imports have no end event).
   if (ScanResultStore* store = ScanResultStore::GetInstance())
     SetScanTitle(store->GetFileCount());
 }
@@ -400,9 +424,14 @@ void VesterlyFrame::OnScanFinished() {
   SetVisible(btnStartScan_, false);
   SetVisible(btnRestoreFiles_, true);
   SetEnabled(btnRestoreFiles_, true);
+  WizardModeResultWidget* page = ResultPage();
+  if (page)
+    page->OnScanFinished();
   ScanResultStore* store = ScanResultStore::GetInstance();
   const size_t count = store ? store->GetFileCount() : 0;
   if (count == 0) {
+    if (page)
+      page->ShowFirstResult();
     SetEnabled(btnRestoreFiles_, false);
     ShowMessage(u"没有扫描到任何丢失数据，你可以试试深度扫描!");
   } else {
@@ -414,8 +443,13 @@ void VesterlyFrame::OnScanStopped() {
   OnScanFinished();
 }
 
-void VesterlyFrame::OnScanProgress(double /*percent*/, int32_t /*remainingSeconds*/) {}
+void VesterlyFrame::OnScanProgress(double percent, int32_t remainingSeconds) {
+  if (WizardModeResultWidget* page = ResultPage())
+    page->UpdateScanProgress(percent, remainingSeconds);
+}
 
-void VesterlyFrame::OnRestoreStarted() {}
+void VesterlyFrame::OnRestoreStarted() {
+  RestoreProgressDialog::ShowInstance();
+}
 
 }  // namespace ui

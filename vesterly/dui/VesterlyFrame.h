@@ -8,6 +8,7 @@
 #include "base/strings/string16.h"
 #include "dui/ScanParams.h"
 #include "dui/VesterlyBaseWindow.h"
+#include "dui/WizardModeResultWidget.h"
 
 class AbstractRecoverController;
 class PartitionerInfo;
@@ -26,7 +27,7 @@ namespace ui {
 // to a scan, in wizard mode (disk list, scan mode, file types, results) or
 // standard mode (custom mode, disk list, file types, results). It owns the
 // scan request and the chosen volumes and receives the scan events.
-class VesterlyFrame : public VesterlyBaseWindow {
+class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
  public:
   enum Mode { kStandardMode = 0, kWizardMode = 1 };
   enum Step { kCustomStep = 0, kDiskStep = 1, kScanModeStep = 2, kFileTypeStep = 3,
@@ -40,7 +41,7 @@ class VesterlyFrame : public VesterlyBaseWindow {
   void OnBack();
   void SwitchMode();
   void SelectCustomMode(int32_t modeId);
-  void GoHome();
+  void GoHome() override;
   // The deep-scan dialog has filled the volume list: a deep scan of them,
   // going on to the file-type step.
   void StartDeepScanStep();
@@ -50,6 +51,17 @@ class VesterlyFrame : public VesterlyBaseWindow {
   void OnExit();
   void ShowAppMenu();
   void OnLanguageMenu(uibase::CControlUI* element);
+  // Restores the files ticked on the result page.
+  void OnRestoreFiles();
+  // Writes the found files to a result file, or reads one into the result
+  // page.
+  void OnSaveScanResult();
+  void OnLoadPrevScan();
+  void OnImportedFile(PartitionerInfo* volume, RecoverFileInfo* file);
+
+  // ResultPageHost
+  std::vector<PartitionerInfo*> GetChosenVolumes() const override { return volumes_; }
+  AbstractRecoverController* GetRecoverController() const override { return Controller(); }
 
   int32_t GetMode() const { return mode_; }
   int32_t GetStep() const { return step_; }
@@ -86,6 +98,11 @@ class VesterlyFrame : public VesterlyBaseWindow {
 
  private:
   enum ButtonSet { kSelectionSet, kStartSet, kResultSet };
+
+  // The result page, or null when the layout holds none.
+  static WizardModeResultWidget* ResultPage();
+  // The restore, save and load commands of the result step.
+  void BindResultCommands();
 
   AbstractRecoverController* Controller() const;
   void SelectStepTab();

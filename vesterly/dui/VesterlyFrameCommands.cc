@@ -32,6 +32,7 @@ WizardModeDiskListWidget* DiskListPage() {
 }  // namespace
 
 void VesterlyFrame::BindControlEvents() {
+  BindResultCommands();
   BindClick(u"btnClose", [this](uibase::TNotifyUI&) { OnExit(); });
   BindClick(u"btnMin", [this](uibase::TNotifyUI&) { SendSysCommand(uibase::SC_MINIMIZE); });
   BindClick(u"btnSysMenu", [this](uibase::TNotifyUI&) { ShowAppMenu(); });
@@ -98,18 +99,32 @@ uibase::LRESULT VesterlyFrame::OnMenuCommand(uibase::WPARAM wParam, uibase::LPAR
   } else if (item == u"DiskShowPart") {
     if (WizardModeDiskListWidget* page = DiskListPage())
       page->TogglePartitionCheck(element);
+  } else if (WizardModeResultWidget* page = ResultPage()) {
+    page->OnMenuCommand(item, element);
   }
-  // Any other item belongs to the result page, not part of this program yet.
   m_PaintManager.FreeMemory(wParam);
   return 0;
 }
 
-uibase::LRESULT VesterlyFrame::OnTreeItemTicked(uibase::WPARAM, uibase::LPARAM, uibase::BOOL&) {
-  // The result trees send these; they come with the result page.
+uibase::LRESULT VesterlyFrame::OnTreeItemTicked(uibase::WPARAM wParam, uibase::LPARAM,
+                                                uibase::BOOL&) {
+  auto* record = reinterpret_cast<TreeItemNotify*>(wParam);
+  WizardModeResultWidget* page = ResultPage();
+  if (page && record)
+    page->OnTreeItemTicked(record);
+  else
+    delete record;
   return 0;
 }
 
-uibase::LRESULT VesterlyFrame::OnTreeItemClicked(uibase::WPARAM, uibase::LPARAM, uibase::BOOL&) {
+uibase::LRESULT VesterlyFrame::OnTreeItemClicked(uibase::WPARAM wParam, uibase::LPARAM,
+                                                 uibase::BOOL&) {
+  auto* record = reinterpret_cast<TreeItemNotify*>(wParam);
+  WizardModeResultWidget* page = ResultPage();
+  if (page && record)
+    page->OnTreeItemClicked(record);
+  else
+    delete record;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "dui/CustomModeWidget.h"
 #include "dui/WizardModeDiskListWidget.h"
 #include "dui/WizardModeFileTypeWidget.h"
+#include "dui/WizardModeResultWidget.h"
 #include "dui/WizardModeScanWidget.h"
 
 namespace ui {
@@ -23,8 +24,10 @@ BaseWidget* CreateWidget(const base::string16& xmlFile, WindowBase* owner, int32
     case kFileTypePageId:
       page = new WizardModeFileTypeWidget(owner, paintManager);
       break;
+    case kResultPageId:
+      page = new WizardModeResultWidget(owner, paintManager);
+      break;
     default:
-      // The result page is not part of this program yet.
       return nullptr;
   }
   RegisterWidget(id, page);

@@ -34,10 +34,15 @@ GateSleeper::GateSleeper()
       gate_(base::WaitableEvent::ResetPolicy::AUTOMATIC,
             base::WaitableEvent::InitialState::NOT_SIGNALED) {}
 
+void GateSleeper::HoldAt(base::TimeDelta duration, int nth) {
+  holdMicroseconds_.store(duration.InMicroseconds());
+  holdCountdown_.store(nth);
+}
+
 void GateSleeper::Sleep(base::TimeDelta duration) {
   // The scan thread's first wait follows its start event.
-  if (hold_ && duration == base::TimeDelta::FromSeconds(1)) {
-    hold_ = false;
+  if (holdCountdown_.load() > 0 && duration.InMicroseconds() == holdMicroseconds_.load() &&
+      holdCountdown_.fetch_sub(1) == 1) {
     held_.Signal();
     gate_.Wait();
   }
@@ -46,24 +51,28 @@ void GateSleeper::Sleep(base::TimeDelta duration) {
 MainWindowTest::MainWindowTest() = default;
 MainWindowTest::~MainWindowTest() = default;
 
-void MainWindowTest::SetUp() {
-  work_ = (fs::temp_directory_path() / ("main_window_" + std::to_string(getpid()))).string();
-  fs::remove_all(work_);
-  fs::create_directories(work_);
+void MainWindowTest::MakeMachine() {
   for (const char* name : {"d.img", "e.img"}) {
     const std::string image = work_ + "/" + name;
     const std::string mkfs = "mkfs.fat -C '" + image + "' 8192 >/dev/null 2>&1";
     if (std::system(mkfs.c_str()) != 0)
       GTEST_SKIP() << "mkfs.fat is not available";
   }
-  {
-    std::ofstream machine(work_ + "/machine.ini");
-    machine << "[machine]\n"
-            << "[drive 0]\nimage = d.img\nmodel = Test Disk\n"
-            << "[volume D]\nextent = 0 0 8388608\nfree = 4194304\n"
-            << "[drive 1]\nimage = e.img\nmodel = Second Disk\n"
-            << "[volume E]\nextent = 1 0 8388608\nfree = 2097152\n";
-  }
+  std::ofstream machine(work_ + "/machine.ini");
+  machine << "[machine]\n"
+          << "[drive 0]\nimage = d.img\nmodel = Test Disk\n"
+          << "[volume D]\nextent = 0 0 8388608\nfree = 4194304\n"
+          << "[drive 1]\nimage = e.img\nmodel = Second Disk\n"
+          << "[volume E]\nextent = 1 0 8388608\nfree = 2097152\n";
+}
+
+void MainWindowTest::SetUp() {
+  work_ = (fs::temp_directory_path() / ("main_window_" + std::to_string(getpid()))).string();
+  fs::remove_all(work_);
+  fs::create_directories(work_);
+  MakeMachine();
+  if (IsSkipped() || HasFatalFailure())
+    return;
   setenv(plat::kMachineEnvironmentVariable, (work_ + "/machine.ini").c_str(), 1);
   plat::ReloadMachineForTesting();
   ASSERT_EQ(plat::GetMachineError(), "");

@@ -1,6 +1,7 @@
 #ifndef TESTS_VESTERLY_WINDOWS_MAIN_WINDOW_FIXTURE_H_
 #define TESTS_VESTERLY_WINDOWS_MAIN_WINDOW_FIXTURE_H_
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,18 +25,21 @@ class VesterlyFrame;
 namespace windows_test {
 
 // Returns at once, except that it holds the scan thread in its first wait
-// while |holdScan| is set, until Release.
+// after HoldNextScan (or the thread in its |nth| wait of |duration| after
+// HoldAt), until Release.
 class GateSleeper : public base::Sleeper {
  public:
   GateSleeper();
   void Sleep(base::TimeDelta duration) override;
-  void HoldNextScan() { hold_ = true; }
+  void HoldNextScan() { HoldAt(base::TimeDelta::FromSeconds(1), 1); }
+  void HoldAt(base::TimeDelta duration, int nth);
   // Blocks until the held thread waits, then lets it go on.
   void WaitUntilHeld() { held_.Wait(); }
   void Release() { gate_.Signal(); }
 
  private:
-  bool hold_ = false;
+  std::atomic<int> holdCountdown_{0};
+  std::atomic<int64_t> holdMicroseconds_{0};
   base::WaitableEvent held_;
   base::WaitableEvent gate_;
 };
@@ -51,6 +55,10 @@ class MainWindowTest : public ::testing::Test {
   ~MainWindowTest() override;
   void SetUp() override;
   void TearDown() override;
+
+  // Writes the disk images and "machine.ini" into |work_|; the default is
+  // one drive of two empty FAT volumes. May skip the test.
+  virtual void MakeMachine();
 
   // Creates and shows the main window with the settings given before.
   void OpenWindow();
