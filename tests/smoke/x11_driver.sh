@@ -85,22 +85,36 @@ title_of() {
 # click NAME [TITLE [TEXT]]: clicks the centre of the control once it is shown
 # and enabled.
 click() {
-  local line x y
+  local line
   line=$(wait_for "$@") || exit 1
-  x=$(cut -f 3 <<<"$line")
-  y=$(cut -f 4 <<<"$line")
-  # A move with --sync to where the pointer already is waits in vain.
-  if [ "$(xdotool getmouselocation | cut -d ' ' -f 1-2)" = "x:$x y:$y" ]; then
-    xdotool click 1
-  else
-    xdotool mousemove --sync "$x" "$y" click 1
-  fi
-  # The button-up reaches the program before the next look at the map.
-  sleep 0.2
+  click_line "$line"
 }
 
-# shot NAME: the whole screen into $shots/NAME.png.
+# click_in_row NAME KEY TEXT: clicks control NAME in the row of control KEY
+# showing TEXT (the one whose centre lies at the same height, in the same
+# window).
+click_in_row() {
+  local key line
+  key=$(wait_for "$2" "" "$3") || exit 1
+  line=$(lines "$1" "$(cut -f 1 <<<"$key")" |
+    awk -F'\t' -v y="$(cut -f 4 <<<"$key")" '$4 == y && $7 ~ /^e/' | tail -n 1)
+  [ -n "$line" ] || fail "no $1 in the row of $2 '$3'"
+  click_line "$line"
+}
+
+# click_line LINE: clicks the centre of the control of a line of the map.
+click_line() {
+  xdotool mousemove "$(cut -f 3 <<<"$1")" "$(cut -f 4 <<<"$1")" click 1
+  # The click reaches the program before the next look at the map.
+  sleep 0.1
+}
+
+# shot NAME: the whole screen into $shots/NAME.png, made from a quick dump in
+# the background (the caller waits for its jobs before it ends).
 shot() {
   mkdir -p "$shots"
-  import -window root "$shots/$1.png" 2>/dev/null || echo "no screenshot $1" >&2
+  if xwd -root -silent -out "$shots/$1.xwd"; then
+    (convert "xwd:$shots/$1.xwd" "$shots/$1.png" || echo "no screenshot $1" >&2
+     rm -f "$shots/$1.xwd") &
+  fi
 }
