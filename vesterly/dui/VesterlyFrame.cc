@@ -244,6 +244,7 @@ void VesterlyFrame::StartScanStep() {
   step_ = kResultStep;
   SelectStepTab();
   ApplyButtonSet(kResultSet);
+  SelectScanTab(0);
   if (mode_ == kWizardMode) {
     SetVisible(btnLoadPrevScan_, false);
     SetVisible(btnSaveScanResult_, true);

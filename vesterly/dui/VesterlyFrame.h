@@ -103,6 +103,8 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   static WizardModeResultWidget* ResultPage();
   // The restore, save and load commands of the result step.
   void BindResultCommands();
+  // Shows the scanning view (0) or the results (1) of the result page.
+  void SelectScanTab(int item);
 
   AbstractRecoverController* Controller() const;
   void SelectStepTab();

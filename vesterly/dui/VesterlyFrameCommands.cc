@@ -29,6 +29,17 @@ WizardModeDiskListWidget* DiskListPage() {
   return static_cast<WizardModeDiskListWidget*>(GetWidget(kDiskListPageId));
 }
 
+// Hands a result tree's record to the result page, which deletes it.
+void ForwardTreeRecord(uibase::WPARAM wParam,
+                       void (WizardModeResultWidget::*handler)(TreeItemNotify*)) {
+  auto* record = reinterpret_cast<TreeItemNotify*>(wParam);
+  auto* page = static_cast<WizardModeResultWidget*>(GetWidget(kResultPageId));
+  if (page && record)
+    (page->*handler)(record);
+  else
+    delete record;
+}
+
 }  // namespace
 
 void VesterlyFrame::BindControlEvents() {
@@ -108,23 +119,13 @@ uibase::LRESULT VesterlyFrame::OnMenuCommand(uibase::WPARAM wParam, uibase::LPAR
 
 uibase::LRESULT VesterlyFrame::OnTreeItemTicked(uibase::WPARAM wParam, uibase::LPARAM,
                                                 uibase::BOOL&) {
-  auto* record = reinterpret_cast<TreeItemNotify*>(wParam);
-  WizardModeResultWidget* page = ResultPage();
-  if (page && record)
-    page->OnTreeItemTicked(record);
-  else
-    delete record;
+  ForwardTreeRecord(wParam, &WizardModeResultWidget::OnTreeItemTicked);
   return 0;
 }
 
 uibase::LRESULT VesterlyFrame::OnTreeItemClicked(uibase::WPARAM wParam, uibase::LPARAM,
                                                  uibase::BOOL&) {
-  auto* record = reinterpret_cast<TreeItemNotify*>(wParam);
-  WizardModeResultWidget* page = ResultPage();
-  if (page && record)
-    page->OnTreeItemClicked(record);
-  else
-    delete record;
+  ForwardTreeRecord(wParam, &WizardModeResultWidget::OnTreeItemClicked);
   return 0;
 }
 

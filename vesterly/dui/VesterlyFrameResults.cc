@@ -1,5 +1,6 @@
 // The main window's result commands: restore of the ticked files, saving and
 // loading of result files.
+#include <utility>
 #include <vector>
 
 #include "controller/AbstractRecoverController.h"
@@ -24,6 +25,13 @@ constexpr char16_t kSetRestoreFolderFirst[] =
 
 WizardModeResultWidget* VesterlyFrame::ResultPage() {
   return static_cast<WizardModeResultWidget*>(GetWidget(kResultPageId));
+}
+
+void VesterlyFrame::SelectScanTab(int item) {
+  uibase::CControlUI* control = m_PaintManager.FindControl(u"ScanTab");
+  if (auto* tab = control ? static_cast<uibase::CTabLayoutUI*>(control->GetInterface(u"TabLayout"))
+                          : nullptr)
+    tab->SelectItem(item);
 }
 
 void VesterlyFrame::BindResultCommands() {
@@ -71,9 +79,7 @@ void VesterlyFrame::OnImportedFile(PartitionerInfo* volume, RecoverFileInfo* fil
   step_ = kResultStep;
   SelectStepTab();
   ApplyButtonSet(kResultSet);
-  if (auto* scanTab = static_cast<uibase::CTabLayoutUI*>(
-          m_PaintManager.FindControl(u"ScanTab")))
-    scanTab->SelectItem(1);
+  SelectScanTab(1);
   SetVisible(btnLoadPrevScan_, false);
   SetVisible(btnSaveScanResult_, true);
   SetEnabled(btnSaveScanResult_, false);

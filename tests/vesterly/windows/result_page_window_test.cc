@@ -1,6 +1,7 @@
 // The result page inside the main window: a real scan's files in its trees
 // and views, the restore button, export and import, going home during a
 // scan, and the menu and tree messages that the window hands to the page.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -83,16 +84,13 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
   // listed.
   const size_t n = Found();
   std::set<std::string> found;
-  for (RecoverFileInfo* file : ScanResultStore::GetInstance()->GetAllFiles())
-    found.insert(Utf8(file->fileFullPath + file->fileName).substr(3));
-  for (const std::string& deleted : DeletedFiles()) {
-    std::string path = deleted;
-    EXPECT_TRUE(found.count([&] {
-      for (char& c : path)
-        if (c == '/') c = '\\';
-      return path;
-    }())) << deleted;
+  for (RecoverFileInfo* file : ScanResultStore::GetInstance()->GetAllFiles()) {
+    std::string path = Utf8(file->fileFullPath + file->fileName).substr(3);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    found.insert(path);
   }
+  for (const std::string& deleted : DeletedFiles())
+    EXPECT_TRUE(found.count(deleted)) << deleted;
   EXPECT_EQ(TypeRootText(), Count(u"全部分类(%d)", n));
   EXPECT_EQ(Find(u"ScanTitle")->GetText(), Count(u"已扫描到文件：%d个", n));
   const std::vector<RecoverFileInfo*> rows = RowFiles();

@@ -107,12 +107,15 @@ void ResultWindowTest::SetUp() {
 }
 
 void ResultWindowTest::TearDown() {
+  if (!IsSkipped()) {
+    ScanResultStore* store = ScanResultStore::GetInstance();
+    store->Clear();
+    store->ClearChecked();
+    store->ClearSearchResults();
+    FoundFileQueue::GetInstance()->Clear();
+  }
   MainWindowTest::TearDown();
-  ScanResultStore* store = ScanResultStore::GetInstance();
-  store->Clear();
-  store->ClearChecked();
-  store->ClearSearchResults();
-  FoundFileQueue::GetInstance()->Clear();
+  added_.clear();
   programFolder_.reset();
   environment_.reset();
 }
@@ -220,8 +223,7 @@ PartitionerInfo* ResultWindowTest::VolumeD() {
 
 RecoverFileInfo* ResultWindowTest::AddFoundFile(const base::string16& name,
                                                 const base::string16& folder) {
-  // The store keeps its records to the end of the process.
-  auto* file = new RecoverFileInfo();
+  auto* file = added_.emplace_back(std::make_unique<RecoverFileInfo>()).get();
   file->fileName = name;
   file->fileFullPath = folder;
   const size_t dot = name.rfind(u'.');

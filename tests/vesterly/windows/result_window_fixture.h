@@ -1,7 +1,6 @@
 #ifndef TESTS_VESTERLY_WINDOWS_RESULT_WINDOW_FIXTURE_H_
 #define TESTS_VESTERLY_WINDOWS_RESULT_WINDOW_FIXTURE_H_
 
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,10 +9,10 @@
 #include "base/path_service.h"
 #include "base/strings/string16.h"
 #include "main_window_fixture.h"
+#include "model/RecoverFileInfo.h"
 #include "tests/support/scoped_environment.h"
 
 class PartitionerInfo;
-class RecoverFileInfo;
 
 namespace ui {
 class DisplayListUI;
@@ -68,6 +67,7 @@ class ResultWindowTest : public MainWindowTest {
  private:
   std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
   std::unique_ptr<base::ScopedPathOverride> programFolder_;
+  std::vector<std::unique_ptr<RecoverFileInfo>> added_;
 };
 
 }  // namespace windows_test
