@@ -113,12 +113,15 @@ wait_for optSelectAllType | cut -f 7 | grep -q s || fail "not every file type is
 shot smoke_04_file_types
 click btnStartScan
 
-# The result step: the scan reports the folder and the three deleted files
-# in the caption.
-wait_for btnHome >/dev/null
+# The scanning view while the scan runs (it waits a second or two at its
+# start), then the results: the caption counts the folder and the three
+# deleted files.
+wait_for btnStop Tolvane >/dev/null
+wait_text labScanning '^正在扫描' Tolvane >/dev/null
 shot smoke_05_scanning
 found=4
 wait_text ScanTitle "：${found}个\$" >/dev/null
+wait_gone btnStop Tolvane
 wait_for btnRestoreFiles >/dev/null
 shot smoke_06_scanned
 
