@@ -22,9 +22,9 @@ show_state() {
   cat "$errors" >&2 2>/dev/null || true
 }
 
-# lines NAME [TITLE]: the map's lines of the control named NAME (in windows
-# titled TITLE), oldest window first. An empty NAME with TEXT as third
-# argument matches unnamed controls showing TEXT.
+# lines NAME [TITLE [TEXT]]: the map's lines of the controls named NAME (in
+# windows titled TITLE, showing TEXT), oldest window first. An empty NAME
+# matches unnamed controls.
 lines() {
   [ -f "$map" ] || return 0
   # Through the environment: awk -v would take backslashes as escapes.
@@ -35,7 +35,8 @@ lines() {
 
 alive() { kill -0 "$pid" 2>/dev/null; }
 
-# wait_for NAME [TITLE [TEXT]]: until the control shows and is enabled; prints its line.
+# wait_for NAME [TITLE [TEXT]]: until the control shows and is enabled;
+# prints its line (of the newest window).
 wait_for() {
   local line
   while :; do
