@@ -10,6 +10,7 @@
 #include "base/message_loop/message_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/time/tick_clock.h"
+#include "uibase/control_map.h"
 #include "uibase/headless_host.h"
 #include "uibase/message_translator.h"
 
@@ -77,7 +78,11 @@ bool WindowSystem::IsInstalled() { return g_window_system != nullptr; }
 bool WindowSystem::OnUiThread() const { return base::PlatformThread::CurrentId() == ui_thread_; }
 
 WindowSystem::WindowSystem(std::unique_ptr<Host> host)
-    : host_(std::move(host)), ui_thread_(base::PlatformThread::CurrentId()) {}
+    : host_(std::move(host)), ui_thread_(base::PlatformThread::CurrentId()) {
+  const char* map = getenv(kControlMapVariable);
+  if (map && *map)
+    control_map_ = std::make_unique<ControlMapFile>(map);
+}
 
 WindowSystem::~WindowSystem() {
   // Top-level windows first; each takes its children and owned windows along.
@@ -185,6 +190,7 @@ void WindowSystem::Destroy(HWND hwnd) {
   if (w->visible && w->top_level())
     host_->ShowNativeWindow(hwnd, false);
   w->visible = false;
+  ShownChanged();
   Send(hwnd, WM_DESTROY, 0, 0);
   w = Find(hwnd);
   std::vector<HWND> children = w ? w->children : std::vector<HWND>();
@@ -309,6 +315,8 @@ void WindowSystem::Show(HWND hwnd, int command) {
     Invalidate(hwnd, nullptr);
   else if (Window* p = Find(w->parent))
     Invalidate(p->hwnd, &w->rect);
+  else
+    ShownChanged();
 }
 
 void WindowSystem::Enable(HWND hwnd, bool enable) {
@@ -396,6 +404,13 @@ void WindowSystem::SetTitle(HWND hwnd, const base::string16& title) {
   w->title = title;
   if (w->top_level())
     host_->SetNativeTitle(hwnd, base::UTF16ToUTF8(title));
+  ShownChanged();
+}
+
+void WindowSystem::ShownChanged() {
+  // The loop asks HasPendingEvents before it waits.
+  if (control_map_)
+    control_map_->MarkStale();
 }
 
 UINT_PTR WindowSystem::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms) {
@@ -657,7 +672,7 @@ bool WindowSystem::HasPendingEvents() {
     if (!queue_.empty())
       return true;
   }
-  if (paint_pending_ || host_->HasPendingInput())
+  if (paint_pending_ || host_->HasPendingInput() || (control_map_ && control_map_->stale()))
     return true;
   const base::TimeTicks now = Now();
   for (const Timer& t : timers_) {
@@ -701,6 +716,8 @@ bool WindowSystem::DispatchEvents(base::MessagePumpDispatcher* dispatcher) {
     }
   }
   FlushPaints();
+  if (control_map_ && control_map_->stale())
+    control_map_->Update();
   return true;
 }
 
@@ -728,6 +745,8 @@ void WindowSystem::FlushPaints() {
       host_->Present(hwnd, w->buffer, dirty);
     }
   }
+  if (!tops.empty())
+    ShownChanged();
 }
 
 void WindowSystem::PaintWindow(HWND hwnd, cairo_t* cr, const RECT& dirty, POINT origin) {

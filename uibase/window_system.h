@@ -21,6 +21,7 @@ typedef struct _cairo cairo_t;
 
 namespace uibase {
 
+class ControlMapFile;
 using HDC = cairo_t*;
 using WindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
@@ -124,6 +125,9 @@ class WindowSystem : public base::NativeEventSource {
   void DestroyTree(HWND hwnd);
   void PaintWindow(HWND hwnd, cairo_t* cr, const RECT& dirty, POINT origin);
   void EnsureBackBuffer(Window* w);
+  // What is shown may have changed: the control map (when one is kept) is
+  // rewritten after the next dispatch of events.
+  void ShownChanged();
 
   std::unique_ptr<Host> host_;
   std::map<uintptr_t, std::unique_ptr<Window>> windows_;
@@ -144,6 +148,7 @@ class WindowSystem : public base::NativeEventSource {
   UINT last_down_message_ = 0;
   bool paint_pending_ = false;
   std::map<HWND, PAINTSTRUCT> painting_;
+  std::unique_ptr<ControlMapFile> control_map_;
 };
 
 // The window functions, as the program's windows call them. UI thread only,
