@@ -174,7 +174,9 @@ void CContainerUI::SetFloatPos(CControlUI* child, const RECT& client) {
   if (h == 0)
     h = RectHeight(client) - xy.cy;
   RECT rc{client.left + xy.cx, client.top + xy.cy, client.left + xy.cx + w, client.top + xy.cy + h};
+  child->m_bPlacedByLayout = true;
   child->SetPos(rc, false);
+  child->m_bPlacedByLayout = false;
 }
 
 void CContainerUI::SetPos(RECT rc, bool bNeedInvalidate) {

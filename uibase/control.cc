@@ -8,6 +8,7 @@
 
 #include "base/logging.h"
 #include "base/strings/utf_string_conversions.h"
+#include "uibase/container.h"
 #include "uibase/paint_manager.h"
 
 namespace uibase {
@@ -134,6 +135,8 @@ void CControlUI::SetPos(RECT rc, bool bNeedInvalidate) {
     rc.right = rc.left;
   if (rc.bottom < rc.top)
     rc.bottom = rc.top;
+  if (m_bFloat && !m_bPlacedByLayout)
+    KeepFloatPlace(rc);
   if (bNeedInvalidate && !(m_rcItem == rc)) {
     Invalidate();
     m_rcItem = rc;
@@ -147,7 +150,22 @@ void CControlUI::SetPos(RECT rc, bool bNeedInvalidate) {
 void CControlUI::Move(SIZE offset, bool bNeedInvalidate) {
   RECT rc = m_rcItem;
   OffsetRect(&rc, offset.cx, offset.cy);
+  const bool placed = m_bPlacedByLayout;
+  m_bPlacedByLayout = true;
   SetPos(rc, bNeedInvalidate);
+  m_bPlacedByLayout = placed;
+}
+
+void CControlUI::KeepFloatPlace(const RECT& rc) {
+  auto* parent = dynamic_cast<CContainerUI*>(m_pParent);
+  if (!parent)
+    return;
+  const RECT client = parent->GetClientPos();
+  const double scale = m_pManager ? m_pManager->GetDpiScale() : 1.0;
+  auto unscale = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
+  // Zero would mean "fill the parent"; an empty place stays empty.
+  m_cXY = SIZE{unscale(rc.left - client.left), unscale(rc.top - client.top)};
+  m_cxyFixed = SIZE{std::max(1, unscale(RectWidth(rc))), std::max(1, unscale(RectHeight(rc)))};
 }
 
 RECT CControlUI::GetPadding() const { return Scale(m_rcPadding); }

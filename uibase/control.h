@@ -62,6 +62,8 @@ class CControlUI {
 
   // Position (device pixels, window client coordinates).
   virtual const RECT& GetPos() const { return m_rcItem; }
+  // A float control placed here keeps that place relative to its parent
+  // through later layouts.
   virtual void SetPos(RECT rc, bool bNeedInvalidate = true);
   // Moves the control and its children by an offset (scrolling).
   virtual void Move(SIZE offset, bool bNeedInvalidate = true);
@@ -153,6 +155,8 @@ class CControlUI {
   RECT Scale(const RECT& r) const;
 
  protected:
+  friend class CContainerUI;
+  void KeepFloatPlace(const RECT& rc);
   struct Extra {
     base::string16 tooltip;
     base::string16 userdata;
@@ -186,6 +190,9 @@ class CControlUI {
   bool m_bKeyboardEnabled = true;
   bool m_bFocused = false;
   bool m_bFloat = false;
+  // Set while a layout or a scroll places the control: only a place given by
+  // the program itself becomes a float control's new offset and size.
+  bool m_bPlacedByLayout = false;
   bool m_bUpdateNeeded = true;
   bool m_bMenuUsed = false;
   std::unique_ptr<Extra> m_extra;

@@ -52,6 +52,7 @@ void WizardModeScanWidget::LoadLastScanMode() {
 void WizardModeScanWidget::MoveMask(uibase::CControlUI* content) {
   if (!content || !optQuickScan_ || !selectMask_)
     return;
+  selectMask_->SetVisible(true);
   selectMask_->SetPos(content->GetPos());
   selectMask_->Invalidate();
 }

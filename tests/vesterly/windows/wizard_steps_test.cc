@@ -235,10 +235,18 @@ TEST_F(WizardStepsTest, ClickingAModeMovesTheMaskOntoItsDescription) {
   OpenWindow();
   SelectRow(3);
   driver().Click(u"btnNext");
+  // No mode clicked yet: no highlight.
+  EXPECT_FALSE(Find(u"selectMaskContent")->IsVisible());
   driver().Click(u"optDeepScan");
+  EXPECT_TRUE(Find(u"selectMaskContent")->IsVisible());
   EXPECT_EQ(Find(u"selectMaskContent")->GetPos(), Find(u"DeepScanContent")->GetPos());
   driver().Click(u"optFormatedScan");
   EXPECT_EQ(Find(u"selectMaskContent")->GetPos(), Find(u"FormatScanContent")->GetPos());
+  // The mask stays on its description when the page is laid out again.
+  Find(u"layoutScanModes")->NeedUpdate();
+  driver().RunUntilIdle();
+  EXPECT_EQ(Find(u"selectMaskContent")->GetPos(), Find(u"FormatScanContent")->GetPos());
+  Shot("scan_mode_chosen");
 }
 
 TEST_F(WizardStepsTest, FileTypeTicks) {
