@@ -50,9 +50,6 @@ class VesterlyFrame : public VesterlyBaseWindow {
   void OnExit();
   void ShowAppMenu();
   void OnLanguageMenu(uibase::CControlUI* element);
-  // Starts the desktop's stand-in for a management console ("diskmgmt.msc",
-  // "compmgmt.msc"); |missingText| when the desktop has none.
-  void OpenManagementTool(const char* console, const char16_t* missingText);
 
   int32_t GetMode() const { return mode_; }
   int32_t GetStep() const { return step_; }
@@ -101,6 +98,9 @@ class VesterlyFrame : public VesterlyBaseWindow {
   void SetScanTitle(size_t count);
   void SendSysCommand(uibase::WPARAM command);
   void BindLinkButtons();
+  // Starts the desktop's stand-in for a management console ("diskmgmt.msc",
+  // "compmgmt.msc"); |missingText| when the desktop has none.
+  void OpenManagementTool(const char* console, const char16_t* missingText);
 
   uibase::LRESULT OnMenuCommand(uibase::WPARAM wParam, uibase::LPARAM lParam,
                                 uibase::BOOL& bHandled);

@@ -14,7 +14,8 @@ void VesterlyFrame::BindLinkButtons() {
 
 void VesterlyFrame::OpenManagementTool(const char* console, const char16_t* missingText) {
   // Started for the invoking user; a desktop without such a program says so.
-  if (!plat::OpenSystemTool(console)) ShowMessage(missingText);
+  if (!plat::OpenSystemTool(console))
+    ShowMessage(missingText);
 }
 
 }  // namespace ui

@@ -25,7 +25,9 @@ constexpr char16_t kBusyQuestion[] = u"正在扫描或恢复数据，确定要�
 
 // Skin sources: none, bytes that are no archive, an archive without the
 // main window's layout (an empty zip), and the program's own.
-int NoSkin(int, ResourceBlock*) { return -1; }
+int NoSkin(int, ResourceBlock*) {
+  return -1;
+}
 
 int FillBlock(ResourceBlock* block, const void* bytes, size_t size) {
   block->data = static_cast<uint8_t*>(malloc(size));
@@ -81,7 +83,8 @@ class EndlessModeler : public AbstractFileSystemModeler {
   int64_t Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag, base::WaitableEvent*,
                const FileFoundCallback&, const ScanProgressCallback&) override {
     scanning_->store(true);
-    while (!stopFlag->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!stopFlag->load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stopped_->store(true);
     return 0;
   }

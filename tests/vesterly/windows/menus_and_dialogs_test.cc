@@ -37,7 +37,8 @@ class MenusAndDialogsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped())
+      return;
     program_ = work_ + "/program";
     bin_ = work_ + "/bin";
     for (const std::string& folder : {program_ + "/help/zixun", bin_, work_ + "/home"})
@@ -71,8 +72,10 @@ class MenusAndDialogsTest : public MainWindowTest {
     for (int i = 0; i < 400; ++i) {
       lines.clear();
       std::ifstream file(bin_ + "/started");
-      for (std::string line; std::getline(file, line);) lines.push_back(line);
-      if (lines.size() >= count) break;
+      for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+      if (lines.size() >= count)
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return lines;
@@ -103,7 +106,8 @@ std::vector<std::vector<base::string16>> Rows(uibase::test::UiDriver& d, const c
   for (int i = 0; list && i < list->GetCount(); ++i) {
     auto* row = static_cast<uibase::CContainerUI*>(list->GetItemAt(i));
     std::vector<base::string16> texts;
-    for (int j = 0; j < row->GetCount(); ++j) texts.push_back(row->GetItemAt(j)->GetText());
+    for (int j = 0; j < row->GetCount(); ++j)
+      texts.push_back(row->GetItemAt(j)->GetText());
     rows.push_back(texts);
   }
   return rows;
@@ -207,7 +211,8 @@ TEST_F(MenusAndDialogsTest, TheDeepScanChoiceTakesTheDiskOnToTheFileTypes) {
   for (int mode : {1, 0}) {
     ProfileService::GetInstance()->SetInteger("WizdMode", mode);
     OpenWindow();
-    if (mode == 0) driver().Click(u"PartitionLostButton");  // the lost-partition section
+    if (mode == 0)
+      driver().Click(u"PartitionLostButton");  // the lost-partition section
     // Closed without a choice: nothing moves.
     AnswerBoxes([&] { EXPECT_TRUE(driver().Click(u"btnDeepScanPart")); }, u"btnClose");
     EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kDiskStep) << mode;
@@ -219,7 +224,8 @@ TEST_F(MenusAndDialogsTest, TheDeepScanChoiceTakesTheDiskOnToTheFileTypes) {
                   ASSERT_NE(disks, nullptr);
                   ASSERT_EQ(disks->GetCount(), 2);
                   choice.ClickAt(uibase::test::UiDriver::CenterOf(disks->GetItemAt(1)));
-                  if (mode == 1) Shot("deep_scan_choice", choice.hwnd());
+                  if (mode == 1)
+                    Shot("deep_scan_choice", choice.hwnd());
                 });
     EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kFileTypeStep) << mode;
     EXPECT_EQ(frame()->GetScanParams()->mode, 1) << mode;
