@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/RecoverApp.h"
+#include "base/message_loop/message_loop.h"
 #include "controller/RecoverController.h"
 #include "controller/ScanController.h"
 #include "dui/VesterlyFrame.h"
@@ -127,9 +128,7 @@ TEST_F(AppRunTest, LeavingDuringAScanAsksAndOnYesEndsTheLoopAfterTheScanStopped)
   RecoverApp* app = RecoverApp::GetInstance();
   const uibase::HWND window = frame()->GetHWND();
   app->SetMainFrameForTesting(frame_.release());
-  // Asked through the window manager's close button: a driver click would
-  // run a loop of its own, which would take the quit message.
-  uibase::PostMessage(window, uibase::WM_CLOSE, 0, 0);
+  base::MessageLoop::current()->PostTask([&] { driver().Click(u"btnClose"); });
   EXPECT_EQ(AnswerBoxes([&] { app->RunMessageLoop(); }, u"btnOk"), kBusyQuestion);
   EXPECT_TRUE(stopped.load());
   EXPECT_FALSE(controller_->IsBusy());
