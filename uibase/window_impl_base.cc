@@ -201,7 +201,10 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   m_PaintManager.AddMessageFilter(this);
   InitResource();
   CDialogBuilder builder;
-  CControlUI* root = builder.Create(GetSkinFile(), nullptr, this, &m_PaintManager);
+  const std::string layout = GetLayoutText();
+  CControlUI* root = layout.empty()
+                         ? builder.Create(GetSkinFile(), nullptr, this, &m_PaintManager)
+                         : builder.CreateFromString(layout, this, &m_PaintManager);
   if (!root) {
     LOG(ERROR) << "Window " << base::UTF16ToUTF8(GetWindowClassName())
                << ": its layout could not be built: " << builder.GetLastError();

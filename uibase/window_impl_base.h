@@ -2,6 +2,7 @@
 #define UIBASE_WINDOW_IMPL_BASE_H_
 
 #include <map>
+#include <string>
 
 #include "uibase/control.h"
 #include "uibase/paint_manager.h"
@@ -61,6 +62,9 @@ class WindowImplBase : public CWindowWnd,
   virtual bool IsInStaticControl(CControlUI* control);
   virtual UILIB_RESOURCETYPE GetSkinType() { return UILIB_RES_ZIPRESOURCE; }
   virtual base::string16 GetSkinFile() = 0;
+  // A layout written in code, built in place of GetSkinFile() when not
+  // empty: for windows that must open without the skin.
+  virtual std::string GetLayoutText() { return std::string(); }
   virtual const char16_t* GetManagerName() { return nullptr; }
   // Enter (VK_RETURN) and Escape (VK_ESCAPE); non-zero consumes the key.
   virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam);

@@ -4,6 +4,7 @@
 #include "base/run_loop.h"
 #include "tests/uibase/ui_test_window.h"
 #include "uibase/menu.h"
+#include "uibase/message_translator.h"
 #include "uibase/paint_manager.h"
 #include "uibase/window_system.h"
 
@@ -87,6 +88,28 @@ TEST_F(ModalMenuTest, AQuitMessageEndsTheModalLoopAndTheLoopOutside) {
   outer_ended = true;
   EXPECT_TRUE(outer_ended);
   EXPECT_FALSE(IsWindow(dialog.GetHWND()));
+}
+
+TEST_F(ModalMenuTest, ADriverActionInsideALoopHandsAQuitOnToIt) {
+  // A click whose handler posts the quit message, made from within the
+  // program's loop: the driver's own run takes the message and must hand it on.
+  base::MessageLoop* loop = base::MessageLoop::current();
+  base::RunLoop outer;
+  bool timed_out = false;
+  loop->PostTask([&] {
+    PostQuitMessage(5);
+    test::UiDriver(owner_.GetPaintManager()).RunUntilIdle();
+    loop->PostDelayedTask([&] {
+      timed_out = true;
+      outer.Quit();
+    }, base::TimeDelta::FromSeconds(1));
+    env_.clock().Advance(base::TimeDelta::FromSeconds(2));
+  });
+  outer.Run();
+  EXPECT_FALSE(timed_out);
+  int code = 0;
+  EXPECT_TRUE(MessageTranslator::TakeQuit(&code));
+  EXPECT_EQ(code, 5);
 }
 
 TEST_F(ModalMenuTest, AMenuItemClickReachesTheOwnerAsMenuMessage) {

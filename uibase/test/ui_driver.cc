@@ -9,6 +9,7 @@
 #include "uibase/container.h"
 #include "uibase/control.h"
 #include "uibase/headless_host.h"
+#include "uibase/message_translator.h"
 #include "uibase/paint_manager.h"
 
 namespace uibase {
@@ -25,8 +26,16 @@ CControlUI* UiDriver::Find(const base::string16& name) const {
 }
 
 void UiDriver::RunUntilIdle() {
-  if (base::MessageLoop* loop = base::MessageLoop::current())
-    loop->RunUntilIdle();
+  base::MessageLoop* loop = base::MessageLoop::current();
+  if (!loop)
+    return;
+  const bool inside = loop->is_running();
+  loop->RunUntilIdle();
+  // Like a modal loop, a loop run inside another hands a quit message that
+  // ended it on to the loop outside.
+  int code = 0;
+  if (inside && MessageTranslator::TakeQuit(&code))
+    PostQuitMessage(code);
 }
 
 POINT UiDriver::CenterOf(CControlUI* control) {

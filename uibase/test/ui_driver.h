@@ -16,7 +16,8 @@ namespace test {
 // Drives one window like a user would, through the same input path as the
 // display (host input → messages → the loop → controls): find controls by
 // name, click, double-click, right-click, type, press keys, turn the wheel.
-// Every action runs the loop until idle afterwards.
+// Every action runs the loop until idle afterwards; inside a running loop, a
+// quit message taken then is handed on to that loop.
 class UiDriver {
  public:
   explicit UiDriver(CPaintManagerUI* manager);

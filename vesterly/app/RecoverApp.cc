@@ -9,6 +9,8 @@
 #include "base/message_loop/message_loop.h"
 #include "base/message_loop/message_pump_dispatcher.h"
 #include "base/run_loop.h"
+#include "base/strings/stringprintf.h"
+#include "base/strings/utf_string_conversions.h"
 #include "common/LanguageManager.h"
 #include "controller/RecoverController.h"
 #include "crashreport/crash_report.h"
@@ -18,6 +20,8 @@
 #include "Profile/ProfileService.h"
 #include "resource/resource_module.h"
 #include "uibase/paint_manager.h"
+#include "uibase/plain_message_box.h"
+#include "uibase/skin_resources.h"
 #include "uibase/window_system.h"
 
 namespace {
@@ -26,13 +30,16 @@ namespace {
 // released when the process ends.
 struct SkinBlock {
   ResourceBlock block{nullptr, 0};
-  ~SkinBlock() {
+  ~SkinBlock() { Release(); }
+  void Release() {
     if (block.data)
       free(block.data);
     block.data = nullptr;
     block.size = 0;
   }
 };
+
+constexpr char kMainLayout[] = "mainframe.xml";
 
 SkinBlock& skinBlock() {
   static SkinBlock skin;
@@ -61,10 +68,11 @@ RecoverApp* RecoverApp::GetInstance() {
 }
 
 int RecoverApp::Run() {
+  // Windows post tasks from their creation on, the skin's message box too:
+  // the loop exists first.
+  base::MessageLoopForUI loop;
   if (InitSkin() == -1)
     return 0;
-  // Windows post tasks from their creation on: the loop exists first.
-  base::MessageLoopForUI loop;
   mainFrame_ = new ui::VesterlyFrame();
   Initialize();
 
@@ -76,21 +84,33 @@ int RecoverApp::Run() {
   if (recoverContoller_)
     recoverContoller_->SetScanObserver(mainFrame_);
 
+  RunMessageLoop();
+  loop.RunUntilIdle();
+  return 1;
+}
+
+void RecoverApp::RunMessageLoop() {
   {
     MainMessageDispatcher dispatcher;
     base::RunLoop runLoop(&dispatcher);
-    uiLoop_ = &loop;
+    uiLoop_ = base::MessageLoop::current();
     runLoop.Run();
   }
-  // No worker may post to the loop or touch the window once they are gone.
-  if (recoverContoller_)
+  // No worker may post to the loop or touch the window once they are gone,
+  // and what they posted before must not reach the deleted window.
+  if (recoverContoller_) {
     recoverContoller_->StopWorkers();
+    recoverContoller_->SetScanObserver(nullptr);
+  }
   if (uibase::IsWindow(mainWindow_))
     uibase::DestroyWindow(mainWindow_);
   delete mainFrame_;
   mainFrame_ = nullptr;
-  loop.RunUntilIdle();
-  return 1;
+}
+
+void RecoverApp::SetMainFrameForTesting(ui::VesterlyFrame* frame) {
+  mainFrame_ = frame;
+  mainWindow_ = frame ? frame->GetHWND() : nullptr;
 }
 
 int RecoverApp::InitSkin() {
@@ -98,12 +118,18 @@ int RecoverApp::InitSkin() {
   uibase::CPaintManagerUI::SetResourceType(uibase::UILIB_ZIPRESOURCE);
   uibase::CPaintManagerUI::SetResourcePath(uibase::CPaintManagerUI::GetInstancePath() + "skin/");
   SkinBlock& skin = skinBlock();
-  if (GetResource(kSkinResourceId, &skin.block) == -1 || !skin.block.data) {
-    fprintf(stderr, "资源损坏，请重新安装%s!\n", "Tolvane");
+  skin.Release();
+  // A damaged archive may not open, or may lack the main window's layout.
+  std::string mainLayout;
+  if (skinSource_(kSkinResourceId, &skin.block) == -1 || !skin.block.data ||
+      !uibase::CPaintManagerUI::SetResourceZip(skin.block.data,
+                                               static_cast<unsigned>(skin.block.size)) ||
+      !uibase::SkinResources::Read(std::string(kMainLayout), &mainLayout)) {
+    const base::string16 text = base::StringPrintf(u"资源损坏，请重新安装%s!", u"Tolvane");
+    fprintf(stderr, "%s\n", base::UTF16ToUTF8(text).c_str());
+    uibase::ShowPlainMessageBox(uibase::GetActiveWindow(), text, u"Error");
     return -1;
   }
-  uibase::CPaintManagerUI::SetResourceZip(skin.block.data,
-                                          static_cast<unsigned>(skin.block.size));
   return 0;
 }
 

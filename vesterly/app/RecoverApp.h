@@ -1,6 +1,7 @@
 #ifndef VESTERLY_APP_RECOVERAPP_H_
 #define VESTERLY_APP_RECOVERAPP_H_
 
+#include "resource/resource_module.h"
 #include "uibase/win_types.h"
 
 namespace base {
@@ -25,8 +26,11 @@ class RecoverApp {
 
   // 1 after a complete run of the loop, 0 when the skin could not be loaded.
   int Run();
-  // 0, or -1 after telling the user that the skin is missing.
+  // 0, or -1 after telling the user that the skin is missing or damaged.
   int InitSkin();
+  // Runs the UI loop until the quit message, then stops and joins the
+  // workers and destroys the main window.
+  void RunMessageLoop();
   // Settings, languages, key file, extension table and controller, in order.
   void Initialize();
   // Saves the settings and ends the services (after a run only).
@@ -38,10 +42,14 @@ class RecoverApp {
   AbstractRecoverController* GetRecoverController() const { return recoverContoller_; }
   ui::VesterlyFrame* GetMainFrame() const { return mainFrame_; }
 
-  // Tests bring their own controller (not owned).
+  // Tests bring their own controller (not owned), main window (owned from
+  // then on) and skin resource.
   void SetRecoverControllerForTesting(AbstractRecoverController* controller) {
     recoverContoller_ = controller;
   }
+  void SetMainFrameForTesting(ui::VesterlyFrame* frame);
+  using SkinSource = int (*)(int id, ResourceBlock* block);
+  void SetSkinSourceForTesting(SkinSource source) { skinSource_ = source; }
 
  private:
   friend struct base::DefaultSingletonTraits<RecoverApp>;
@@ -54,6 +62,7 @@ class RecoverApp {
   // Never deleted: it and what it owns live until the process ends.
   AbstractRecoverController* recoverContoller_ = nullptr;
   ui::VesterlyFrame* mainFrame_ = nullptr;
+  SkinSource skinSource_ = &GetResource;
 };
 
 #endif  // VESTERLY_APP_RECOVERAPP_H_

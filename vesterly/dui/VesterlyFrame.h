@@ -116,6 +116,10 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   void ShowMessage(const base::string16& text);
   void SetScanTitle(size_t count);
   void SendSysCommand(uibase::WPARAM command);
+  void BindLinkButtons();
+  // Starts the desktop's stand-in for a management console ("diskmgmt.msc",
+  // "compmgmt.msc"); |missingText| when the desktop has none.
+  void OpenManagementTool(const char* console, const char16_t* missingText);
 
   uibase::LRESULT OnMenuCommand(uibase::WPARAM wParam, uibase::LPARAM lParam,
                                 uibase::BOOL& bHandled);

@@ -7,10 +7,12 @@
 #include "common/LanguageItem.h"
 #include "common/LanguageList.h"
 #include "common/LanguageManager.h"
+#include "common/web_pages.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/AboutDialog.h"
 #include "dui/DuiMessageBox.h"
 #include "dui/PromptDialog.h"
+#include "dui/SetingDialog.h"
 #include "dui/VesterlyFrame.h"
 #include "dui/WidgetFactory.h"
 #include "dui/WizardModeDiskListWidget.h"
@@ -55,6 +57,7 @@ void VesterlyFrame::BindControlEvents() {
   BindClick(u"btnProMode", [this](uibase::TNotifyUI&) { SwitchMode(); });
   BindClick(u"btnBack", [this](uibase::TNotifyUI&) { OnBack(); });
   BindClick(u"btnStartScan", [this](uibase::TNotifyUI&) { OnNextStep(); });
+  BindLinkButtons();
 }
 
 void VesterlyFrame::SendSysCommand(uibase::WPARAM command) {
@@ -102,6 +105,18 @@ uibase::LRESULT VesterlyFrame::OnMenuCommand(uibase::WPARAM wParam, uibase::LPAR
   const base::string16 item = name;
   if (item == u"AppExit") {
     OnExit();
+  } else if (item == u"AppSeting") {
+    SetingDialog::ShowDialog(this);
+  } else if (item == u"AppStudy") {
+    OpenWebPage(kWebPageHelp);
+  } else if (item == u"AppHome") {
+    OpenWebPage(kWebPageHome);
+  } else if (item == u"AppBugReport") {
+    OpenWebPage(kWebPageBugReport);
+  } else if (item == u"AppDiskMgr") {
+    OpenManagementTool("diskmgmt.msc", u"没有找到磁盘管理工具!");
+  } else if (item == u"AppComp") {
+    OpenManagementTool("compmgmt.msc", u"没有找到计算机管理工具!");
   } else if (item == u"MenuDynamicLanguager") {
     OnLanguageMenu(element);
   } else if (item == u"DiskResultList") {

@@ -3,6 +3,8 @@
 #include "app/RecoverApp.h"
 #include "base/strings/stringprintf.h"
 #include "controller/AbstractRecoverController.h"
+#include "dui/DeepScanPartitonDialog.h"
+#include "dui/PartitionerInfoDialog.h"
 #include "dui/ScanParams.h"
 #include "dui/VesterlyFrame.h"
 #include "model/PartitionerManager.h"
@@ -105,14 +107,18 @@ void WizardModeDiskListWidget::InitWidget() {
     if (verLostPart_)
       verLostPart_->SetVisible(lostPartExpanded_);
   });
-  owner_->BindClick(u"btnParttionInfo", [](uibase::TNotifyUI& msg) {
+  owner_->BindClick(u"btnParttionInfo", [this](uibase::TNotifyUI& msg) {
     const int32_t diskIndex = msg.pSender ? static_cast<int32_t>(msg.pSender->GetTag()) : -1;
     if (diskIndex == -1)
       return;
-    // The disk-information window opens here once it is part of the program.
+    PartitionerInfoDialog::ShowDialog(owner_, static_cast<uint32_t>(diskIndex), Controller());
   });
-  owner_->BindClick(u"btnDeepScanPart", [](uibase::TNotifyUI&) {
-    // The deep-scan disk choice opens here once it is part of the program.
+  owner_->BindClick(u"btnDeepScanPart", [this](uibase::TNotifyUI&) {
+    auto* frame = dynamic_cast<VesterlyFrame*>(owner_);
+    if (!frame)
+      return;
+    DeepScanPartitonDialog::ShowDialog({frame, Controller(), &frame->GetVolumes(),
+                                        [frame] { frame->StartDeepScanStep(); }});
   });
   owner_->BindClick(u"BtnExpDiskMenu", [this](uibase::TNotifyUI&) { ShowDiskMenu(); });
 }

@@ -91,8 +91,12 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
-  if (controller_)
+  // A scan held at its start would never see the stop.
+  sleeper_.Release();
+  if (controller_) {
     controller_->StopWorkers();
+    controller_->SetScanObserver(nullptr);
+  }
   if (frame_ && uibase::IsWindow(frame_->GetHWND()))
     uibase::DestroyWindow(frame_->GetHWND());
   driver_.reset();
@@ -162,6 +166,10 @@ base::string16 MainWindowTest::AnswerBoxes(
       return;
     uibase::HWND box = NewestWindow(frame);
     if (!box || looker->answered.count(box))
+      return;
+    // A menu still open while its item's command runs is no box.
+    uibase::CControlUI* root = uibase::CPaintManagerUI::FromWindow(box)->GetRoot();
+    if (root && root->GetInterface(u"Menu"))
       return;
     looker->answered.insert(box);
     uibase::test::UiDriver driver(uibase::CPaintManagerUI::FromWindow(box));
