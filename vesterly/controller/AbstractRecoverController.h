@@ -49,8 +49,8 @@ class AbstractRecoverController : public Controller {
   virtual void OnScanProgress(double percent, int remainingSeconds) = 0;
   virtual void OnRestoreStarted() = 0;
   virtual void OnRestoreFileBegin() = 0;
-  virtual void OnRestoreProgress(const base::string16& name, uint32_t total,
-                                 uint32_t done) = 0;
+  virtual void OnRestoreProgress(const base::string16& name, uint64_t total,
+                                 uint64_t done) = 0;
   virtual void OnFileRestored(const base::string16& name, int32_t result) = 0;
   virtual void OnRestoreFinished() = 0;
   virtual void SetScanObserver(ui::VesterlyBaseWindow* observer) = 0;

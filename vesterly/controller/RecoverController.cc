@@ -221,8 +221,8 @@ void RecoverController::OnRestoreFileBegin() {
     restoreObserver_->OnRestoreFileBegin();
 }
 
-void RecoverController::OnRestoreProgress(const base::string16& name, uint32_t total,
-                                          uint32_t done) {
+void RecoverController::OnRestoreProgress(const base::string16& name, uint64_t total,
+                                          uint64_t done) {
   if (restoreObserver_)
     restoreObserver_->OnRestoreProgress(name, total, done);
 }

@@ -64,8 +64,8 @@ class RecoverController : public AbstractRecoverController {
   void OnScanProgress(double percent, int remainingSeconds) override;
   void OnRestoreStarted() override;
   void OnRestoreFileBegin() override;
-  void OnRestoreProgress(const base::string16& name, uint32_t total,
-                         uint32_t done) override;
+  void OnRestoreProgress(const base::string16& name, uint64_t total,
+                         uint64_t done) override;
   void OnFileRestored(const base::string16& name, int32_t result) override;
   void OnRestoreFinished() override;
   void SetScanObserver(ui::VesterlyBaseWindow* observer) override;

@@ -227,14 +227,19 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
   const RecoverFileInfo* record = file;
   // The ramp is shown once the file is written, whatever the reader passes.
   bool ramped = false;
-  ExtractProgressCallback onProgress = [owner, record, &ramped](uint32_t, uint32_t) {
+  // The ramp runs over the file's size, so the window shows the real size; an
+  // empty file's ramp is one byte, which shows only its success.
+  const uint64_t size = record->dataSize > 0 ? static_cast<uint64_t>(record->dataSize) : 1;
+  ExtractProgressCallback onProgress = [owner, record, size, &ramped](uint32_t, uint32_t) {
     if (ramped)
       return;
     ramped = true;
-    for (uint32_t done = 0; done <= kProgressTotal; ++done) {
+    for (uint32_t step = 0; step <= kProgressSteps; ++step) {
       base::PlatformThread::Sleep(kProgressStepWait);
-      owner->PostToUi([record, done](RecoverController* controller) {
-        NotifyRestoreProgress(controller, record, kProgressTotal, done);
+      const uint64_t done =
+          static_cast<uint64_t>(static_cast<unsigned __int128>(size) * step / kProgressSteps);
+      owner->PostToUi([record, size, done](RecoverController* controller) {
+        NotifyRestoreProgress(controller, record, size, done);
       });
     }
   };
@@ -331,8 +336,8 @@ void RestoreController::NotifyRestoreFileBegin(RecoverController* controller) {
 
 // static
 void RestoreController::NotifyRestoreProgress(RecoverController* controller,
-                                              const RecoverFileInfo* file, uint32_t total,
-                                              uint32_t done) {
+                                              const RecoverFileInfo* file, uint64_t total,
+                                              uint64_t done) {
   if (controller && file)
     controller->OnRestoreProgress(file->fileName, total, done);
 }

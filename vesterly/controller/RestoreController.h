@@ -40,8 +40,8 @@ class RestoreController : public AbstractRestoreController {
   static constexpr base::TimeDelta kBeforeFileWait = base::TimeDelta::FromMilliseconds(500);
   static constexpr base::TimeDelta kAfterFileWait = base::TimeDelta::FromSeconds(2);
   static constexpr base::TimeDelta kProgressStepWait = base::TimeDelta::FromMilliseconds(10);
-  // The progress ramp of a written file: done 0 to 100 of total 100.
-  static constexpr uint32_t kProgressTotal = 100;
+  // The progress ramp of a written file: 101 reports, from none to all of its size.
+  static constexpr uint32_t kProgressSteps = 100;
   // Numbered names tried for one file before it counts as failed.
   static constexpr int kMaxNumberedNames = 10000;
 
@@ -95,7 +95,7 @@ class RestoreController : public AbstractRestoreController {
   static void NotifyRestoreStarted(RecoverController* controller);
   static void NotifyRestoreFileBegin(RecoverController* controller);
   static void NotifyRestoreProgress(RecoverController* controller, const RecoverFileInfo* file,
-                                    uint32_t total, uint32_t done);
+                                    uint64_t total, uint64_t done);
   static void NotifyFileRestored(RecoverController* controller, const base::string16& name,
                                  int32_t result);
   static void NotifyRestoreFinished(RecoverController* controller);

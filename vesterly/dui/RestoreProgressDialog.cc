@@ -20,8 +20,8 @@ namespace {
 RestoreProgressDialog* g_instance = nullptr;
 
 // done / total in whole percent, truncated, in integers (no 28 for 29 %).
-int Percent(uint32_t total, uint32_t done) {
-  return static_cast<int>(uint64_t{done} * 100 / total);
+int Percent(uint64_t total, uint64_t done) {
+  return static_cast<int>(static_cast<unsigned __int128>(done) * 100 / total);
 }
 
 }  // namespace
@@ -140,8 +140,8 @@ void RestoreProgressDialog::OnRestoreFileBegin() {
   if (fileLabel_) fileLabel_->SetText(u"开始恢复数据...");
 }
 
-base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, uint32_t total,
-                                                   uint32_t done) {
+base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, uint64_t total,
+                                                   uint64_t done) {
   if (total == 0 || done == 0) return base::string16();
   const int percent = Percent(total, done);
   const base::string16 shown =
@@ -152,8 +152,8 @@ base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, u
   return base::StringPrintf(u"文件%s恢复成功", shown.c_str());
 }
 
-void RestoreProgressDialog::OnRestoreProgress(const base::string16& name, uint32_t total,
-                                              uint32_t done) {
+void RestoreProgressDialog::OnRestoreProgress(const base::string16& name, uint64_t total,
+                                              uint64_t done) {
   if (total == 0 || done == 0) return;
   if (progress_) progress_->SetValue(Percent(total, done));
   if (!fileLabel_) return;

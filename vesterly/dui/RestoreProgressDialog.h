@@ -54,7 +54,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   int32_t files_restored() const { return filesRestored_; }
 
   // The label's text for a progress event (empty when nothing changes).
-  static base::string16 ProgressText(const base::string16& name, uint32_t total, uint32_t done);
+  static base::string16 ProgressText(const base::string16& name, uint64_t total, uint64_t done);
   static base::string16 FinishedText(int32_t begun, int32_t restored);
 
  protected:
@@ -67,7 +67,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   void BindControlEvents() override;
 
   void OnRestoreFileBegin() override;
-  void OnRestoreProgress(const base::string16& name, uint32_t total, uint32_t done) override;
+  void OnRestoreProgress(const base::string16& name, uint64_t total, uint64_t done) override;
   void OnFileRestored(const base::string16& name, int32_t result) override;
   void OnRestoreFinished() override;
 

@@ -29,8 +29,8 @@ class VesterlyBaseWindow : public WindowBase {
   virtual void OnScanProgress(double /*percent*/, int32_t /*remainingSeconds*/) {}
   virtual void OnRestoreStarted() {}
   virtual void OnRestoreFileBegin() {}
-  virtual void OnRestoreProgress(const base::string16& /*name*/, uint32_t /*total*/,
-                                 uint32_t /*done*/) {}
+  virtual void OnRestoreProgress(const base::string16& /*name*/, uint64_t /*total*/,
+                                 uint64_t /*done*/) {}
   virtual void OnFileRestored(const base::string16& /*name*/, int32_t /*result*/) {}
   virtual void OnRestoreFinished() {}
 };

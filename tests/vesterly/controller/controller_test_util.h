@@ -67,7 +67,7 @@ class RecordingObserver : public ui::VesterlyBaseWindow {
   }
   void OnRestoreStarted() override { events.push_back("restore-started"); }
   void OnRestoreFileBegin() override { events.push_back("begin"); }
-  void OnRestoreProgress(const base::string16& name, uint32_t total, uint32_t done) override {
+  void OnRestoreProgress(const base::string16& name, uint64_t total, uint64_t done) override {
     events.push_back("ramp " + base::UTF16ToUTF8(name) + " " + std::to_string(done) + "/" +
                      std::to_string(total));
   }

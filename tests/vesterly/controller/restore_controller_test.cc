@@ -139,10 +139,12 @@ class RestoreControllerTest : public ::testing::Test {
     return events;
   }
 
-  static std::vector<std::string> WrittenFile(const std::string& name) {
+  // The events of a written file of the given size (the ramp's total).
+  static std::vector<std::string> WrittenFile(const std::string& name, int size = 100) {
     std::vector<std::string> events{"begin"};
-    for (int done = 0; done <= 100; ++done)
-      events.push_back("ramp " + name + " " + std::to_string(done) + "/100");
+    for (int step = 0; step <= 100; ++step)
+      events.push_back("ramp " + name + " " + std::to_string(size * step / 100) + "/" +
+                       std::to_string(size));
     events.push_back("restored " + name + " 0");
     return events;
   }
@@ -185,6 +187,22 @@ TEST_F(RestoreControllerTest, ThreeFilesGiveTheWholeEventSequence) {
   }
   EXPECT_EQ(sleeper_.Take(), pacing);
   EXPECT_EQ(ReadAll(folder_ / "b.jpg"), "content of b.jpg");
+}
+
+TEST_F(RestoreControllerTest, TheRampRunsOverTheFilesRealSize) {
+  // Sizes beyond 32 bits too: the window shows the file's size, not the steps.
+  const int64_t size = int64_t{6} << 30;
+  controller_->StartRestore({File(u"big.iso", size)});
+  const std::vector<std::string> events = Finish();
+  auto has = [&](const std::string& e) {
+    return std::find(events.begin(), events.end(), e) != events.end();
+  };
+  EXPECT_TRUE(has("ramp big.iso 0/6442450944"));
+  EXPECT_TRUE(has("ramp big.iso 3221225472/6442450944"));
+  EXPECT_TRUE(has("ramp big.iso 6442450944/6442450944"));
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("ramp ", 0) == 0; }),
+            101);
 }
 
 TEST_F(RestoreControllerTest, NamesNeverChooseAPathNorReplaceAFile) {
@@ -248,7 +266,8 @@ TEST_F(RestoreControllerTest, AnEmptyFileIsRestoredAsAnEmptyFile) {
   { std::ofstream(folder_ / "e.txt") << "keep me"; }
   controller_->StartRestore({File(u"e.txt", 0)});
   std::vector<std::string> expected{"restore-started"};
-  std::vector<std::string> one = WrittenFile("e.txt");
+  // Its ramp is one byte: nothing to show until it is done.
+  std::vector<std::string> one = WrittenFile("e.txt", 1);
   expected.insert(expected.end(), one.begin(), one.end());
   expected.push_back("restore-finished");
   EXPECT_EQ(Finish(), expected);

@@ -91,7 +91,7 @@ TEST_F(RestoreProgressDialogTest, ItIsMadeOnceHiddenAndRegisteredAsTheRestoreObs
 TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
   struct Case {
     const char16_t* name;
-    uint32_t total, done;
+    uint64_t total, done;
     int bar;
     base::string16 label;
   } cases[] = {
@@ -104,6 +104,9 @@ TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
       {u"a.txt", 100, 29, 29,
        base::string16(u"正在恢复a.txt,总大小") + FormatFileSize(100) + u",已恢复29%"},
       {u"a.txt", 100, 100, 100, u"文件a.txt恢复成功"},
+      // Sizes beyond 32 bits.
+      {u"a.iso", uint64_t{6} << 30, uint64_t{3} << 30, 50,
+       base::string16(u"正在恢复a.iso,总大小") + FormatFileSize(int64_t{6} << 30) + u",已恢复50%"},
       {u"a.txt", 100, 150, 150, u"文件a.txt恢复成功"},
       {u"123456789012345678", 100, 100, 100, u"文件123456789012345678恢复成功"},
       {u"1234567890123456789", 100, 100, 100, u"文件123456789012345678...恢复成功"},

@@ -121,7 +121,7 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
   EXPECT_EQ(Find(u"BottomStatus")->GetText(),
             Count(u"已勾选：6个,合计%d个", n));
 
-  // The restore window shows the first file half done; a second restore is
+  // The restore window shows the first file (19 bytes) half done; a second restore is
   // refused until the first has ended.
   sleeper_.HoldAt(RestoreController::kProgressStepWait, 51);
   driver().Click(u"btnRestoreFiles");
@@ -132,8 +132,8 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
   ASSERT_TRUE(uibase::IsWindowVisible(dialog->GetHWND()));
   uibase::test::UiDriver restore(dialog->GetPaintManager());
   EXPECT_EQ(restore.Find(u"mainTitle")->GetText(), u"正在恢复中...");
-  EXPECT_EQ(restore.Find(u"labFileName")->GetText(), u"正在恢复tiny.txt,总大小100B,已恢复49%");
-  EXPECT_EQ(restore.FindAs<uibase::CProgressUI>(u"restoreProgress", u"Progress")->GetValue(), 49);
+  EXPECT_EQ(restore.Find(u"labFileName")->GetText(), u"正在恢复tiny.txt,总大小19B,已恢复47%");
+  EXPECT_EQ(restore.FindAs<uibase::CProgressUI>(u"restoreProgress", u"Progress")->GetValue(), 47);
   Shot("main_window_restore_progress", dialog->GetHWND());
   EXPECT_EQ(AnswerBoxes([&] { driver().Click(u"btnRestoreFiles"); }),
             RestoreProgressDialog::kRestoreBusyText);
