@@ -9,6 +9,7 @@
 #include "base/timer/timer.h"
 #include "dui/BaseWidget.h"
 #include "dui/DisplayEventCbk.h"
+#include "dui/ExtensionIconCache.h"
 #include "dui/KUIMulStatusTree.h"
 #include "dui/SearchEditNotify.h"
 #include "dui/ThumbLoadThreadDelegate.h"
@@ -142,6 +143,8 @@ class WizardModeResultWidget : public BaseWidget,
   void AddListRow(RecoverFileInfo* file);
   void AddThumbTile(RecoverFileInfo* file);
   void ClearViews();
+  // The rows of the list's page, also while the thumbnails are shown.
+  int32_t PageRows();
   void StartTimers();
   bool IsDeepScan() const;
   AbstractRecoverController* Controller() const;
@@ -221,11 +224,13 @@ class WizardModeResultWidget : public BaseWidget,
   int32_t listLoadedCount_ = 0;
   int32_t thumbLoadedCount_ = 0;
   int32_t shownTicked_ = 0;
+  int32_t lastPageRows_ = 0;
   // Counts changes of ticks; each view was last brought in line at one.
   uint64_t tickGeneration_ = 1;
   uint64_t listSyncedAt_ = 0;
   uint64_t thumbSyncedAt_ = 0;
   ThumbLoadThreadDelegate thumbDelegate_;
+  ExtensionIconCache rowIcons_;
   bool timersStarted_ = false;
   // Set after a drain moved files; the drain timer stops itself once the
   // queue is empty after the scan's end.
