@@ -185,7 +185,7 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     auto ui = uiRunner_;
     textThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui] {
       ByteBuffer data;
-      base::string16 text = ReadPreviewContent(file, kMaxWorkerBytes, &data)
+      base::string16 text = ReadPreviewRange(file, 0, kMaxTextBytes, &data)
                                 ? TextFromData(data.Data(), data.Size())
                                 : base::string16(kErrorText);
       if (!ui) return;
@@ -197,7 +197,7 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     return;
   }
   ByteBuffer data;
-  if (!ReadPreviewContent(file_, kMaxUiThreadBytes, &data)) {
+  if (!ReadPreviewRange(file_, 0, kMaxTextBytes, &data)) {
     SetTextContent(kErrorText);
     return;
   }

@@ -33,13 +33,14 @@ class FileInfoPreviewDialog : public WindowBase {
  public:
   // Pictures and texts up to this data size are read on the UI thread.
   static constexpr int64_t kMaxUiThreadBytes = 0x1FFFFF;
-  // Larger files are not read for a text at all.
-  static constexpr int64_t kMaxWorkerBytes = 64 * 1024 * 1024;
+  // A text is read only as far as its shown characters can reach.
+  static constexpr uint64_t kMaxTextBytes = 64 * 1024;
   // The dump shows the contents a page at a time; no more than a page is
   // read at once.
   static constexpr uint32_t kHexPageBytes = 16 * 1024;
-  // The text page shows at most this many characters.
-  static constexpr size_t kMaxTextChars = 16 * 1024;
+  // The text page shows at most this many characters (each made of at
+  // most four bytes).
+  static constexpr size_t kMaxTextChars = kMaxTextBytes / 4;
   static constexpr const char16_t* kErrorText = u"程序遇到错误,数据无法正常显示";
   static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
 

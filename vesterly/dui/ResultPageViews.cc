@@ -3,6 +3,7 @@
 
 #include "dui/WizardModeResultWidget.h"
 
+#include "base/strings/utf_string_conversions.h"
 #include "common/file_display_format.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/DisplayListUI.h"
@@ -21,6 +22,7 @@
 #include "uibase/dialog_builder.h"
 #include "uibase/label.h"
 #include "uibase/option.h"
+#include "uibase/skin_resources.h"
 #include "uibase/tab_layout.h"
 
 namespace ui {
@@ -143,11 +145,20 @@ void WizardModeResultWidget::AddFileToView(int32_t viewKind, RecoverFileInfo* fi
     AddThumbTile(file);
 }
 
+uibase::CControlUI* WizardModeResultWidget::BuildItem(const char* file, std::string* layout) {
+  // Each layout is read from the skin once; rows and tiles are built often.
+  if (layout->empty() && !uibase::SkinResources::Read(std::string(file), layout))
+    layout->clear();
+  uibase::CDialogBuilder builder;
+  if (layout->empty())
+    return builder.Create(base::UTF8ToUTF16(file), nullptr, owner_, paintManager_);
+  return builder.CreateFromString(*layout, owner_, paintManager_, nullptr, file);
+}
+
 void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
   if (!listFile_)
     return;
-  uibase::CDialogBuilder builder;
-  uibase::CControlUI* row = builder.Create(u"ListViewItem.xml", nullptr, owner_, paintManager_);
+  uibase::CControlUI* row = BuildItem("ListViewItem.xml", &rowLayout_);
   if (!row)
     return;
   listFile_->Add(row);
@@ -174,8 +185,7 @@ void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
 void WizardModeResultWidget::AddThumbTile(RecoverFileInfo* file) {
   if (!fileThumbTile_)
     return;
-  uibase::CDialogBuilder builder;
-  uibase::CControlUI* tile = builder.Create(u"ThumbViewItem.xml", nullptr, owner_, paintManager_);
+  uibase::CControlUI* tile = BuildItem("ThumbViewItem.xml", &tileLayout_);
   if (!tile)
     return;
   fileThumbTile_->Add(tile);

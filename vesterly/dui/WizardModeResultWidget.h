@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/strings/string16.h"
@@ -140,6 +141,8 @@ class WizardModeResultWidget : public BaseWidget,
   void ApplyViewMode();
   void AddFileToTrees(RecoverFileInfo* file);
   void AddFileToView(int32_t viewKind, RecoverFileInfo* file);
+  // A row or tile from the item layout |file|, kept in |layout| once read.
+  uibase::CControlUI* BuildItem(const char* file, std::string* layout);
   void AddListRow(RecoverFileInfo* file);
   void AddThumbTile(RecoverFileInfo* file);
   void ClearViews();
@@ -231,6 +234,8 @@ class WizardModeResultWidget : public BaseWidget,
   uint64_t thumbSyncedAt_ = 0;
   ThumbLoadThreadDelegate thumbDelegate_;
   ExtensionIconCache rowIcons_;
+  std::string rowLayout_;
+  std::string tileLayout_;
   bool timersStarted_ = false;
   // Set after a drain moved files; the drain timer stops itself once the
   // queue is empty after the scan's end.
