@@ -106,6 +106,11 @@ TEST_F(ResultPageTest, ThePageOfTheListAndMoreTilesNearTheEnd) {
     EXPECT_EQ(tiles_->GetCount(), s.tiles) << s.pos;
   }
   EXPECT_EQ(page_->list_loaded(), 2 * rows) << "each view keeps its own count";
+  // A glide loads as soon as one of its steps comes near the end.
+  page_->OnScrollStep(1, 1700, 2000, 12);
+  EXPECT_EQ(tiles_->GetCount(), 36);
+  page_->OnScrollStep(1, 1000, 2000, 12);
+  EXPECT_EQ(tiles_->GetCount(), 36);
 }
 
 TEST_F(ResultPageTest, RowAndTileTexts) {
