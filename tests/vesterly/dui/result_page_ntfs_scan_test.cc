@@ -285,6 +285,14 @@ TEST_F(ResultPageNtfsScanTest, TicksSurviveFiltersSearchesAndViewSwitches) {
     usleep(1000);
   }
   EXPECT_EQ(tinyCell->preview_text(), u"small resident text");
+  for (int i = 0; i < 2000 && page_->thumb_delegate()->pending_tasks() > 0; ++i) {
+    env_.RunUntilIdle();
+    usleep(1000);
+  }
+  usleep(20000);
+  env_.RunUntilIdle();
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：2个,合计12个");
+  EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_ntfs_thumbnails.png")));
 
   // Select all under the docs folder ticks its two files and keeps the others.
   Click(u"TreePath", Path(page_->tree(1), {u"D:", u"docs"}));
