@@ -44,10 +44,26 @@ long PeakMiB() {
 struct Stats {
   std::vector<double> samples;
   void Add(double ms) { samples.push_back(ms); }
-  void Print(const char* what) {
-    std::sort(samples.begin(), samples.end());
-    printf("%-34s n=%zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, samples.size(),
-           samples[samples.size() / 2], samples[samples.size() * 99 / 100], samples.back());
+  // |budget_ms|: also counts the samples above it, and where the first fell.
+  void Print(const char* what, double budget_ms) {
+    if (samples.empty()) {
+      printf("%-34s n=0\n", what);
+      return;
+    }
+    std::vector<double> sorted = samples;
+    std::sort(sorted.begin(), sorted.end());
+    size_t over = 0, first = 0;
+    for (size_t i = samples.size(); i-- > 0;)
+      if (samples[i] > budget_ms) {
+        ++over;
+        first = i;
+      }
+    printf("%-34s n=%zu  median %.3f ms  p99 %.3f ms  max %.3f ms  over %.0f ms: %zu", what,
+           sorted.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
+           sorted.back(), budget_ms, over);
+    if (over)
+      printf(" (first at #%zu)", first);
+    printf("\n");
   }
 };
 
@@ -114,8 +130,8 @@ int main(int argc, char** argv) {
       refresh.Add(Time([&] { page->OnRefreshTimer(); env.RunUntilIdle(); }));
   }
   page->OnScanFinished();
-  drain.Print("drain tick (1000 files)");
-  refresh.Print("refresh tick (page of the list)");
+  drain.Print("drain tick (1000 files)", 50);
+  refresh.Print("refresh tick (page of the list)", 50);
   printf("type tree root: %s\n",
          base::UTF16ToUTF8(page->tree(0)->GetItemText(page->tree_model()->TypeRoot())).c_str());
 
@@ -134,13 +150,15 @@ int main(int argc, char** argv) {
     toThumbs.Add(Time([&] { page->OnShowThumbnails(); env.RunUntilIdle(); }));
     toList.Add(Time([&] { page->OnShowList(); env.RunUntilIdle(); }));
   }
-  scroll.Print("list page down (with loading)");
-  toThumbs.Print("switch to thumbnails");
-  toList.Print("switch to list");
+  scroll.Print("list page down (with loading)", 16);
+  toThumbs.Print("switch to thumbnails", 16);
+  toList.Print("switch to list", 16);
   printf("rows %d, tiles loaded %d\n", page->list_loaded(), page->thumb_loaded());
   double selectAll = Time([&] { page->SetSelectAll(true); });
   printf("select all of %d files: %.1f ms\n", files, selectAll);
   printf("peak memory: %ld MiB\n", PeakMiB());
+  // The thumbnail worker reads the found files, which go before the window.
+  page->thumb_delegate()->Stop();
   uibase::DestroyWindow(host.GetHWND());
   return 0;
 }

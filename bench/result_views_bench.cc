@@ -88,7 +88,7 @@ void BenchTrees(int files) {
   start = Clock::now();
   for (int i = 0; i < 1000; ++i)
     folders.SetCheckState(leaf, i % 2 ? 3 : 1);
-  printf("trees: ticking one leaf folder: %.2f us\n", Ms(Clock::now() - start));
+  printf("trees: ticking one leaf folder 1000 times: %.3f ms\n", Ms(Clock::now() - start));
 }
 
 class ListWindow : public uibase::WindowImplBase {

@@ -1,29 +1,29 @@
 #include "uibase/option.h"
 
+#include "uibase/container.h"
 #include "uibase/paint_manager.h"
 
 namespace uibase {
 
 namespace {
 
-struct GroupSearch {
-  base::string16 group;
-  COptionUI* except;
-  std::vector<COptionUI*> found;
-};
-
-CControlUI* CollectGroup(CControlUI* c, void* data) {
-  auto* search = static_cast<GroupSearch*>(data);
-  if (auto* option = static_cast<COptionUI*>(c->GetInterface(u"Option"))) {
-    if (option != search->except && option->GetGroup() == search->group)
-      search->found.push_back(option);
+// Whether |control| lies in the tree of |manager| (a control taken out of
+// its container keeps its parent pointer, so each step is checked).
+bool InTree(CControlUI* control, CPaintManagerUI* manager) {
+  CControlUI* root = manager->GetRoot();
+  while (control && control != root) {
+    CControlUI* parent = control->GetParent();
+    auto* box = parent ? static_cast<CContainerUI*>(parent->GetInterface(u"Container")) : nullptr;
+    if (!box || box->CContainerUI::GetItemIndex(control) < 0)
+      return false;
+    control = parent;
   }
-  return nullptr;
+  return control && control == root;
 }
 
 }  // namespace
 
-COptionUI::~COptionUI() = default;
+COptionUI::~COptionUI() { LeaveGroup(); }
 
 const char16_t* COptionUI::GetClass() const { return u"OptionUI"; }
 void* COptionUI::GetInterface(const base::string16& name) {
@@ -32,7 +32,31 @@ void* COptionUI::GetInterface(const base::string16& name) {
   return CButtonUI::GetInterface(name);
 }
 
-void COptionUI::SetGroup(const base::string16& group) { m_sGroupName = group; }
+void COptionUI::SetGroup(const base::string16& group) {
+  LeaveGroup();
+  m_sGroupName = group;
+  JoinGroup();
+}
+
+void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+  if (manager != m_pGroupManager)
+    LeaveGroup();
+  CButtonUI::SetManager(manager, parent, init);
+  JoinGroup();
+}
+
+void COptionUI::JoinGroup() {
+  if (m_sGroupName.empty() || !m_pManager || m_pGroupManager == m_pManager)
+    return;
+  m_pManager->AddOptionGroup(m_sGroupName, this);
+  m_pGroupManager = m_pManager;
+}
+
+void COptionUI::LeaveGroup() {
+  if (m_pGroupManager)
+    m_pGroupManager->RemoveOptionGroup(m_sGroupName, this);
+  m_pGroupManager = nullptr;
+}
 
 bool COptionUI::Activate() {
   if (!CButtonUI::Activate())  // "click" first
@@ -49,10 +73,12 @@ void COptionUI::Selected(bool selected, bool trigger_event) {
     return;
   m_bSelected = selected;
   if (selected && !m_sGroupName.empty() && m_pManager && m_pManager->GetRoot()) {
-    GroupSearch search{m_sGroupName, this, {}};
-    m_pManager->GetRoot()->FindControl(CollectGroup, &search, UIFIND_ALL);
-    for (COptionUI* other : search.found)
-      other->Selected(false, trigger_event);
+    // The other options of the group in this window's tree.
+    for (CControlUI* member : m_pManager->GetOptionGroup(m_sGroupName)) {
+      auto* other = static_cast<COptionUI*>(member);
+      if (other != this && other->m_pManager == m_pManager && InTree(other, m_pManager))
+        other->Selected(false, trigger_event);
+    }
   }
   if (trigger_event && m_pManager)
     m_pManager->SendNotify(this, u"selectchanged", selected ? 1 : 0);

@@ -22,6 +22,7 @@ class COptionUI : public CButtonUI {
   void SetSelectedImage(const base::string16& image);
   void SetSelectedTextColor(DWORD color);
   bool SetAttribute(const base::string16& name, const base::string16& value) override;
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void PaintBkColor(HDC hdc) override;
   void PaintStatusImage(HDC hdc) override;
 
@@ -34,6 +35,14 @@ class COptionUI : public CButtonUI {
   base::string16 m_sSelectedPushedImage;
   DWORD m_dwSelectedTextColor = 0;
   DWORD m_dwSelectedBkColor = 0;
+
+ private:
+  // Registers with the manager's list of its group, or leaves it.
+  void JoinGroup();
+  void LeaveGroup();
+  // The manager whose group list holds this option (controls never outlive
+  // their manager).
+  CPaintManagerUI* m_pGroupManager = nullptr;
 };
 
 // An option without a group that toggles: a tick box.

@@ -93,6 +93,26 @@ CPaintManagerUI::~CPaintManagerUI() {
   delete root;
 }
 
+void CPaintManagerUI::AddOptionGroup(const base::string16& group, CControlUI* option) {
+  std::vector<CControlUI*>& members = m_optionGroups[group];
+  if (std::find(members.begin(), members.end(), option) == members.end())
+    members.push_back(option);
+}
+
+void CPaintManagerUI::RemoveOptionGroup(const base::string16& group, CControlUI* option) {
+  auto it = m_optionGroups.find(group);
+  if (it == m_optionGroups.end())
+    return;
+  it->second.erase(std::remove(it->second.begin(), it->second.end(), option), it->second.end());
+  if (it->second.empty())
+    m_optionGroups.erase(it);
+}
+
+std::vector<CControlUI*> CPaintManagerUI::GetOptionGroup(const base::string16& group) const {
+  auto it = m_optionGroups.find(group);
+  return it != m_optionGroups.end() ? it->second : std::vector<CControlUI*>();
+}
+
 void CPaintManagerUI::SetInstance(void* instance) { globals().instance = instance; }
 void* CPaintManagerUI::GetInstance() { return globals().instance; }
 void CPaintManagerUI::SetResourceType(int type) { globals().resource_type = type; }

@@ -134,6 +134,13 @@ class CPaintManagerUI {
   bool RemoveNotifier(INotifyUI* notifier);
   bool AddMessageFilter(IMessageFilterUI* filter);
   bool RemoveMessageFilter(IMessageFilterUI* filter);
+  // Options of a group register here (COptionUI), so that selecting one
+  // need not search the tree for the others. The list may hold options that
+  // are not (or no longer) in the tree.
+  void AddOptionGroup(const base::string16& group, CControlUI* option);
+  void RemoveOptionGroup(const base::string16& group, CControlUI* option);
+  std::vector<CControlUI*> GetOptionGroup(const base::string16& group) const;
+
   // Deletes |control| once the current event has been handled.
   void AddDelayedCleanup(CControlUI* control);
   bool IsDispatching() const { return m_nDispatchDepth > 0; }
@@ -186,6 +193,7 @@ class CPaintManagerUI {
   std::vector<INotifyUI*> m_notifiers;
   std::vector<IMessageFilterUI*> m_filters;
   std::vector<CControlUI*> m_delayedCleanup;
+  std::map<base::string16, std::vector<CControlUI*>> m_optionGroups;
   std::unique_ptr<ToolTipWindow> m_toolTip;
   CControlUI* m_pToolTipControl = nullptr;
   std::shared_ptr<bool> m_alive;

@@ -2,6 +2,7 @@
 
 #include "base/message_loop/message_loop.h"
 #include "tests/uibase/ui_test_window.h"
+#include "uibase/container.h"
 #include "uibase/edit.h"
 #include "uibase/list.h"
 #include "uibase/option.h"
@@ -123,6 +124,39 @@ TEST_F(WindowInputTest, OptionsSendClickBeforeTheStateChangesAndExcludeTheirGrou
   TakeNotes();
   chk->Selected(true, false);
   EXPECT_TRUE(TakeNotes().empty());
+}
+
+// A group holds the options of the window's tree: one added later joins it,
+// one taken out or deleted leaves it, and another window's are apart.
+TEST_F(WindowInputTest, AGroupIsTheOptionsInTheWindowsTree) {
+  auto* o1 = driver_->FindAs<COptionUI>(u"o1", u"Option");
+  auto* row = static_cast<CContainerUI*>(o1->GetParent()->GetInterface(u"Container"));
+  ASSERT_NE(row, nullptr);
+  auto* added = new COptionUI;
+  added->SetGroup(u"g");
+  row->Add(added);
+  o1->Selected(true);
+  added->Selected(true);
+  EXPECT_FALSE(o1->IsSelected()) << "an option added later belongs to the group";
+
+  // Taken out of the tree (not deleted) it is no longer unselected by the others.
+  row->Remove(added, true);
+  o1->Selected(true);
+  EXPECT_TRUE(added->IsSelected());
+  delete added;
+  auto* o2 = driver_->FindAs<COptionUI>(u"o2", u"Option");
+  o2->Selected(true);
+  EXPECT_FALSE(o1->IsSelected()) << "a deleted option has left the group";
+
+  // The same group name in another window is another group.
+  auto* other = new test::TestWindow(u"Test.xml");
+  other->Create(nullptr, u"Other", WS_POPUP, 0, 0, 0, 400, 300);
+  auto* far = static_cast<COptionUI*>(
+      other->GetPaintManager()->FindControl(u"o1")->GetInterface(u"Option"));
+  far->Selected(true);
+  EXPECT_TRUE(o2->IsSelected());
+  DestroyWindow(other->GetHWND());
+  delete other;
 }
 
 TEST_F(WindowInputTest, EnterAndEscapeGoToTheDefaultKeyHandlerAndEscapeIsConsumed) {

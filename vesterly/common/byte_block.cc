@@ -227,12 +227,12 @@ uint32_t ByteBlock::ParseHex(const char16_t* text, bool raw) {
 }
 
 void ByteBlock::FormatHexDump(base::string16* offsets, base::string16* hex,
-                              base::string16* text) const {
+                              base::string16* text, uint64_t base_offset) const {
   const uint8_t* data = Data();
   for (uint32_t row = 0; row < length_; row += 16) {
     const uint32_t count = std::min<uint32_t>(16, length_ - row);
     if (offsets) {
-      AppendOffset(offsets, row);
+      AppendOffset(offsets, base_offset + row);
       offsets->push_back(u'\n');
     }
     if (hex) {

@@ -70,9 +70,10 @@ class ByteBlock {
   // Appends the 16-byte-a-row dump in three columns: offsets ("%08llX  \n"),
   // hexadecimal (" XX" per byte, 52 characters a full row with its line
   // break) and text (printable bytes or '.', a blank before the ninth byte,
-  // no line breaks). Nothing for a length of 0.
+  // no line breaks). The offsets count from |base_offset|. Nothing for a
+  // length of 0.
   void FormatHexDump(base::string16* offsets, base::string16* hex,
-                     base::string16* text) const;
+                     base::string16* text, uint64_t base_offset = 0) const;
   // Appends the dump as one text with |per_row| bytes a row (nothing for 0).
   void FormatHexDumpText(base::string16* out, uint64_t base_offset,
                          uint32_t per_row) const;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/message_loop/message_loop.h"
+#include "base/strings/string_number_conversions.h"
 #include "base/strings/stringprintf.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/thread.h"
@@ -15,6 +16,7 @@
 #include "dui/PreviewThumbBar.h"
 #include "model/FileExtensionManager.h"
 #include "model/RecoverFileInfo.h"
+#include "uibase/container.h"
 #include "uibase/fit_text.h"
 #include "uibase/option.h"
 #include "uibase/paint_manager.h"
@@ -125,6 +127,12 @@ void FileInfoPreviewDialog::BindControlEvents() {
   BindClick(u"btnClose", [this](uibase::TNotifyUI&) { Close(0); });
   BindClick(u"btnClose2", [this](uibase::TNotifyUI&) { Close(0); });
   BindClick(u"viewBinary", [this](uibase::TNotifyUI&) { OnBtnViewBinary(); });
+  BindClick(u"btnPrevPage", [this](uibase::TNotifyUI&) {
+    if (hexPage_ > 0) ShowHexPage(hexPage_ - 1);
+  });
+  BindClick(u"btnNextPage", [this](uibase::TNotifyUI&) {
+    if (hexPage_ + 1 < HexPageCount(file_)) ShowHexPage(hexPage_ + 1);
+  });
 }
 
 base::string16 FileInfoPreviewDialog::TitleText(const RecoverFileInfo& file) {
@@ -155,16 +163,7 @@ void FileInfoPreviewDialog::UpdateImageContent() {
 }
 
 base::string16 FileInfoPreviewDialog::TextFromData(const uint8_t* data, size_t size) {
-  if (!data) return base::string16();
-  const size_t end = std::find(data, data + size, 0) - data;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), end);
-  base::string16 text = base::UTF8ToUTF16(bytes);
-  if (text.find(u'\uFFFD') != base::string16::npos) {
-    text.clear();
-    for (char byte : bytes) text.push_back(static_cast<uint8_t>(byte));
-  }
-  if (text.size() > kMaxTextChars) text.resize(kMaxTextChars);
-  return text;
+  return PreviewText(data, size, kMaxTextChars, true);
 }
 
 void FileInfoPreviewDialog::SetTextContent(const base::string16& text) {
@@ -186,7 +185,7 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     auto ui = uiRunner_;
     textThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui] {
       ByteBuffer data;
-      base::string16 text = ReadPreviewContent(file, kMaxWorkerBytes, &data)
+      base::string16 text = ReadPreviewRange(file, 0, kMaxTextBytes, &data)
                                 ? TextFromData(data.Data(), data.Size())
                                 : base::string16(kErrorText);
       if (!ui) return;
@@ -198,7 +197,7 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     return;
   }
   ByteBuffer data;
-  if (!ReadPreviewContent(file_, kMaxUiThreadBytes, &data)) {
+  if (!ReadPreviewRange(file_, 0, kMaxTextBytes, &data)) {
     SetTextContent(kErrorText);
     return;
   }
@@ -206,14 +205,16 @@ void FileInfoPreviewDialog::UpdateTextContent() {
   if (!text.empty()) SetTextContent(text);
 }
 
-FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file) {
+FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file,
+                                                                    uint64_t page) {
   HexTexts out;
   ByteBuffer data;
-  if (file && ReadPreviewHead(file, kMaxDumpBytes, &data)) {
-    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(data.Size(), kMaxDumpBytes));
+  const uint64_t from = page * kHexPageBytes;
+  if (file && ReadPreviewRange(file, from, kHexPageBytes, &data)) {
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(data.Size(), kHexPageBytes));
     ByteBlock block(data.Data(), count, false);
     base::string16 text;
-    block.FormatHexDump(&out.offsets, &out.hex, &text);
+    block.FormatHexDump(&out.offsets, &out.hex, &text, from);
     out.text = SplitRows(text, 17);
     return out;
   }
@@ -224,9 +225,30 @@ FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const Recove
   return out;
 }
 
-void FileInfoPreviewDialog::OnBtnViewBinary() {
+uint64_t FileInfoPreviewDialog::HexPageCount(const RecoverFileInfo* file) {
+  if (!file || file->dataSize <= 0) return 1;
+  return (static_cast<uint64_t>(file->dataSize) + kHexPageBytes - 1) / kHexPageBytes;
+}
+
+base::string16 FileInfoPreviewDialog::HexPageText(uint64_t page, uint64_t count) {
+  return u"第 " + base::NumberToString16(page + 1) + u"/" + base::NumberToString16(count) +
+         u" 页";
+}
+
+void FileInfoPreviewDialog::OnBtnViewBinary() { ShowHexPage(0); }
+
+void FileInfoPreviewDialog::UpdateHexPageControls() {
+  const uint64_t count = HexPageCount(file_);
+  if (uibase::CControlUI* c = Find(u"labHexPage")) c->SetText(HexPageText(hexPage_, count));
+  if (uibase::CControlUI* c = Find(u"btnPrevPage")) c->SetEnabled(hexPage_ > 0);
+  if (uibase::CControlUI* c = Find(u"btnNextPage")) c->SetEnabled(hexPage_ + 1 < count);
+}
+
+void FileInfoPreviewDialog::ShowHexPage(uint64_t page) {
+  hexPage_ = std::min(page, HexPageCount(file_) - 1);
   if (tabView_) tabView_->SelectItem(kTabBinary);
   SetEncodingOptions(false);
+  UpdateHexPageControls();
   if (uibase::CControlUI* c = Find(u"layoutInit")) c->SetVisible(true);
   if (uibase::CControlUI* c = Find(u"layoutCentent")) c->SetVisible(false);
   // An earlier dump is finished and joined; its reply no longer matches.
@@ -238,9 +260,10 @@ void FileInfoPreviewDialog::OnBtnViewBinary() {
   std::weak_ptr<FileInfoPreviewDialog*> self = self_;
   RecoverFileInfo* file = file_;
   auto ui = uiRunner_;
-  hexThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui, generation] {
+  const uint64_t shown = hexPage_;
+  hexThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui, generation, shown] {
     if (!file || !ui) return;
-    auto texts = std::make_shared<HexTexts>(MakeHexTexts(file));
+    auto texts = std::make_shared<HexTexts>(MakeHexTexts(file, shown));
     ui->PostTask(FROM_HERE, [self, texts, generation] {
       auto alive = self.lock();
       if (alive && *alive && (*alive)->hexGeneration_ == generation)
@@ -251,13 +274,17 @@ void FileInfoPreviewDialog::OnBtnViewBinary() {
 
 void FileInfoPreviewDialog::ShowBinaryContent(const HexTexts& texts) {
   if (uibase::CControlUI* c = Find(u"layoutInit")) c->SetVisible(false);
-  if (uibase::CControlUI* c = Find(u"layoutCentent")) c->SetVisible(true);
+  if (uibase::CControlUI* c = Find(u"layoutCentent")) {
+    c->SetVisible(true);
+    if (auto* box = static_cast<uibase::CContainerUI*>(c->GetInterface(u"Container")))
+      box->HomeUp();  // a new page starts at its top
+  }
   SetEncodingOptions(true);
+  // Each page replaces all three columns (an unreadable page has no text).
   const std::pair<const char16_t*, const base::string16*> parts[] = {
       {u"offset", &texts.offsets}, {u"binary", &texts.hex}, {u"txtData", &texts.text}};
   for (const auto& [name, text] : parts)
-    if (!text->empty())
-      if (uibase::CControlUI* c = Find(name)) c->SetText(*text);
+    if (uibase::CControlUI* c = Find(name)) c->SetText(*text);
   // The three columns sit side by side in one scrolling row as tall as the dump.
   uibase::CControlUI* rows = Find(u"hexRows");
   uibase::CControlUI* offsets = Find(u"offset");

@@ -33,12 +33,14 @@ class FileInfoPreviewDialog : public WindowBase {
  public:
   // Pictures and texts up to this data size are read on the UI thread.
   static constexpr int64_t kMaxUiThreadBytes = 0x1FFFFF;
-  // Larger files are not read for a text at all.
-  static constexpr int64_t kMaxWorkerBytes = 64 * 1024 * 1024;
-  // The dump reads and shows the first bytes only.
-  static constexpr uint32_t kMaxDumpBytes = 16 * 1024;
-  // The text page shows at most this many characters.
-  static constexpr size_t kMaxTextChars = 16 * 1024;
+  // A text is read only as far as its shown characters can reach.
+  static constexpr uint64_t kMaxTextBytes = 64 * 1024;
+  // The dump shows the contents a page at a time; no more than a page is
+  // read at once.
+  static constexpr uint32_t kHexPageBytes = 16 * 1024;
+  // The text page shows at most this many characters (each made of at
+  // most four bytes).
+  static constexpr size_t kMaxTextChars = kMaxTextBytes / 4;
   static constexpr const char16_t* kErrorText = u"程序遇到错误,数据无法正常显示";
   static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
 
@@ -57,15 +59,21 @@ class FileInfoPreviewDialog : public WindowBase {
   // "文件预览-name（size）", the name completed by the file's extension
   // field when it has none of its own.
   static base::string16 TitleText(const RecoverFileInfo& file);
-  // The text of a file's bytes: up to the first zero byte, cut to
-  // kMaxTextChars; UTF-8 when the bytes are valid UTF-8, else one
-  // character per byte.
+  // The text of a file's bytes (PreviewText), cut to kMaxTextChars.
   static base::string16 TextFromData(const uint8_t* data, size_t size);
-  // The dump of the first kMaxDumpBytes of the contents, or the zero
-  // placeholder when they cannot be read. Its text column is cut into rows.
-  static HexTexts MakeHexTexts(const RecoverFileInfo* file);
+  // The dump of page |page| (kHexPageBytes each) of the contents, or the
+  // zero placeholder when they cannot be read. Its text column is cut into
+  // rows.
+  static HexTexts MakeHexTexts(const RecoverFileInfo* file, uint64_t page = 0);
+  // The pages of the dump of |file| (at least one).
+  static uint64_t HexPageCount(const RecoverFileInfo* file);
+  // "第 1/3 页".
+  static base::string16 HexPageText(uint64_t page, uint64_t count);
 
   void OnBtnViewBinary();
+  // Shows the page before or after the one shown, when there is one.
+  void ShowHexPage(uint64_t page);
+  uint64_t hex_page() const { return hexPage_; }
   bool hex_thread_running() const;
   bool text_thread_running() const;
 
@@ -84,6 +92,7 @@ class FileInfoPreviewDialog : public WindowBase {
   void ShowBrokenImage();
   void SetTextContent(const base::string16& text);
   void ShowBinaryContent(const HexTexts& texts);
+  void UpdateHexPageControls();
   void SetEncodingOptions(bool enabled);
   void StopWorkers();
   uibase::CControlUI* Find(const char16_t* name);
@@ -93,6 +102,7 @@ class FileInfoPreviewDialog : public WindowBase {
   PreviewThumbBar* imageData_ = nullptr;
   std::unique_ptr<base::Thread> hexThread_;
   uint64_t hexGeneration_ = 0;  // the dump whose reply is awaited
+  uint64_t hexPage_ = 0;
   std::unique_ptr<base::Thread> textThread_;
   std::shared_ptr<base::SingleThreadTaskRunner> uiRunner_;
   // Replies hold a weak copy; it is reset when the window goes.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 
-#include "common/byte_block.h"
+#include "base/strings/utf_string_conversions.h"
 #include "common/byte_buffer.h"
 #include "model/RecoverFileInfo.h"
 
@@ -17,25 +18,66 @@ bool ReadPreviewContent(const RecoverFileInfo* file, int64_t limit, ByteBuffer* 
   }
 }
 
-bool ReadPreviewHead(const RecoverFileInfo* file, uint64_t count, ByteBuffer* out) {
+bool ReadPreviewRange(const RecoverFileInfo* file, uint64_t from, uint64_t count,
+                      ByteBuffer* out) {
   if (!file || !out || file->dataSize <= 0 || count == 0) return false;
   try {
-    return file->GetDataRange(0, count, out) && out->Size() > 0;
+    return file->GetDataRange(from, count, out) && out->Size() > 0;
   } catch (const std::exception&) {
     out->Clear();
     return false;
   }
 }
 
-base::string16 DumpTextColumn(const uint8_t* data, size_t size, size_t maxChars) {
-  // A row of 16 bytes gives 17 characters, so this many bytes are enough.
-  const size_t needed = (maxChars / 17 + 1) * 16;
-  const size_t count = std::min(size, needed);
+namespace {
+
+// The length of |bytes| without a UTF-8 sequence cut off at its end.
+size_t WithoutCutCharacter(const uint8_t* bytes, size_t size) {
+  size_t lead = size;
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    if ((bytes[size - back] & 0xC0) != 0x80) {
+      lead = size - back;
+      break;
+    }
+  }
+  if (lead == size) return size;
+  const uint8_t first = bytes[lead];
+  const size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return size - lead < needed ? lead : size;
+}
+
+}  // namespace
+
+base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero) {
+  base::string16 decoded;
+  if (!data) return decoded;
+  const size_t end = endAtZero ? std::find(data, data + size, 0) - data : size;
+  const std::string_view bytes(reinterpret_cast<const char*>(data),
+                               WithoutCutCharacter(data, end));
+  decoded = base::UTF8ToUTF16(bytes);
+  if (decoded.find(u'\uFFFD') != base::string16::npos) {
+    decoded.clear();
+    for (size_t i = 0; i < end; ++i) decoded.push_back(data[i]);
+  }
   base::string16 text;
-  if (!data || count == 0) return text;
-  ByteBlock block(data, static_cast<uint32_t>(count), false);
-  base::string16 offsets, hex;
-  block.FormatHexDump(&offsets, &hex, &text);
+  text.reserve(std::min(decoded.size(), maxChars));
+  for (size_t i = 0; i < decoded.size() && text.size() < maxChars; ++i) {
+    const char16_t c = decoded[i];
+    if (c == u'\r') {
+      if (i + 1 < decoded.size() && decoded[i + 1] == u'\n') ++i;
+      text.push_back(u'\n');
+    } else if (c == u'\n') {
+      text.push_back(c);
+    } else if (c == u'\t') {
+      text.append(u"    ");
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      text.push_back(u'.');
+    } else {
+      text.push_back(c);
+    }
+  }
   if (text.size() > maxChars) text.resize(maxChars);
+  // No half of a surrogate pair at the cut.
+  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.pop_back();
   return text;
 }

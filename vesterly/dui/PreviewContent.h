@@ -15,12 +15,18 @@ class RecoverFileInfo;
 // fails (an exception counts as a failure). Any thread.
 bool ReadPreviewContent(const RecoverFileInfo* file, int64_t limit, ByteBuffer* out);
 
-// Reads only the first |count| bytes of the stored contents of |file| (fewer
-// when it is shorter). False as ReadPreviewContent, whatever the file's size.
-bool ReadPreviewHead(const RecoverFileInfo* file, uint64_t count, ByteBuffer* out);
+// Reads only |count| bytes of the stored contents of |file| from the offset
+// |from| (fewer at its end). False as ReadPreviewContent, whatever the
+// file's size, and when |from| lies at or past the end.
+bool ReadPreviewRange(const RecoverFileInfo* file, uint64_t from, uint64_t count,
+                      ByteBuffer* out);
 
-// The text column of the hex dump of the first bytes of |data|, cut to
-// |maxChars| characters.
-base::string16 DumpTextColumn(const uint8_t* data, size_t size, size_t maxChars);
+// The text of a file's bytes as the previews show it: UTF-8 when the bytes
+// are UTF-8 (a last character cut off by the end of |data| is left out),
+// else one character per byte; CR LF and CR become line breaks, a tab four
+// blanks, other control characters dots; at most |maxChars| characters.
+// With |endAtZero| the text ends at the first zero byte, else a zero byte
+// is a dot too.
+base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero);
 
 #endif  // VESTERLY_DUI_PREVIEWCONTENT_H_

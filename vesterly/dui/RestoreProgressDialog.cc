@@ -1,5 +1,6 @@
 #include "dui/RestoreProgressDialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/files/file_util.h"
@@ -81,6 +82,9 @@ bool RestoreProgressDialog::StartRestore(uibase::HWND parent, std::vector<Recove
   }
   g_instance->running_ = true;
   g_instance->filesBegun_ = g_instance->filesRestored_ = 0;
+  // Files a stop leaves out count as not restored.
+  g_instance->filesTotal_ =
+      static_cast<int32_t>(files.size() - std::count(files.begin(), files.end(), nullptr));
   g_instance->controller_->StartRestore(std::move(files));
   return true;
 }
@@ -133,7 +137,7 @@ void RestoreProgressDialog::OnOpenFolder() {
 void RestoreProgressDialog::OnRestoreFileBegin() {
   if (!running_) {  // a run not started through StartRestore
     running_ = true;
-    filesBegun_ = filesRestored_ = 0;
+    filesTotal_ = filesBegun_ = filesRestored_ = 0;
   }
   ++filesBegun_;
   if (progress_) progress_->SetValue(0);
@@ -166,14 +170,14 @@ void RestoreProgressDialog::OnFileRestored(const base::string16&, int32_t result
   if (result == 0) ++filesRestored_;
 }
 
-base::string16 RestoreProgressDialog::FinishedText(int32_t begun, int32_t restored) {
-  if (restored >= begun) return kTitleFinished;
-  return base::StringPrintf(u"数据恢复完成,%d个文件恢复失败", begun - restored);
+base::string16 RestoreProgressDialog::FinishedText(int32_t total, int32_t restored) {
+  if (restored >= total) return kTitleFinished;
+  return base::StringPrintf(u"数据恢复完成,%d个文件恢复失败", total - restored);
 }
 
 void RestoreProgressDialog::OnRestoreFinished() {
   running_ = false;
-  const base::string16 text = FinishedText(filesBegun_, filesRestored_);
+  const base::string16 text = FinishedText(std::max(filesTotal_, filesBegun_), filesRestored_);
   SetTitle(text);
   if (fileLabel_) fileLabel_->SetText(text);
 }

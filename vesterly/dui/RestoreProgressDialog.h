@@ -49,13 +49,16 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   // A restore was started and has not finished yet.
   static bool IsRestoreRunning();
 
-  // Files begun and files written in the current (or last) run.
+  // Files handed to the current (or last) run, files begun and files
+  // written in it.
+  int32_t files_total() const { return filesTotal_; }
   int32_t files_begun() const { return filesBegun_; }
   int32_t files_restored() const { return filesRestored_; }
 
   // The label's text for a progress event (empty when nothing changes).
   static base::string16 ProgressText(const base::string16& name, uint64_t total, uint64_t done);
-  static base::string16 FinishedText(int32_t begun, int32_t restored);
+  // "数据恢复完成" when all |total| files were written, else how many were not.
+  static base::string16 FinishedText(int32_t total, int32_t restored);
 
  protected:
   RestoreProgressDialog(WindowBase* owner, AbstractRecoverController* controller);
@@ -81,6 +84,8 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   uibase::CLabelUI* fileLabel_ = nullptr;
   uibase::CProgressUI* progress_ = nullptr;
   bool running_ = false;
+  // 0 for a run not started through StartRestore: its begun files count.
+  int32_t filesTotal_ = 0;
   int32_t filesBegun_ = 0;
   int32_t filesRestored_ = 0;
 };

@@ -3,10 +3,12 @@
 
 #include "dui/WizardModeResultWidget.h"
 
+#include "base/strings/utf_string_conversions.h"
 #include "common/file_display_format.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/DisplayListUI.h"
 #include "dui/FoundFileQueue.h"
+#include "dui/IconBar.h"
 #include "dui/ResultFilter.h"
 #include "dui/ResultPaging.h"
 #include "dui/ResultTreeModel.h"
@@ -20,6 +22,7 @@
 #include "uibase/dialog_builder.h"
 #include "uibase/label.h"
 #include "uibase/option.h"
+#include "uibase/skin_resources.h"
 #include "uibase/tab_layout.h"
 
 namespace ui {
@@ -81,10 +84,19 @@ const std::vector<RecoverFileInfo*>& WizardModeResultWidget::ShownFiles() const 
   return filterActive_ ? store->GetSearchResults() : store->GetAllFiles();
 }
 
-void WizardModeResultWidget::OnRefreshTimer() {
+int32_t WizardModeResultWidget::PageRows() {
   const int32_t rows =
       listFile_ ? result_paging::RowsForHeight(listFile_->GetPos().bottom - listFile_->GetPos().top)
                 : 0;
+  // A hidden list (thumbnails shown) has an empty rectangle: the rows it
+  // showed last stand for the page.
+  if (rows > 0)
+    lastPageRows_ = rows;
+  return lastPageRows_ > 0 ? lastPageRows_ : result_paging::kTileLoad;
+}
+
+void WizardModeResultWidget::OnRefreshTimer() {
+  const int32_t rows = PageRows();
   const bool thumbs = optThumbView_ && optThumbView_->IsSelected();
   LoadMoreRows(thumbs ? kTileView : kListView, rows, 1);
   UpdateTickStatus();
@@ -120,7 +132,11 @@ void WizardModeResultWidget::OnScrollEnd(int32_t viewKind, int32_t pos, int32_t 
     LoadMoreRows(viewKind, count, 0);
 }
 
-void WizardModeResultWidget::OnScrollStep(int32_t, int32_t, int32_t, int32_t) {}
+void WizardModeResultWidget::OnScrollStep(int32_t viewKind, int32_t pos, int32_t range,
+                                          int32_t count) {
+  // Rows load as soon as a glide nears the end, not only when it stops.
+  OnScrollEnd(viewKind, pos, range, count);
+}
 
 void WizardModeResultWidget::AddFileToView(int32_t viewKind, RecoverFileInfo* file) {
   if (viewKind == kListView)
@@ -129,11 +145,20 @@ void WizardModeResultWidget::AddFileToView(int32_t viewKind, RecoverFileInfo* fi
     AddThumbTile(file);
 }
 
+uibase::CControlUI* WizardModeResultWidget::BuildItem(const char* file, std::string* layout) {
+  // Each layout is read from the skin once; rows and tiles are built often.
+  if (layout->empty() && !uibase::SkinResources::Read(std::string(file), layout))
+    layout->clear();
+  uibase::CDialogBuilder builder;
+  if (layout->empty())
+    return builder.Create(base::UTF8ToUTF16(file), nullptr, owner_, paintManager_);
+  return builder.CreateFromString(*layout, owner_, paintManager_, nullptr, file);
+}
+
 void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
   if (!listFile_)
     return;
-  uibase::CDialogBuilder builder;
-  uibase::CControlUI* row = builder.Create(u"ListViewItem.xml", nullptr, owner_, paintManager_);
+  uibase::CControlUI* row = BuildItem("ListViewItem.xml", &rowLayout_);
   if (!row)
     return;
   listFile_->Add(row);
@@ -148,6 +173,10 @@ void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
   setText(u"fileSize", FormatFileSize(file->dataSize));
   setText(u"filePath", file->fileFullPath.empty() ? u"#未知路径#" : file->fileFullPath);
   setText(u"fileLastModifyTime", FormatFileTime(file->changeTime));
+  if (uibase::CControlUI* c = pm->FindSubControlByName(row, u"icoFile")) {
+    if (auto* icon = static_cast<IconBar*>(c->GetInterface(u"IconBar")))
+      icon->SetIcon(rowIcons_.Get(file->fileExt));
+  }
   row->SetTag(reinterpret_cast<uibase::UINT_PTR>(file));
   if (uibase::CControlUI* preview = pm->FindSubControlByName(row, u"filePreview"))
     preview->SetToolTip(u"点击可以预览文件哦~");
@@ -156,8 +185,7 @@ void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
 void WizardModeResultWidget::AddThumbTile(RecoverFileInfo* file) {
   if (!fileThumbTile_)
     return;
-  uibase::CDialogBuilder builder;
-  uibase::CControlUI* tile = builder.Create(u"ThumbViewItem.xml", nullptr, owner_, paintManager_);
+  uibase::CControlUI* tile = BuildItem("ThumbViewItem.xml", &tileLayout_);
   if (!tile)
     return;
   fileThumbTile_->Add(tile);

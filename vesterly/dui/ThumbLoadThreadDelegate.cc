@@ -138,10 +138,10 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
     return reply;
   }
   if (category == 3) {
-    // 16 bytes give 17 characters of the column.
+    // A character takes at most four bytes.
     ByteBuffer data;
-    ReadPreviewHead(file, (kMaxPreviewChars / 17 + 1) * 16, &data);
-    reply.text = DumpTextColumn(data.Data(), data.Size(), kMaxPreviewChars);
+    ReadPreviewRange(file, 0, kMaxPreviewChars * 4, &data);
+    reply.text = PreviewText(data.Data(), data.Size(), kMaxPreviewChars, false);
     reply.kind = reply.text.empty() ? ThumbReply::kPicture : ThumbReply::kText;
     return reply;
   }

@@ -52,7 +52,7 @@ using ThumbReplyHandler = std::function<void(ThumbReply& reply)>;
 class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
  public:
   static constexpr base::TimeDelta kTaskPeriod = base::TimeDelta::FromMilliseconds(100);
-  // Longest text of a document thumbnail (characters of the dump's text column).
+  // Longest text of a document thumbnail (characters of its first bytes).
   static constexpr size_t kMaxPreviewChars = 260;
   // Pictures whose data size is larger are not decoded.
   static constexpr int64_t kMaxPictureBytes = 32 * 1024 * 1024;

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/strings/string16.h"
 #include "base/timer/timer.h"
 #include "dui/BaseWidget.h"
 #include "dui/DisplayEventCbk.h"
+#include "dui/ExtensionIconCache.h"
 #include "dui/KUIMulStatusTree.h"
 #include "dui/SearchEditNotify.h"
 #include "dui/ThumbLoadThreadDelegate.h"
@@ -139,9 +141,13 @@ class WizardModeResultWidget : public BaseWidget,
   void ApplyViewMode();
   void AddFileToTrees(RecoverFileInfo* file);
   void AddFileToView(int32_t viewKind, RecoverFileInfo* file);
+  // A row or tile from the item layout |file|, kept in |layout| once read.
+  uibase::CControlUI* BuildItem(const char* file, std::string* layout);
   void AddListRow(RecoverFileInfo* file);
   void AddThumbTile(RecoverFileInfo* file);
   void ClearViews();
+  // The rows of the list's page, also while the thumbnails are shown.
+  int32_t PageRows();
   void StartTimers();
   bool IsDeepScan() const;
   AbstractRecoverController* Controller() const;
@@ -221,11 +227,15 @@ class WizardModeResultWidget : public BaseWidget,
   int32_t listLoadedCount_ = 0;
   int32_t thumbLoadedCount_ = 0;
   int32_t shownTicked_ = 0;
+  int32_t lastPageRows_ = 0;
   // Counts changes of ticks; each view was last brought in line at one.
   uint64_t tickGeneration_ = 1;
   uint64_t listSyncedAt_ = 0;
   uint64_t thumbSyncedAt_ = 0;
   ThumbLoadThreadDelegate thumbDelegate_;
+  ExtensionIconCache rowIcons_;
+  std::string rowLayout_;
+  std::string tileLayout_;
   bool timersStarted_ = false;
   // Set after a drain moved files; the drain timer stops itself once the
   // queue is empty after the scan's end.

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/message_loop/message_loop.h"
 #include "common/file_display_format.h"
+#include "dui/PreviewContent.h"
 #include "dui/PreviewThumbBar.h"
 #include "tests/uibase/ui_test_window.h"
 #include "tests/vesterly/dui/preview_test_support.h"
@@ -94,6 +96,32 @@ TEST_F(FilePreviewDialogTest, TextEndsAtTheFirstZeroByteAndKeepsUtf8) {
             FileInfoPreviewDialog::kMaxTextChars);
 }
 
+TEST_F(FilePreviewDialogTest, TextKeepsItsLinesAndShowsControlBytesAsDots) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t max;
+    base::string16 text;
+  } cases[] = {
+      {"LF, CR LF and CR", "a\nb\r\nc\rd", 100, u"a\nb\nc\nd"},
+      {"a tab", "a\tb", 100, u"a    b"},
+      {"control bytes", "a\x01\x1B\x7F" "b", 100, u"a...b"},
+      {"C1 controls of a Latin text", "a\x85\xE9", 100, u"a.\u00E9"},
+      {"a character cut by the end", "ab\xE4\xB8", 100, u"ab"},
+      {"the limit", "abcdef", 4, u"abcd"},
+      {"a pair of surrogates at the limit", "a\xF0\x9F\x98\x80", 2, u"a"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PreviewText(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.max,
+                          true),
+              c.text)
+        << c.what;
+  // Thumbnails go on past a zero byte.
+  const uint8_t zero[] = {'a', 0, 'b'};
+  EXPECT_EQ(PreviewText(zero, 3, 100, true), u"a");
+  EXPECT_EQ(PreviewText(zero, 3, 100, false), u"a.b");
+}
+
 TEST_F(FilePreviewDialogTest, ThePageFollowsTheKindAndSizeOfTheFile) {
   std::vector<uint8_t> text(1000, 'q');
   std::vector<uint8_t> truncated_png = PngBytes(200, 120);
@@ -161,8 +189,8 @@ TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
   } cases[] = {
       {"small", stored_.Add(u"s.bin", CountingBytes(40)), 3,
        u" 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   "},
-      {"larger than the dump", stored_.Add(u"l.bin", CountingBytes(100000)),
-       FileInfoPreviewDialog::kMaxDumpBytes / 16,
+      {"larger than a page", stored_.Add(u"l.bin", CountingBytes(100000)),
+       FileInfoPreviewDialog::kHexPageBytes / 16,
        u" 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   "},
       {"unreadable", stored_.Add(u"u.bin", CountingBytes(40), false), 10,
        u"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
@@ -182,6 +210,52 @@ TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
     const base::string16 hex = TextOf(d.get(), u"binary");
     EXPECT_EQ(hex.substr(0, hex.find_first_of(u"\r\n")), c.first_hex_row) << c.what;
   }
+}
+
+TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
+  constexpr uint32_t kPage = FileInfoPreviewDialog::kHexPageBytes;
+  // Three pages, the last one short; the stored contents end inside the third.
+  RecoverFileInfo* file = stored_.Add(u"p.bin", CountingBytes(2 * kPage + 1000));
+  RecoverFileInfo short_file = *file;
+  short_file.dataSize = 4 * kPage;  // says more than was stored
+  auto d = Open(file);
+  UiDriver driver(d->GetPaintManager());
+  auto shown = [&](uint64_t page) {
+    RunUntil([&] { return driver.Find(u"layoutCentent")->IsVisible(); });
+    EXPECT_EQ(d->hex_page(), page);
+    EXPECT_EQ(TextOf(d.get(), u"labHexPage"), FileInfoPreviewDialog::HexPageText(page, 3));
+    EXPECT_EQ(driver.Find(u"btnPrevPage")->IsEnabled(), page > 0);
+    EXPECT_EQ(driver.Find(u"btnNextPage")->IsEnabled(), page < 2);
+  };
+  struct Step {
+    const char16_t* button;
+    uint64_t page;
+    const char16_t* first_offset;
+    size_t rows;
+  } steps[] = {
+      {u"viewBinary", 0, u"00000000", kPage / 16},
+      {u"btnNextPage", 1, u"00004000", kPage / 16},
+      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16},
+      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16},  // disabled at the last page
+      {u"btnPrevPage", 1, u"00004000", kPage / 16},
+      {u"viewBinary", 0, u"00000000", kPage / 16},  // starts over
+  };
+  for (const Step& s : steps) {
+    driver.Click(s.button);
+    shown(s.page);
+    const base::string16 offsets = TextOf(d.get(), u"offset");
+    EXPECT_EQ(offsets.substr(0, 8), s.first_offset);
+    EXPECT_EQ(static_cast<size_t>(std::count(offsets.begin(), offsets.end(), u'\n')), s.rows);
+    // Each page shows its own bytes: the counting bytes start at 0 on every page.
+    EXPECT_EQ(TextOf(d.get(), u"binary").substr(0, 12), u" 00 01 02 03");
+  }
+  EXPECT_EQ(FileInfoPreviewDialog::MakeHexTexts(file, 2).text.size(), (1000 / 16) * 19 + 8 + 2);
+
+  // A page past the stored contents shows the placeholder and no text.
+  EXPECT_EQ(FileInfoPreviewDialog::HexPageCount(&short_file), 4u);
+  FileInfoPreviewDialog::HexTexts past = FileInfoPreviewDialog::MakeHexTexts(&short_file, 3);
+  EXPECT_EQ(past.offsets.substr(0, 10), u"00000000\r\n");
+  EXPECT_TRUE(past.text.empty());
 }
 
 TEST_F(FilePreviewDialogTest, PressingTwiceLeavesOneWorkerAndLateRepliesAreDropped) {
@@ -208,12 +282,16 @@ TEST_F(FilePreviewDialogTest, Shots) {
   auto picture = Open(stored_.Add(u"海边日落.png", PngBytes(640, 400)));
   EXPECT_TRUE(UiDriver(picture->GetPaintManager())
                   .SavePng(preview_test::ShotPath("preview_picture.png")));
-  auto hex = Open(stored_.Add(u"notes.bin", CountingBytes(700)));
+  auto hex = Open(stored_.Add(u"notes.bin", CountingBytes(3 * FileInfoPreviewDialog::kHexPageBytes)));
   UiDriver driver(hex->GetPaintManager());
   driver.Click(u"viewBinary");
   RunUntil([&] { return driver.Find(u"layoutCentent")->IsVisible(); });
+  driver.Click(u"btnNextPage");
+  RunUntil([&] { return driver.Find(u"layoutCentent")->IsVisible(); });
   EXPECT_TRUE(driver.SavePng(preview_test::ShotPath("preview_hex.png")));
-  std::string text = "Tolvane 文本预览\n第二行: the quick brown fox jumps over the lazy dog.\n";
+  std::string text =
+      "Tolvane 文本预览\r\n第二行: the quick brown fox jumps over the lazy dog.\r\n\r\n"
+      "\tindented by a tab\x01 and a control byte\r\nlast line";
   auto txt = Open(stored_.Add(u"说明.txt", std::vector<uint8_t>(text.begin(), text.end())));
   EXPECT_TRUE(UiDriver(txt->GetPaintManager()).SavePng(preview_test::ShotPath("preview_text.png")));
 }

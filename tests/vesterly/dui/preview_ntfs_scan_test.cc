@@ -89,13 +89,13 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
       ThumbReply thumb = ThumbLoadThreadDelegate::Execute(ThumbTask{file, nullptr, 0});
       kinds[path.substr(3)] = thumb.kind;
       if (thumb.kind == ThumbReply::kText)
-        EXPECT_EQ(thumb.text, DumpTextColumn(original.data(), original.size(), 260));
+        EXPECT_EQ(thumb.text, PreviewText(original.data(), original.size(), 260, false));
 
       ui::FileInfoPreviewDialog::HexTexts dump = ui::FileInfoPreviewDialog::MakeHexTexts(file);
       base::string16 offsets, hex, text;
       ByteBlock(original.data(),
                 static_cast<uint32_t>(std::min<size_t>(original.size(),
-                                                       ui::FileInfoPreviewDialog::kMaxDumpBytes)),
+                                                       ui::FileInfoPreviewDialog::kHexPageBytes)),
                 false)
           .FormatHexDump(&offsets, &hex, &text);
       if (original.empty()) {
@@ -113,7 +113,7 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
     for (RecoverFileInfo* file : window.files)
       if (file->fileName == u"tiny.txt")
         tiny = ThumbLoadThreadDelegate::Execute(ThumbTask{file, nullptr, 0});
-    EXPECT_EQ(tiny.text, u"small re sident text");
+    EXPECT_EQ(tiny.text, u"small resident text");
     for (RecoverFileInfo* file : window.files) delete file;
   }
   unsetenv(plat::kMachineEnvironmentVariable);

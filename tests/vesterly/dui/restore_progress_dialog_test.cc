@@ -174,6 +174,9 @@ TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
   FinishRestore();
   EXPECT_FALSE(RestoreProgressDialog::IsRestoreRunning());
   EXPECT_LT(dialog_->files_begun(), 5);
+  // The files the stop left out are not counted as restored.
+  EXPECT_EQ(dialog_->files_total(), 5);
+  EXPECT_EQ(Title(), u"数据恢复完成,5个文件恢复失败");
 }
 
 TEST_F(RestoreProgressDialogTest, ASecondRestoreIsRefusedUntilTheFirstHasFinished) {

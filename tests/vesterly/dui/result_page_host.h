@@ -6,6 +6,7 @@
 
 #include "controller/RecoverController.h"
 #include "dui/DisplayListUI.h"
+#include "dui/IconBar.h"
 #include "dui/ScanParams.h"
 #include "dui/SearchEdit.h"
 #include "dui/ThumbBar.h"
@@ -57,6 +58,8 @@ class PageHostWindow : public WindowBase, public ResultPageHost {
       return new ThumbBar;
     if (cls == u"TreeViewLayout")
       return new TreeViewLayout;
+    if (cls == u"IconBar")
+      return new IconBar;
     return nullptr;
   }
   void InitWindow() override { page->InitWidget(); }

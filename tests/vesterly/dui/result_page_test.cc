@@ -1,7 +1,9 @@
 #include "dui/WizardModeResultWidget.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "controller/RecoverController.h"
 #include "dui/DisplayListUI.h"
 #include "dui/FoundFileQueue.h"
+#include "dui/IconBar.h"
 #include "dui/ResultTreeModel.h"
 #include "dui/ScanParams.h"
 #include "dui/SearchEdit.h"
@@ -21,7 +24,7 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
-#include "tests/vesterly/dui/result_page_host.h"
+#include "tests/vesterly/dui/result_page_fixture.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
 #include "base/threading/platform_thread.h"
 #include "uibase/button.h"
@@ -37,35 +40,8 @@ namespace {
 using uibase::test::UiDriver;
 using uibase::test::UiTestEnvironment;
 
-class ResultPageTest : public ::testing::Test {
+class ResultPageTest : public result_page_test::ResultPageFixture {
  protected:
-  ResultPageTest() : env_(skin_.path()) {
-    skin_.Write("PageHost.xml", result_page_test::kHostLayout);
-  }
-  void SetUp() override {
-    ASSERT_TRUE(FileExtensionManager::GetInstance()->LoadFrom(
-        base::FilePath(TOLVANE_PROGRAM_DIR).Append(std::string_view("data/Extension.dat"))));
-    host_.Create(nullptr, u"Result", uibase::WS_POPUP | uibase::WS_VISIBLE, 0);
-    env_.RunUntilIdle();
-    ASSERT_NE(host_.page, nullptr);
-    page_ = host_.page;
-    driver_ = std::make_unique<UiDriver>(host_.GetPaintManager());
-    list_ = driver_->FindAs<DisplayListUI>(u"listFile", u"DisplayListUI");
-    tiles_ = driver_->FindAs<ThumbViewTileLayout>(u"fileThumbTile", u"ThumbViewTileLayout");
-    ASSERT_TRUE(list_ && tiles_);
-  }
-  ~ResultPageTest() override {
-    if (uibase::IsWindow(host_.GetHWND()))
-      uibase::DestroyWindow(host_.GetHWND());
-    ScanResultStore* store = ScanResultStore::GetInstance();
-    store->Clear();
-    store->ClearChecked();
-    store->ClearSearchResults();
-    std::vector<RecoverFileInfo*> rest;
-    while (FoundFileQueue::GetInstance()->TakeUpTo(&rest)) {
-    }
-  }
-
   // |n| found files, reported as the controller does; named f0.jpg, f1.doc, ...
   void Find(int n) {
     static const char16_t* kExt[] = {u"jpg", u"doc", u"mp3", u""};
@@ -88,28 +64,6 @@ class ResultPageTest : public ::testing::Test {
     while (!FoundFileQueue::GetInstance()->empty())
       page_->OnDrainTimer();
   }
-  RecoverFileInfo* RowFile(int i) { return reinterpret_cast<RecoverFileInfo*>(list_->GetItemAt(i)->GetTag()); }
-  uibase::COptionUI* RowTick(int i) {
-    return static_cast<uibase::COptionUI*>(host_.GetPaintManager()
-        ->FindSubControlByName(list_->GetItemAt(i), u"optSelect")->GetInterface(u"Option"));
-  }
-  void ClickOption(uibase::COptionUI* option) {
-    ASSERT_NE(option, nullptr);
-    ASSERT_TRUE(option->Activate()) << option->IsVisible() << option->IsEnabled() << option->GetPos().top;
-  }
-  base::string16 Text(const char16_t* name) { return driver_->Find(name)->GetText(); }
-  bool SelectAllBox() {
-    return driver_->FindAs<uibase::COptionUI>(u"checkSelectAll", u"Option")->IsSelected();
-  }
-
-  result_ui_test::ResultSkin skin_;
-  result_ui_test::ProgramFolder program_;
-  UiTestEnvironment env_;
-  result_page_test::PageHostWindow host_;
-  WizardModeResultWidget* page_ = nullptr;
-  std::unique_ptr<UiDriver> driver_;
-  DisplayListUI* list_ = nullptr;
-  ThumbViewTileLayout* tiles_ = nullptr;
   PartitionerInfo volume_;
   std::vector<std::unique_ptr<RecoverFileInfo>> files_;
 };
@@ -152,6 +106,11 @@ TEST_F(ResultPageTest, ThePageOfTheListAndMoreTilesNearTheEnd) {
     EXPECT_EQ(tiles_->GetCount(), s.tiles) << s.pos;
   }
   EXPECT_EQ(page_->list_loaded(), 2 * rows) << "each view keeps its own count";
+  // A glide loads as soon as one of its steps comes near the end.
+  page_->OnScrollStep(1, 1700, 2000, 12);
+  EXPECT_EQ(tiles_->GetCount(), 36);
+  page_->OnScrollStep(1, 1000, 2000, 12);
+  EXPECT_EQ(tiles_->GetCount(), 36);
 }
 
 TEST_F(ResultPageTest, RowAndTileTexts) {
@@ -166,6 +125,51 @@ TEST_F(ResultPageTest, RowAndTileTexts) {
   EXPECT_EQ(pm->FindSubControlByName(tiles_->GetItemAt(0), u"optName")->GetText(), u"holiday_2019");
   EXPECT_EQ(pm->FindSubControlByName(tiles_->GetItemAt(0), u"labThumb")->GetTag(),
             reinterpret_cast<uibase::UINT_PTR>(files_[0].get()));
+}
+
+TEST_F(ResultPageTest, RowsShowTheIconOfTheirTypeSharedPerExtension) {
+  Find(8);  // jpg, doc, mp3, none, jpg, ...
+  page_->OnRefreshTimer();
+  ASSERT_EQ(list_->GetCount(), 8);
+  auto icon = [&](int row) -> cairo_surface_t* {
+    auto* bar = static_cast<IconBar*>(host_.GetPaintManager()
+        ->FindSubControlByName(list_->GetItemAt(row), u"icoFile")->GetInterface(u"IconBar"));
+    return bar ? bar->GetIcon() : nullptr;
+  };
+  for (int row = 0; row < 8; ++row) {
+    ASSERT_NE(icon(row), nullptr) << row;
+    EXPECT_EQ(cairo_image_surface_get_width(icon(row)), 16) << row;
+  }
+  EXPECT_EQ(icon(0), icon(4)) << "one icon per extension";
+  auto samePixels = [](cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    return cairo_image_surface_get_stride(a) == cairo_image_surface_get_stride(b) &&
+           memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                  cairo_image_surface_get_stride(a) * 16) == 0;
+  };
+  EXPECT_FALSE(samePixels(icon(0), icon(1))) << "a picture and a document look different";
+  EXPECT_EQ(icon(3), icon(7)) << "files without an extension share the .tmp icon";
+  // The icons outlive the rows that showed them.
+  page_->OnSearchStarting();
+  page_->OnSearchCleared();
+  EXPECT_NE(icon(0), nullptr);
+}
+
+TEST_F(ResultPageTest, FiltersFillTheTilesWhileTheListIsHidden) {
+  Find(40);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  const int rows = list_->GetVisibleRowCount();
+  ASSERT_GT(rows, 12);
+  page_->OnShowThumbnails();
+  env_.RunUntilIdle();
+  ASSERT_EQ(list_->GetPos().bottom - list_->GetPos().top, 0) << "a hidden list has no height";
+  page_->OnTreeItemClicked(new TreeItemNotify{u"TreeFormat", page_->tree_model()->FindCategory(1), 0});
+  EXPECT_EQ(tiles_->GetCount(), 10) << "the ten pictures";
+  page_->OnSearchCleared();
+  EXPECT_EQ(tiles_->GetCount(), rows) << "a page of the list's size";
 }
 
 TEST_F(ResultPageTest, ProgressPauseAndCaption) {

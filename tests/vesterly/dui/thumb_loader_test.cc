@@ -52,7 +52,7 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
        ThumbReply::kUnsupported, 0, 0},
       {"picture without stored contents", stored_.Add(u"d.png", PngBytes(10, 10), false),
        ThumbReply::kUnsupported, 0, 0},
-      {"document of 100 bytes", stored_.Add(u"e.txt", text100), ThumbReply::kText, 106, 0},
+      {"document of 100 bytes", stored_.Add(u"e.txt", text100), ThumbReply::kText, 100, 0},
       {"document of 10000 bytes", stored_.Add(u"f.txt", text10k), ThumbReply::kText, 260, 0},
       {"empty picture", stored_.Add(u"g.png", {}), ThumbReply::kUnsupported, 0, 0},
       {"empty archive", stored_.Add(u"h.zip", {}), ThumbReply::kUnsupported, 0, 0},
@@ -74,9 +74,13 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
       EXPECT_EQ(s, nullptr) << c.what;
     }
   }
-  // The text column: the byte characters with a blank after the eighth byte of each full row.
-  ThumbReply r = ThumbLoadThreadDelegate::Execute(ThumbTask{cases[4].file, nullptr, 0});
-  EXPECT_EQ(r.text.substr(0, 17), u"abcdefgh ijklmnop");
+  // The text as lines: line breaks kept, a tab as blanks, other control bytes as dots.
+  const std::string lines = "first line\r\nsecond\tline\x01\n第三行";
+  ThumbReply r = ThumbLoadThreadDelegate::Execute(
+      ThumbTask{stored_.Add(u"lines.txt", std::vector<uint8_t>(lines.begin(), lines.end())),
+                nullptr, 0});
+  EXPECT_EQ(r.kind, ThumbReply::kText);
+  EXPECT_EQ(r.text, u"first line\nsecond    line.\n第三行");
 }
 
 TEST_F(ThumbLoaderTest, TheWorkerTakesOneTaskAPeriodInOrderAndStopsWhenAsked) {

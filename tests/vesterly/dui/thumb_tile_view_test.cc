@@ -7,6 +7,7 @@
 
 #include "common/shell_icons.h"
 #include "dui/DisplayEventCbk.h"
+#include "dui/PreviewContent.h"
 #include "dui/ThumbBar.h"
 #include "dui/ThumbCellRegistry.h"
 #include "dui/ThumbLoadThreadDelegate.h"
@@ -340,7 +341,9 @@ TEST_F(ThumbTileViewTest, ShotOfAPageOfTiles) {
   cells[1]->SetImage(plat::DecodeImageToSurface(png.data(), png.size()));
   cells[2]->SetText(u"");
   cells[2]->SetTextStyle(uibase::DT_CENTER | uibase::DT_WORDBREAK);
-  cells[2]->SetPreviewText(u"Meeting notes.. 2026-12-17 .Tolvane recovery plan: scan, preview, restore.");
+  const std::string notes = "Meeting notes\r\n2026-12-17\r\n\r\nRecovery plan:\r\n\t1. scan\r\n\t2. preview\r\n\t3. restore\r\n";
+  cells[2]->SetPreviewText(PreviewText(reinterpret_cast<const uint8_t*>(notes.data()), notes.size(),
+                                       ThumbLoadThreadDelegate::kMaxPreviewChars, false));
   cells[3]->SetText(u"");
   cells[3]->SetIcon(GetExtraLargeFileIcon(u".zip"));
   cells[4]->MarkUnsupported();
