@@ -9,6 +9,7 @@
 #include "uibase/container.h"
 #include "uibase/control.h"
 #include "uibase/headless_host.h"
+#include "uibase/list.h"
 #include "uibase/message_translator.h"
 #include "uibase/paint_manager.h"
 
@@ -154,6 +155,20 @@ void Dump(CControlUI* c, int depth, std::ostringstream& out) {
 }
 
 }  // namespace
+
+std::vector<std::vector<base::string16>> UiDriver::ListRowTexts(
+    const base::string16& name) const {
+  std::vector<std::vector<base::string16>> rows;
+  auto* list = FindAs<CListUI>(name, u"List");
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    auto* row = static_cast<CContainerUI*>(list->GetItemAt(i));
+    std::vector<base::string16> texts;
+    for (int j = 0; j < row->GetCount(); ++j)
+      texts.push_back(row->GetItemAt(j)->GetText());
+    rows.push_back(texts);
+  }
+  return rows;
+}
 
 std::string UiDriver::DumpTree() const {
   std::ostringstream out;

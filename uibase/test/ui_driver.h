@@ -2,6 +2,7 @@
 #define UIBASE_TEST_UI_DRIVER_H_
 
 #include <string>
+#include <vector>
 
 #include "base/strings/string16.h"
 #include "uibase/control.h"
@@ -51,6 +52,8 @@ class UiDriver {
   bool SavePng(const std::string& path);
   // "Class name [l,t,r,b]" per visible control, indented by depth.
   std::string DumpTree() const;
+  // The texts of each row's cells of the list of that name (none when missing).
+  std::vector<std::vector<base::string16>> ListRowTexts(const base::string16& name) const;
 
  private:
   void Input(UINT message, WPARAM wparam, POINT client);

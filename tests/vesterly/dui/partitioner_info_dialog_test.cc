@@ -16,19 +16,6 @@ namespace {
 using dialog_test::DialogTestEnv;
 using uibase::test::UiDriver;
 
-std::vector<std::vector<base::string16>> Rows(UiDriver& d, const char16_t* listName) {
-  std::vector<std::vector<base::string16>> rows;
-  auto* list = d.FindAs<uibase::CListUI>(listName, u"List");
-  for (int i = 0; i < list->GetCount(); ++i) {
-    auto* row = static_cast<uibase::CContainerUI*>(list->GetItemAt(i));
-    std::vector<base::string16> texts;
-    for (int j = 0; j < row->GetCount(); ++j)
-      texts.push_back(row->GetItemAt(j)->GetText());
-    rows.push_back(texts);
-  }
-  return rows;
-}
-
 class PartitionerInfoDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +30,7 @@ class PartitionerInfoDialogTest : public ::testing::Test {
 
 TEST_F(PartitionerInfoDialogTest, ShowsTheFactsAndTheAttributesOfTheDisk) {
   DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
-    const auto facts = Rows(d, u"listDiskBaseInfo");
+    const auto facts = d.ListRowTexts(u"listDiskBaseInfo");
     ASSERT_EQ(facts.size(), 13u);
     EXPECT_EQ(facts[0][0], u"健康状态");
     EXPECT_EQ(facts[1], (std::vector<base::string16>{u"温度", u"38°C"}));
@@ -66,7 +53,7 @@ TEST_F(PartitionerInfoDialogTest, ShowsTheFactsAndTheAttributesOfTheDisk) {
     EXPECT_EQ(tab->GetCurSel(), 0);
     d.Click(u"optDiskHealth");
     EXPECT_EQ(tab->GetCurSel(), 1);
-    const auto attributes = Rows(d, u"listDiskHealth");
+    const auto attributes = d.ListRowTexts(u"listDiskHealth");
     ASSERT_EQ(attributes.size(), 4u);
     EXPECT_EQ(attributes[0][0], u"01");
     EXPECT_EQ(attributes[1], (std::vector<base::string16>{u"09", u"Power-On Hours", u"99", u"99",
@@ -90,9 +77,9 @@ TEST_F(PartitionerInfoDialogTest, ADiskWithoutDataShowsDefaultsAndABadIndexNothi
                {0, nullptr, 0}};
   for (const Case& c : cases) {
     DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
-      const auto facts = Rows(d, u"listDiskBaseInfo");
+      const auto facts = d.ListRowTexts(u"listDiskBaseInfo");
       EXPECT_EQ(facts.size(), c.facts) << c.index;
-      EXPECT_TRUE(Rows(d, u"listDiskHealth").empty()) << c.index;
+      EXPECT_TRUE(d.ListRowTexts(u"listDiskHealth").empty()) << c.index;
       if (!facts.empty()) {
         EXPECT_EQ(facts[0][1], u"未知状态");
         EXPECT_EQ(facts[12][1], u"未知");  // not "-1小时"

@@ -100,19 +100,6 @@ class MenusAndDialogsTest : public MainWindowTest {
   std::unique_ptr<base::ScopedPathOverride> exeOverride_;
 };
 
-std::vector<std::vector<base::string16>> Rows(uibase::test::UiDriver& d, const char16_t* name) {
-  std::vector<std::vector<base::string16>> rows;
-  auto* list = d.FindAs<uibase::CListUI>(name, u"List");
-  for (int i = 0; list && i < list->GetCount(); ++i) {
-    auto* row = static_cast<uibase::CContainerUI*>(list->GetItemAt(i));
-    std::vector<base::string16> texts;
-    for (int j = 0; j < row->GetCount(); ++j)
-      texts.push_back(row->GetItemAt(j)->GetText());
-    rows.push_back(texts);
-  }
-  return rows;
-}
-
 TEST_F(MenusAndDialogsTest, WebPagesAndToolsOpenOutsideAndAMissingToolIsTold) {
   OpenWindow();
   struct Case {
@@ -191,7 +178,7 @@ TEST_F(MenusAndDialogsTest, EachDiskRowOpensTheInformationOfItsDisk) {
     std::vector<std::vector<base::string16>> facts;
     AnswerBoxes([&] { driver().ClickAt(uibase::test::UiDriver::CenterOf(button)); }, u"btnClose",
                 [&](uibase::test::UiDriver& info) {
-                  facts = Rows(info, u"listDiskBaseInfo");
+                  facts = info.ListRowTexts(u"listDiskBaseInfo");
                   if (c.row == 2) {
                     Shot("disk_info", info.hwnd());
                     info.Click(u"optDiskHealth");
