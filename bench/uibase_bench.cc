@@ -1,7 +1,7 @@
 // Window library benchmark (headless): a list of 100,000 container rows and
 // a tile layout of 10,000 cells. Reports the time to build them, the time of
 // the first frame, the time per frame when scrolling by a page and repainting,
-// and the memory in use.
+// the time to hide and show the list, and the memory in use.
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -102,6 +102,19 @@ void BenchList(int rows) {
   }
   Report("list of container rows", rows, build, first, total / pages, worst, rss_before, RssKiB());
   printf("%-28s of which scrolling %.2f ms a page\n", "", scroll / pages);
+  // Hiding and showing the list (a view switch) with a row focused.
+  double hide = 0, show = 0;
+  const int switches = 20;
+  for (int i = 0; i < switches; ++i) {
+    w.manager.SetFocus(list->GetItemAt(rows / 2));
+    auto t = base::TimeTicks::Now();
+    list->SetVisible(false);
+    hide += Ms(t);
+    t = base::TimeTicks::Now();
+    list->SetVisible(true);
+    show += Ms(t);
+  }
+  printf("%-28s hide %.2f ms, show %.2f ms\n", "", hide / switches, show / switches);
 }
 
 void BenchTiles(int cells) {

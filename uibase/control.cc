@@ -244,7 +244,8 @@ void CControlUI::SetVisible(bool visible) {
 
 void CControlUI::SetInternVisible(bool visible) {
   m_bInternVisible = visible;
-  if (!visible && m_pManager)
+  // Under a hidden parent, whatever hid the parent has forgotten this control with it.
+  if (!visible && m_pManager && (!m_pParent || m_pParent->IsVisible()))
     m_pManager->ForgetControl(this);
 }
 

@@ -646,6 +646,19 @@ void CPaintManagerUI::UpdateHover(POINT pt, DWORD time) {
   }
 }
 
+void CPaintManagerUI::ClearHover(DWORD time) {
+  HideToolTip();
+  CControlUI* old = m_pEventHover;
+  if (!old)
+    return;
+  m_pEventHover = nullptr;
+  TEventUI e;
+  e.Type = UIEVENT_MOUSELEAVE;
+  e.ptMouse = m_ptLastMousePos;
+  e.dwTimestamp = time;
+  DispatchEvent(old, e);
+}
+
 void CPaintManagerUI::ShowToolTip() {
   uibase::KillTimer(m_hWndPaint, kToolTipTimer);
   CControlUI* c = m_pEventHover;
@@ -724,6 +737,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_MOUSEMOVE: {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
+      m_bPointerInside = true;
       if (!m_pEventClick)
         UpdateHover(pt, e.dwTimestamp);
       if (!alive.lock())
@@ -739,19 +753,24 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return false;
     }
     case WM_MOUSELEAVE:
-      if (m_pEventHover && !m_pEventClick) {
-        e.Type = UIEVENT_MOUSELEAVE;
-        e.ptMouse = m_ptLastMousePos;
-        CControlUI* old = m_pEventHover;
-        m_pEventHover = nullptr;
-        DispatchEvent(old, e);
+      m_bPointerInside = false;
+      if (m_pEventClick)
+        HideToolTip();
+      else
+        ClearHover(e.dwTimestamp);
+      return false;
+    case WM_ENABLE:
+      // A modal window took over: the pointer no longer reaches the controls here.
+      if (!wParam) {
+        m_bPointerInside = false;
+        ClearHover(e.dwTimestamp);
       }
-      HideToolTip();
       return false;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       m_ptLastMousePos = pt;
+      m_bPointerInside = true;
       HideToolTip();
       if (uibase::GetFocus() != m_hWndPaint)
         uibase::SetFocus(m_hWndPaint);
@@ -788,8 +807,14 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       e.lParam = lParam;
       e.wKeyState = static_cast<WORD>(wParam);
       DispatchEvent(c, e);
-      if (alive.lock())
-        UpdateHover(pt, e.dwTimestamp);
+      if (!alive.lock())
+        return true;
+      // The click may have run a modal loop meanwhile: hover where the pointer is now, if
+      // it is still here, not where it was pressed.
+      if (m_bPointerInside && IsWindowEnabled(m_hWndPaint))
+        UpdateHover(m_ptLastMousePos, e.dwTimestamp);
+      else
+        ClearHover(e.dwTimestamp);
       return false;
     }
     case WM_RBUTTONDOWN:

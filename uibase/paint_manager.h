@@ -162,6 +162,7 @@ class CPaintManagerUI {
   void DispatchEvent(CControlUI* control, TEventUI& event);
   void FlushDelayedCleanup();
   void UpdateHover(POINT pt, DWORD time);
+  void ClearHover(DWORD time);
   void ShowToolTip();
   void HideToolTip();
 
@@ -174,6 +175,7 @@ class CPaintManagerUI {
   CControlUI* m_pEventClick = nullptr;
   CControlUI* m_pEventKey = nullptr;
   POINT m_ptLastMousePos{-1, -1};
+  bool m_bPointerInside = false;
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   int m_nDispatchDepth = 0;

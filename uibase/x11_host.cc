@@ -522,9 +522,16 @@ void X11Host::HandleEvent(void* raw) {
       break;
     case EnterNotify:
       s_->pointer_window = hwnd;
+      // The pointer may arrive without moving (a window above went away, a grab ended):
+      // a move where it is lets the window find its hot control anew.
+      if (!s_->grab || s_->grab == hwnd)
+        ws->OnInput(hwnd, WM_MOUSEMOVE, MouseKeys(ev.xcrossing.state),
+                    MAKELPARAM(ev.xcrossing.x, ev.xcrossing.y));
       break;
     case LeaveNotify:
-      if (!s_->grab)
+      // Also when a window mapped under the pointer or another window's grab (a menu) takes
+      // it; the grabbing window follows the pointer by its motion.
+      if (ev.xcrossing.detail != NotifyInferior && s_->grab != hwnd)
         ws->OnInput(hwnd, WM_MOUSELEAVE, 0, 0);
       break;
     case MotionNotify:
