@@ -392,6 +392,9 @@ void WizardModeResultWidget::ResetResult() {
   }
   ShowControl(optPathFilter_, true);
   ShowControl(optTimeFilter_, true);
+  // A new scan starts on the type tree, the one tree a deep scan keeps.
+  SelectOption(u"optTypeFilter");
+  OnFilterTabClick(0);
   ThumbCellRegistry::GetInstance()->Clear();
 }
 

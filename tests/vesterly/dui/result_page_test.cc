@@ -226,6 +226,22 @@ TEST_F(ResultPageTest, DeepScanShowsOnlyTheTypeTree) {
   EXPECT_EQ(page_->tree(2)->GetItemText(page_->tree_model()->DateRoot()), u"所有时间(0)");
 }
 
+// A deep scan after a quick scan looked at through the time tree shows the
+// type tree, not the hidden time tab's tree.
+TEST_F(ResultPageTest, ANewScanStartsOnTheTypeTree) {
+  Find(4);
+  DrainAll();
+  ClickOption(driver_->FindAs<uibase::COptionUI>(u"optTimeFilter", u"Option"));
+  env_.RunUntilIdle();
+  ASSERT_TRUE(driver_->Find(u"layoutTreeViewDateTime")->IsVisible());
+  page_->ResetResult();
+  host_.controller.params.mode = 1;
+  Find(4);
+  DrainAll();
+  EXPECT_TRUE(driver_->FindAs<uibase::COptionUI>(u"optTypeFilter", u"Option")->IsSelected());
+  EXPECT_EQ(driver_->FindAs<uibase::CTabLayoutUI>(u"PathTreeTab", u"TabLayout")->GetCurSel(), 0);
+}
+
 // Ticks belong to the files: they survive view switches, filters and
 // searches, and select-all ticks only what is shown.
 TEST_F(ResultPageTest, TicksFollowTheFiles) {
