@@ -306,6 +306,8 @@ void WizardModeResultWidget::OnScanFinished() {
   firstResultShown_ = false;
   refreshTimer_.Stop();
   timersStarted_ = false;
+  // The last files may have come after the last refresh.
+  UpdateTickStatus();
   if (scanGifAnim_)
     scanGifAnim_->StopGif();
   ShowControl(scanProgressCtl_, false);
@@ -375,6 +377,8 @@ void WizardModeResultWidget::ResetResult() {
   filterActive_ = false;
   selectAll_ = false;
   shownTicked_ = 0;
+  // The found files go with the page's reset.
+  ShowTickStatus(0, 0);
   timersStarted_ = false;
   viewMode_ = kListMode;
   // The views show the list mode they are now in, behind the scanning view.

@@ -242,6 +242,26 @@ TEST_F(ResultPageTest, ANewScanStartsOnTheTypeTree) {
   EXPECT_EQ(driver_->FindAs<uibase::CTabLayoutUI>(u"PathTreeTab", u"TabLayout")->GetCurSel(), 0);
 }
 
+// The status line counts the page's own files: none after going home, all
+// of them when the scan ends before the next refresh.
+TEST_F(ResultPageTest, TheTickStatusFollowsResetAndTheScanEnd) {
+  Find(5);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  for (int i : {0, 3})
+    ClickOption(RowTick(i));
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：2个,合计5个");
+  page_->ResetResult();
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：0个,合计0个");
+  ScanResultStore::GetInstance()->Clear();
+  ScanResultStore::GetInstance()->ClearChecked();
+  Find(3);
+  DrainAll();
+  page_->OnScanFinished();
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：0个,合计3个");
+}
+
 // Ticks belong to the files: they survive view switches, filters and
 // searches, and select-all ticks only what is shown.
 TEST_F(ResultPageTest, TicksFollowTheFiles) {
