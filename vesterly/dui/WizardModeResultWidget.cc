@@ -261,6 +261,10 @@ void WizardModeResultWidget::OnScanStarted() {
     scanProgress_->SetValue(0);
   if (scanGifAnim_)
     scanGifAnim_->PlayGif();
+  // A deep scan fills the type tree only, whether or not it finds files.
+  const bool deep = IsDeepScan();
+  ShowControl(optPathFilter_, !deep);
+  ShowControl(optTimeFilter_, !deep);
   BuildVolumeCaption();
 }
 

@@ -219,6 +219,11 @@ TEST_F(ResultPageTest, ResetEmptiesTheViewsAndTheCounts) {
 
 TEST_F(ResultPageTest, DeepScanShowsOnlyTheTypeTree) {
   host_.controller.params.mode = 1;
+  page_->OnScanStarted();
+  page_->ShowFirstResult();
+  ASSERT_TRUE(driver_->Find(u"optTypeFilter")->IsVisible());
+  EXPECT_FALSE(driver_->Find(u"optPathFilter")->IsVisible()) << "before any file is found";
+  EXPECT_FALSE(driver_->Find(u"optTimeFilter")->IsVisible());
   Find(4);
   DrainAll();
   EXPECT_FALSE(driver_->Find(u"optPathFilter")->IsVisible());
