@@ -153,11 +153,14 @@ void WizardModeResultWidget::UpdateTickStatus() {
   selectAll_ = shown > 0 && shownTicked_ >= shown;
   if (checkSelectAll_ && checkSelectAll_->IsSelected() != selectAll_)
     checkSelectAll_->Selected(selectAll_, true);
-  if (auto* status = paintManager_ ? paintManager_->FindControl(u"BottomStatus") : nullptr) {
-    ScanResultStore* store = ScanResultStore::GetInstance();
-    status->SetText(u"已勾选：" + base::NumberToString16(store->GetCheckedCount()) + u"个,合计" +
-                    base::NumberToString16(store->GetFileCount()) + u"个");
-  }
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  ShowTickStatus(store->GetCheckedCount(), store->GetFileCount());
+}
+
+void WizardModeResultWidget::ShowTickStatus(size_t ticked, size_t total) {
+  if (auto* status = paintManager_ ? paintManager_->FindControl(u"BottomStatus") : nullptr)
+    status->SetText(u"已勾选：" + base::NumberToString16(ticked) + u"个,合计" +
+                    base::NumberToString16(total) + u"个");
 }
 
 void WizardModeResultWidget::OnSelectAllClick() {

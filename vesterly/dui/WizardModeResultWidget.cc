@@ -261,6 +261,10 @@ void WizardModeResultWidget::OnScanStarted() {
     scanProgress_->SetValue(0);
   if (scanGifAnim_)
     scanGifAnim_->PlayGif();
+  // A deep scan fills the type tree only, whether or not it finds files.
+  const bool deep = IsDeepScan();
+  ShowControl(optPathFilter_, !deep);
+  ShowControl(optTimeFilter_, !deep);
   BuildVolumeCaption();
 }
 
@@ -306,6 +310,8 @@ void WizardModeResultWidget::OnScanFinished() {
   firstResultShown_ = false;
   refreshTimer_.Stop();
   timersStarted_ = false;
+  // The last files may have come after the last refresh.
+  UpdateTickStatus();
   if (scanGifAnim_)
     scanGifAnim_->StopGif();
   ShowControl(scanProgressCtl_, false);
@@ -375,6 +381,8 @@ void WizardModeResultWidget::ResetResult() {
   filterActive_ = false;
   selectAll_ = false;
   shownTicked_ = 0;
+  // The found files go with the page's reset.
+  ShowTickStatus(0, 0);
   timersStarted_ = false;
   viewMode_ = kListMode;
   // The views show the list mode they are now in, behind the scanning view.
@@ -392,6 +400,9 @@ void WizardModeResultWidget::ResetResult() {
   }
   ShowControl(optPathFilter_, true);
   ShowControl(optTimeFilter_, true);
+  // A new scan starts on the type tree, the one tree a deep scan keeps.
+  SelectOption(u"optTypeFilter");
+  OnFilterTabClick(0);
   ThumbCellRegistry::GetInstance()->Clear();
 }
 

@@ -182,6 +182,7 @@ class WizardModeResultWidget : public BaseWidget,
   void CountShownTicked();
   // The select-all box and the status line follow the ticks.
   void UpdateTickStatus();
+  void ShowTickStatus(size_t ticked, size_t total);
   void OnThumbnailReady(ThumbReply& reply);
 
   uibase::CContainerUI* scanProgressCtl_ = nullptr;

@@ -219,11 +219,52 @@ TEST_F(ResultPageTest, ResetEmptiesTheViewsAndTheCounts) {
 
 TEST_F(ResultPageTest, DeepScanShowsOnlyTheTypeTree) {
   host_.controller.params.mode = 1;
+  page_->OnScanStarted();
+  page_->ShowFirstResult();
+  ASSERT_TRUE(driver_->Find(u"optTypeFilter")->IsVisible());
+  EXPECT_FALSE(driver_->Find(u"optPathFilter")->IsVisible()) << "before any file is found";
+  EXPECT_FALSE(driver_->Find(u"optTimeFilter")->IsVisible());
   Find(4);
   DrainAll();
   EXPECT_FALSE(driver_->Find(u"optPathFilter")->IsVisible());
   EXPECT_FALSE(driver_->Find(u"optTimeFilter")->IsVisible());
   EXPECT_EQ(page_->tree(2)->GetItemText(page_->tree_model()->DateRoot()), u"所有时间(0)");
+}
+
+// A deep scan after a quick scan looked at through the time tree shows the
+// type tree, not the hidden time tab's tree.
+TEST_F(ResultPageTest, ANewScanStartsOnTheTypeTree) {
+  Find(4);
+  DrainAll();
+  ClickOption(driver_->FindAs<uibase::COptionUI>(u"optTimeFilter", u"Option"));
+  env_.RunUntilIdle();
+  ASSERT_TRUE(driver_->Find(u"layoutTreeViewDateTime")->IsVisible());
+  page_->ResetResult();
+  host_.controller.params.mode = 1;
+  Find(4);
+  DrainAll();
+  EXPECT_TRUE(driver_->FindAs<uibase::COptionUI>(u"optTypeFilter", u"Option")->IsSelected());
+  EXPECT_EQ(driver_->FindAs<uibase::CTabLayoutUI>(u"PathTreeTab", u"TabLayout")->GetCurSel(), 0);
+}
+
+// The status line counts the page's own files: none after going home, all
+// of them when the scan ends before the next refresh.
+TEST_F(ResultPageTest, TheTickStatusFollowsResetAndTheScanEnd) {
+  Find(5);
+  DrainAll();
+  page_->OnRefreshTimer();
+  env_.RunUntilIdle();
+  for (int i : {0, 3})
+    ClickOption(RowTick(i));
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：2个,合计5个");
+  page_->ResetResult();
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：0个,合计0个");
+  ScanResultStore::GetInstance()->Clear();
+  ScanResultStore::GetInstance()->ClearChecked();
+  Find(3);
+  DrainAll();
+  page_->OnScanFinished();
+  EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：0个,合计3个");
 }
 
 // Ticks belong to the files: they survive view switches, filters and

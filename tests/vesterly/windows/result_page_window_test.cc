@@ -28,6 +28,7 @@
 #include "uibase/menu.h"
 #include "uibase/paint_manager.h"
 #include "uibase/progress.h"
+#include "uibase/render_engine.h"
 #include "uibase/tab_layout.h"
 #include "uibase/window_system.h"
 
@@ -147,6 +148,26 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
   EXPECT_EQ(RestoredNames(), expected);
   for (RecoverFileInfo* file : ScanResultStore::GetInstance()->GetCheckedFiles())
     EXPECT_EQ(Restored(Utf8(file->fileName)), Original(*file)) << Utf8(file->fileName);
+}
+
+// Counts of thousands of files fit the status line, left of the help link,
+// also in the smallest window.
+TEST_F(ResultWindowTest, TheTickStatusShowsWholeBesideTheHelpLink) {
+  OpenWindow();
+  EXPECT_EQ(ScanVolumeD(), u"");
+  Settle();
+  uibase::SetWindowPos(frame()->GetHWND(), nullptr, 0, 0, 900, 600,
+                       uibase::SWP_NOMOVE | uibase::SWP_NOZORDER);
+  uibase::CControlUI* status = Find(u"BottomStatus");
+  status->SetText(u"已勾选：20000个,合计20000个");
+  env_->RunUntilIdle();
+  const uibase::RECT text = status->GetPos();
+  const uibase::RECT link = Find(u"LineButton")->GetPos();
+  const uibase::SIZE needed = uibase::CRenderEngine::GetTextSize(
+      status->GetManager(), status->GetText(), status->GetFont(), uibase::DT_SINGLELINE);
+  EXPECT_GE(text.right - text.left, needed.cx);
+  EXPECT_LE(text.right, link.left);
+  EXPECT_LE(link.right, Find(u"btnSaveScanResultButton")->GetPos().left);
 }
 
 TEST_F(ResultWindowTest, TheRestoreButtonStartsNothingUntilTheFolderIsSetAndAFileTicked) {
