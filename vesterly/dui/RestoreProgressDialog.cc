@@ -61,6 +61,7 @@ void RestoreProgressDialog::ResetProgress() {
   uibase::CPaintManagerUI* pm = g_instance->GetPaintManager();
   g_instance->title_ = static_cast<uibase::CLabelUI*>(pm->FindControl(u"mainTitle"));
   g_instance->SetTitle(kTitleRunning);
+  g_instance->EnableStop(true);
   if (g_instance->progress_) {
     g_instance->progress_->SetMaxValue(100);
     g_instance->progress_->SetMinValue(0);
@@ -180,6 +181,12 @@ void RestoreProgressDialog::OnRestoreFinished() {
   const base::string16 text = FinishedText(std::max(filesTotal_, filesBegun_), filesRestored_);
   SetTitle(text);
   if (fileLabel_) fileLabel_->SetText(text);
+  EnableStop(false);  // nothing left to stop
+}
+
+void RestoreProgressDialog::EnableStop(bool enable) {
+  if (uibase::CControlUI* stop = GetPaintManager()->FindControl(u"btnStop"))
+    stop->SetEnabled(enable);
 }
 
 }  // namespace ui

@@ -76,6 +76,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
 
  private:
   void SetTitle(const base::string16& text);
+  void EnableStop(bool enable);
   void OnOpenFolder();
 
   WindowBase* owner_;

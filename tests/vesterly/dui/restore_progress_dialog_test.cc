@@ -142,9 +142,12 @@ TEST_F(RestoreProgressDialogTest, TheEndTextCountsTheFailedFiles) {
     EXPECT_EQ(Title(), c.text);
     EXPECT_EQ(Label(), c.text);
     EXPECT_EQ(uibase::GetWindowText(dialog_->GetHWND()), c.text);
+    // Nothing is left to stop.
+    EXPECT_FALSE(driver_->Find(u"btnStop")->IsEnabled());
   }
   RestoreProgressDialog::ShowInstance();
   EXPECT_EQ(Title(), u"正在恢复中...");
+  EXPECT_TRUE(driver_->Find(u"btnStop")->IsEnabled());
 }
 
 TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
