@@ -57,6 +57,7 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   // page.
   void OnSaveScanResult();
   void OnLoadPrevScan();
+  // Moves the window to the imported results and stores the file.
   void OnImportedFile(PartitionerInfo* volume, RecoverFileInfo* file);
 
   // ResultPageHost
@@ -105,6 +106,8 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   void BindResultCommands();
   // Shows the scanning view (0) or the results (1) of the result page.
   void SelectScanTab(int item);
+  // The result step with the buttons of imported results.
+  void ShowImportedResults();
 
   AbstractRecoverController* Controller() const;
   void SelectStepTab();

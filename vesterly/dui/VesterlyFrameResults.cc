@@ -68,14 +68,29 @@ void VesterlyFrame::OnSaveScanResult() {
 void VesterlyFrame::OnLoadPrevScan() {
   AbstractRecoverController* controller = Controller();
   const bool scanning = controller && controller->IsScanning();
-  const ImportedFileCallback onFile = [this](PartitionerInfo* volume, RecoverFileInfo* file) {
-    OnImportedFile(volume, file);
+  // The window moves to the results with the first file; the rest are only
+  // stored (an import can hold a great many files).
+  bool shown = false;
+  const ImportedFileCallback onFile = [this, &shown](PartitionerInfo* volume,
+                                                     RecoverFileInfo* file) {
+    if (!shown) {
+      shown = true;
+      OnImportedFile(volume, file);
+    } else if (AbstractRecoverController* controller = Controller()) {
+      controller->AddFoundFile(volume, file);
+    }
   };
   if (ImportScanResult(m_hWnd, onFile, scanning))
     ShowMessage(u"导入数据完成!");
 }
 
 void VesterlyFrame::OnImportedFile(PartitionerInfo* volume, RecoverFileInfo* file) {
+  ShowImportedResults();
+  if (AbstractRecoverController* controller = Controller())
+    controller->AddFoundFile(volume, file);
+}
+
+void VesterlyFrame::ShowImportedResults() {
   step_ = kResultStep;
   SelectStepTab();
   ApplyButtonSet(kResultSet);
@@ -87,8 +102,6 @@ void VesterlyFrame::OnImportedFile(PartitionerInfo* volume, RecoverFileInfo* fil
   SetVisible(btnNext_, false);
   SetVisible(btnRestoreFiles_, true);
   SetEnabled(btnRestoreFiles_, true);
-  if (AbstractRecoverController* controller = Controller())
-    controller->AddFoundFile(volume, file);
 }
 
 }  // namespace ui
