@@ -29,11 +29,16 @@ class AbstractFileSystemModeler : public Modeler {
     return "AbstractFileSystemModeler";
   }
 
-  // Non-zero on success.
+  // What Scan returns when the volume could not be read (its tables or
+  // root folder); the scan of that volume failed.
+  static constexpr int64_t kScanFailed = -1;
+
+  // Non-zero on success; 0 also when the volume's tables cannot be read.
   virtual int Open() = 0;
   // Walks the volume on the calling thread until done or until *stopFlag
   // becomes non-zero. |pauseEvent| (automatic reset, may be null) gates each
-  // step of readers that honour pause. Callbacks may be empty.
+  // step of readers that honour pause. Callbacks may be empty. Returns
+  // kScanFailed when the volume could not be read.
   virtual int64_t Scan(PartitionerInfo* volume,
                        const std::atomic<uint32_t>* stopFlag,
                        base::WaitableEvent* pauseEvent,

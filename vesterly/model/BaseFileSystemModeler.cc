@@ -16,6 +16,7 @@
 #include "base/le_bytes.h"
 #include "base/logging.h"
 #include "base/strings/utf_string_conversions.h"
+#include "base/synchronization/waitable_event.h"
 #include "model/NtfsFile.h"
 #include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
@@ -403,4 +404,14 @@ int BaseFileSystemModeler::BuildParentPath(uint64_t record, base::string16* path
     }
     record = folder.parentNumber;
   }
+}
+
+void BaseFileSystemModeler::PassPauseGate(base::WaitableEvent* pauseEvent) {
+  if (!pauseEvent) return;
+  if (pauseGate_) {
+    pauseGate_(pauseEvent);
+    return;
+  }
+  pauseEvent->Wait();
+  pauseEvent->Signal();
 }

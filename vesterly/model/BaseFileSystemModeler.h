@@ -45,6 +45,11 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
               int* unused, const ExtractProgressCallback& onProgress) override;
   void Close() override;
 
+  // Passes the pause gate: waits on the event and signals it again.
+  using PauseGate = std::function<void(base::WaitableEvent*)>;
+  // Replaces the gate's wait (tests).
+  void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
+
   // Reads |count| clusters at |cluster| into |buffer|. Non-zero on success;
   // clusters past the volume's end (when known) are never read.
   virtual int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer);
@@ -101,6 +106,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
     return sectorsPerCluster_ * bytesPerSector_;
   }
 
+  // Waits while the scan is paused; readers call it between units of work.
+  void PassPauseGate(base::WaitableEvent* pauseEvent);
+
   uint16_t bytesPerSector_ = 0;
   // 32 bits: exFAT clusters may hold 65536 sectors or more.
   uint32_t sectorsPerCluster_ = 0;
@@ -121,6 +129,7 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // and cipher stream, and the buffer of clusters only partly wanted.
   ContentStoreState contentState_;
   std::vector<uint8_t> clusterPiece_;
+  PauseGate pauseGate_;
 };
 
 #endif  // VESTERLY_MODEL_BASEFILESYSTEMMODELER_H_

@@ -293,16 +293,6 @@ int NtfsFileSystemModeler::ReadRecordName(uint64_t record, FoundEntry* out) {
   return 1;
 }
 
-void NtfsFileSystemModeler::PassPauseGate(base::WaitableEvent* pauseEvent) {
-  if (!pauseEvent) return;
-  if (pauseGate_) {
-    pauseGate_(pauseEvent);
-    return;
-  }
-  pauseEvent->Wait();
-  pauseEvent->Signal();
-}
-
 bool NtfsFileSystemModeler::BuildExtents(uint64_t n, const NtfsAttribute& data,
                                          std::vector<uint64_t>* clusters,
                                          ExtentList* list,

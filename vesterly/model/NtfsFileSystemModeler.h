@@ -18,8 +18,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
 
   // Now as FILETIME (100 ns units); used for the time-left estimate.
   using Clock = std::function<int64_t()>;
-  // Passes the pause gate: waits on the event and signals it again.
-  using PauseGate = std::function<void(base::WaitableEvent*)>;
 
   explicit NtfsFileSystemModeler(plat::HANDLE volume);
   ~NtfsFileSystemModeler() override;
@@ -49,7 +47,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
                                  uint64_t* left) const;
 
   void SetClock(Clock clock) { clock_ = std::move(clock); }
-  void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
 
   uint32_t clusterSize() const { return clusterSize_; }
   uint32_t recordSize() const { return recordSize_; }
@@ -69,7 +66,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   bool WindowCovers(uint64_t c, uint64_t k) const;
   bool WindowHasRange(uint64_t c, uint64_t k) const;
   void DropWindow();
-  void PassPauseGate(base::WaitableEvent* pauseEvent);
   // Fills |list| for the first data attribute of a found file.
   bool BuildExtents(uint64_t n, const NtfsAttribute& data,
                     std::vector<uint64_t>* clusters, ExtentList* list,
@@ -86,7 +82,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   std::vector<uint8_t> recordBuffer_;
 
   Clock clock_;
-  PauseGate pauseGate_;
 };
 
 #endif  // VESTERLY_MODEL_NTFSFILESYSTEMMODELER_H_
