@@ -292,8 +292,11 @@ std::string RestoreController::SafeFileName(const base::string16& name) {
   if (name.empty())
     return std::string();
   std::string text = base::UTF16ToUTF8(name);
+  // Separators and control characters (a name from the disk may hold escape
+  // sequences or line ends); bytes of UTF-8 sequences are all 0x80 or above.
   for (char& c : text) {
-    if (c == '/' || c == '\\' || c == '\0')
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
       c = '_';
   }
   if (text == ".")

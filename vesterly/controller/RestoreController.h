@@ -83,7 +83,8 @@ class RestoreController : public AbstractRestoreController {
   // True while a restore thread has not ended.
   bool IsRunning() const { return active_.load() > 0; }
 
-  // |name| as one safe path component: separators and NUL become '_', "."
+  // |name| as one safe path component: separators, NUL and the other control
+  // characters (0x01-0x1F, 0x7F) become '_', "."
   // and ".." become "_" and "__", and the UTF-8 form is cut (at a character
   // boundary, keeping the extension when it can) to leave room for a number.
   // Empty for an empty name.

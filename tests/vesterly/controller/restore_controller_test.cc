@@ -531,6 +531,11 @@ TEST(RestoreNamesTest, SafeFileNameKeepsOneComponent) {
       {u".", "_"},
       {u"..", "__"},
       {std::u16string(u"a\0b", 3), "a_b"},
+      // Control characters from the disk never reach a name.
+      {u"a\x1B[31mb\nc.txt", "a_[31mb_c.txt"},
+      {u"\x01\x1F\x7F", "___"},
+      {u"tab\there\r", "tab_here_"},
+      {u"\x80\u00A0ok", "\xC2\x80\xC2\xA0ok"},  // not control bytes of UTF-8
       {base::UTF8ToUTF16(longStem + ".jpg"), std::string(243, 'x') + ".jpg"},
       {base::UTF8ToUTF16(longHan), longHan.substr(0, 246)},
   };
