@@ -196,6 +196,12 @@ void RestoreController::RestoreOne(RecoverFileInfo* file) {
   base::FilePath folder = GetRestoreFolder();
   if (file->fileName.empty())
     return;
+  if (file->fileAttributes & kFolderAttribute) {
+    // A folder has no content of its own: its files are restored one by one.
+    // Nothing is written and nothing is lost, so it counts as done.
+    ReportResult(file, 0, base::FilePath());
+    return;
+  }
   AbstractFileSystemModeler* modeler = nullptr;
   try {
     modeler = factory_();
@@ -206,13 +212,18 @@ void RestoreController::RestoreOne(RecoverFileInfo* file) {
     return;
   base::FilePath written;
   int result = WriteFile(modeler, file, folder, &written);
+  ReportResult(file, result, written);
+  delete modeler;
+}
+
+void RestoreController::ReportResult(const RecoverFileInfo* file, int32_t result,
+                                     const base::FilePath& written) {
   if (resultObserver_)
     resultObserver_(file, result, written);
   base::string16 name = file->fileName;
   owner_->PostToUi([name, result](RecoverController* controller) {
     NotifyFileRestored(controller, name, result);
   });
-  delete modeler;
 }
 
 int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,

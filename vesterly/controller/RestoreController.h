@@ -31,7 +31,9 @@ class AbstractRestoreController : public Controller {
 // "restore thread", and posts every step to the UI loop as a call of the
 // owning RecoverController. A file's name never chooses its path: it is
 // reduced to one path component and never replaces anything (a numbered name
-// is taken instead). An empty file is restored as an empty file. Each file is
+// is taken instead). An empty file is restored as an empty file; a folder
+// record writes nothing and reports success (its files come on their own,
+// into the same folder). Each file is
 // written under a hidden temporary name in the restore folder and gets its
 // name only when it is whole.
 class RestoreController : public AbstractRestoreController {
@@ -42,6 +44,8 @@ class RestoreController : public AbstractRestoreController {
   static constexpr base::TimeDelta kProgressStepWait = base::TimeDelta::FromMilliseconds(10);
   // The progress ramp of a written file: 101 reports, from none to all of its size.
   static constexpr uint32_t kProgressSteps = 100;
+  // A record with this attribute is a folder: nothing is written for it.
+  static constexpr uint32_t kFolderAttribute = 0x10;
   // Numbered names tried for one file before it counts as failed.
   static constexpr int kMaxNumberedNames = 10000;
 
@@ -122,6 +126,8 @@ class RestoreController : public AbstractRestoreController {
  private:
   void RunRestore(const std::vector<RecoverFileInfo*>& files, uint64_t generation);
   void RestoreOne(RecoverFileInfo* file);
+  // Tells the observer, then posts the result.
+  void ReportResult(const RecoverFileInfo* file, int32_t result, const base::FilePath& written);
   // Extracts |file| (an empty one is created) into |folder| under a free
   // name, set in |written|. 0 written, -1 failed (nothing is left behind then).
   int WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,

@@ -346,6 +346,8 @@ int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
   info->allocatedSize = size;
   info->dataSize = size;
   info->curDirectoryFileReferenceNumber = static_cast<int64_t>(entry.parentNumber);
+  // A folder's record says so: nothing is written for it by a restore.
+  info->fileAttributes = entry.attributes;
 
   if (!StoreContent(entry, list, info.get())) return 0;
 

@@ -279,6 +279,30 @@ TEST_F(RestoreControllerTest, AnEmptyFileIsRestoredAsAnEmptyFile) {
                          {(folder_ / "e (1).txt").string(), 0}}));
 }
 
+TEST_F(RestoreControllerTest, AFolderRecordWritesNothingAndIsNoFailure) {
+  std::vector<std::pair<std::string, int32_t>> results;
+  restore()->SetResultObserver(
+      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written) {
+        results.emplace_back(written.value(), result);
+      });
+  // As the FAT and exFAT readers report folders (size 0), and one that
+  // claims a size; beside it a file of the folder, restored on its own.
+  RecoverFileInfo* folder = File(u"Photos", 0);
+  folder->fileAttributes = 0x10;
+  RecoverFileInfo* sized = File(u"Music", 4096);
+  sized->fileAttributes = 0x10 | 0x20;
+  controller_->StartRestore({folder, sized, File(u"a.jpg")});
+  std::vector<std::string> expected{"restore-started", "begin", "restored Photos 0",
+                                    "begin", "restored Music 0"};
+  std::vector<std::string> one = WrittenFile("a.jpg");
+  expected.insert(expected.end(), one.begin(), one.end());
+  expected.push_back("restore-finished");
+  EXPECT_EQ(Finish(), expected);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.jpg"}));
+  EXPECT_EQ(results, (std::vector<std::pair<std::string, int32_t>>{
+                         {"", 0}, {"", 0}, {(folder_ / "a.jpg").string(), 0}}));
+}
+
 // Where nothing can be written, every file reports failure and nothing is
 // left behind.
 TEST_F(RestoreControllerTest, NoFolderNoRoomOrNoFreeNameFails) {

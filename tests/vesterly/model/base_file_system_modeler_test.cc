@@ -347,4 +347,29 @@ TEST_F(StoredContentTest, EmptyFilesAreReportedWithoutContent) {
   EXPECT_TRUE(info->pathChain.empty());
 }
 
+TEST_F(StoredContentTest, TheRecordCarriesTheEntrysAttributes) {
+  MemoryModeler m(4);
+  struct Case {
+    const char* what;
+    uint32_t attributes;
+  };
+  const Case cases[] = {
+      {"plain file", 0},
+      {"archived file", 0x20},
+      {"read-only hidden system file", 0x07},
+      {"folder", FoundEntry::kDirectory},
+      {"archived folder", FoundEntry::kDirectory | 0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FoundEntry entry = Folder(u"entry", 5, false);
+    entry.attributes = c.attributes;
+    std::unique_ptr<RecoverFileInfo> info;
+    EXPECT_EQ(1, m.ReportFoundFile(entry, ExtentList(),
+                                   [&](RecoverFileInfo& i) { info.reset(&i); }));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(c.attributes, info->fileAttributes);
+  }
+}
+
 }  // namespace
