@@ -1,11 +1,6 @@
 #include "tools/scanprobe/scan_command.h"
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/sha.h>
-
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,7 +14,6 @@
 #include "base/run_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
-#include "common/byte_buffer.h"
 #include "controller/RecoverController.h"
 #include "controller/RestoreController.h"
 #include "dui/ScanParams.h"
@@ -33,6 +27,7 @@
 #include "platform/storage/volumes.h"
 #include "model/ScanResultFile.h"
 #include "Profile/ProfileService.h"
+#include "tools/scanprobe/content_hash.h"
 #include "tools/scanprobe/json_line.h"
 #include "tools/scanprobe/work_folder.h"
 
@@ -42,24 +37,6 @@ class NoSleep : public base::Sleeper {
  public:
   void Sleep(base::TimeDelta) override {}
 };
-
-// SHA-256 of the content as GetData returns it; empty when it gives none.
-std::string ContentHash(const RecoverFileInfo& file) {
-  ByteBuffer data;
-  try {
-    if (!file.GetData(&data))
-      return std::string();
-  } catch (const std::exception&) {
-    return std::string();
-  }
-  std::string hex;
-  CryptoPP::SHA256 hash;
-  CryptoPP::StringSource source(data.Data(), static_cast<size_t>(data.Size()), true,
-                                new CryptoPP::HashFilter(hash, new CryptoPP::HexEncoder(
-                                                                   new CryptoPP::StringSink(hex),
-                                                                   false)));
-  return hex;
-}
 
 class ProbeWindow : public ui::VesterlyBaseWindow {
  public:
