@@ -42,16 +42,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteBuffer plain;
     FUZZ_CHECK(DecryptBlob(blob.get(), length, &plain) == 0);
     FUZZ_CHECK(plain.Size() == length);
-    // A range read from the file decrypts to the same bytes as the whole.
-    const uint64_t from = length / 3;
-    std::string range;
-    FUZZ_CHECK(ReadDecryptedContent(cache, offset, length, from, length,
-                                    [&range](const uint8_t* bytes, size_t count) {
-                                      range.append(reinterpret_cast<const char*>(bytes), count);
-                                      return true;
-                                    }));
-    FUZZ_CHECK(range.size() == length - from &&
-               std::memcmp(range.data(), plain.Data() + from, range.size()) == 0);
+    // A range is read only from a content that its trailer follows, and
+    // decrypts to the same bytes as the whole; the whole content only with
+    // its check, which a crafted file cannot forge.
+    for (const uint64_t from : {uint64_t{length / 3}, uint64_t{0}}) {
+      std::string range;
+      const bool read = ReadDecryptedContent(
+          cache, offset, length, from, length, [&range](const uint8_t* bytes, size_t count) {
+            range.append(reinterpret_cast<const char*>(bytes), count);
+            return true;
+          });
+      if (!read)
+        continue;
+      FUZZ_CHECK(from > 0);
+      FUZZ_CHECK(uint64_t{offset} + length + kContentTrailerSize <= fileSize);
+      FUZZ_CHECK(std::memcmp(file + offset + length, "VKQC", 4) == 0);
+      FUZZ_CHECK(range.size() == length - from &&
+                 std::memcmp(range.data(), plain.Data() + from, range.size()) == 0);
+    }
+  }
+
+  // A content of the input's bytes, stored by the program, reads back whole;
+  // spoilt at a byte the input chooses, or read at a shifted index, it fails.
+  if (size > 0 && size <= kContentChunkSize) {
+    const base::FilePath stored = dir.Append(std::string_view("rkdata2.dat"));
+    base::DeleteFile(stored, false);
+    FileRecoverUtilBase own;
+    own.SetFilePath(dir, u"rkdata2.dat");
+    bool given = false;
+    const StoredContent content = AppendEncryptedContent(
+        &own, [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
+          if (given) return 0;
+          given = true;
+          std::memcpy(buffer, data, std::min<size_t>(size, capacity));
+          return static_cast<int64_t>(std::min<size_t>(size, capacity));
+        });
+    FUZZ_CHECK(content.fileIndex == FileRecoverUtilBase::kHeaderSize);
+    FUZZ_CHECK(content.zipedDataSize == static_cast<int64_t>(size));
+    std::string back;
+    auto collect = [&back](const uint8_t* bytes, size_t count) {
+      back.append(reinterpret_cast<const char*>(bytes), count);
+      return true;
+    };
+    FUZZ_CHECK(ReadDecryptedContent(own, content.fileIndex, size, 0, size, collect));
+    FUZZ_CHECK(back.size() == size && std::memcmp(back.data(), data, size) == 0);
+    // The first byte chooses what is spoilt: a shift of the index, or one
+    // byte of the ciphertext or trailer.
+    const uint64_t span = size + kContentTrailerSize;
+    const uint64_t pick = (uint64_t{data[0]} << 8 | data[size - 1]) % (span + 2);
+    if (pick >= span) {
+      const int64_t shift = pick == span ? 1 : -1;
+      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex + shift, size, 0, size, collect));
+    } else {
+      std::string bytes;
+      FUZZ_CHECK(base::ReadFileToString(stored, &bytes));
+      bytes[content.fileIndex + pick] = static_cast<char>(~bytes[content.fileIndex + pick]);
+      FUZZ_CHECK(base::WriteFile(stored, std::string_view(bytes)));
+      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex, size, 0, size, collect));
+    }
   }
   ByteBuffer whole;
   const int decrypted = DecryptFileToBuffer(dir.Append(std::string_view("rkdata1.dat")), &whole);

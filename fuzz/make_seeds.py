@@ -440,8 +440,14 @@ def machine_seeds():
 
 # ---- scan cache ------------------------------------------------------------
 
-def cache_file(content):
-    return b"VKQD" + bytes([28]) + bytes(23) + content
+def cache_file(content, fmt=1):
+    return b"VKQD" + bytes([28]) + bytes(3) + u32(fmt) + bytes(16) + content
+
+
+def trailer(length):
+    # The check cannot be made here (the key is the fuzzer's own): a range
+    # reads, the whole content does not.
+    return b"VKQC" + bytes(4) + struct.pack("<Q", length) + bytes(32)
 
 
 def scan_cache_seeds():
@@ -454,6 +460,12 @@ def scan_cache_seeds():
     write("scan_cache", "inside_header.bin", u32(4) + u32(8) + cache_file(content))
     write("scan_cache", "foreign.bin", u32(28) + u32(4) + b"XKQD" + bytes(24) + content)
     write("scan_cache", "key_file.bin", bytes(range(48)))
+    write("scan_cache", "with_trailer.bin",
+          u32(28) + u32(len(content)) + cache_file(content + trailer(len(content))))
+    write("scan_cache", "unchecked_format.bin",
+          u32(28) + u32(len(content)) + cache_file(content + trailer(len(content)), fmt=0))
+    write("scan_cache", "trailer_length_other.bin",
+          u32(28) + u32(len(content)) + cache_file(content + trailer(len(content) + 1)))
 
 
 # ---- result files ----------------------------------------------------------

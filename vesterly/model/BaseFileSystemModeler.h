@@ -26,7 +26,7 @@ base::string16 FindFileExtension(const base::string16& name);
 class BaseFileSystemModeler : public AbstractFileSystemModeler {
  public:
   // Largest content that is read and stored for one file.
-  static constexpr uint64_t kMaxStoredContent = 0xFFFFFFFFull - 28;
+  static constexpr uint64_t kMaxStoredContent = kMaxContentLength;
   // Content is read, encrypted and stored in pieces of this size.
   static constexpr uint32_t kContentChunk = 1u << 20;
   // Folder walks longer than this are taken as damaged metadata.

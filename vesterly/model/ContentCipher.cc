@@ -12,9 +12,11 @@
 #include <string>
 
 #include <cryptopp/aes.h>
+#include <cryptopp/hmac.h>
 #include <cryptopp/misc.h>
 #include <cryptopp/modes.h>
 #include <cryptopp/osrng.h>
+#include <cryptopp/sha.h>
 
 #include "base/files/file_util.h"
 #include "base/logging.h"
@@ -88,45 +90,101 @@ void ProcessPiece(Cipher& cipher, const uint8_t* in, uint8_t* out, size_t length
   }
 }
 
+using ContentMac = CryptoPP::HMAC<CryptoPP::SHA256>;
+static_assert(ContentMac::DIGESTSIZE == ContentCipher::kCheckSize);
+
+// Ends |mac| over the content's length; the check goes to |check|.
+void FinishCheck(ContentMac& mac, uint64_t length, uint8_t* check, const char* error) {
+  uint8_t count[8];
+  for (int i = 0; i < 8; ++i)
+    count[i] = static_cast<uint8_t>(length >> (8 * i));
+  try {
+    mac.Update(count, sizeof(count));
+    mac.Final(check);
+  } catch (const CryptoPP::Exception& e) {
+    std::cout << e.what() << std::endl;
+    throw std::runtime_error(error);
+  }
+}
+
 class CfbEncryptStream : public ContentCipher::EncryptStream {
  public:
-  CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
-      : cipher_(key, key_size, iv) {
+  CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv,
+                   const uint8_t* check_key)
+      : cipher_(key, key_size, iv), mac_(check_key, ContentCipher::kCheckSize) {
     std::memcpy(iv_.data(), iv, iv_.size());
   }
   ~CfbEncryptStream() override {
     CryptoPP::SecureWipeArray(iv_.data(), iv_.size());
   }
 
+  // The check is taken of each piece as it is encrypted, in the same pass.
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
+    if (length == 0)
+      return;
+    try {
+      mac_.Update(in, length);
+    } catch (const CryptoPP::Exception& e) {
+      std::cout << e.what() << std::endl;
+      throw std::runtime_error(kEncryptError);
+    }
     ProcessPiece(cipher_, in, out, length, kEncryptError);
   }
 
   void Restart() override {
     try {
       cipher_.Resynchronize(iv_.data(), static_cast<int>(iv_.size()));
+      mac_.Restart();
     } catch (const CryptoPP::Exception& e) {
       std::cout << e.what() << std::endl;
       throw std::runtime_error(kEncryptError);
     }
   }
 
+  void Finish(uint64_t length, uint8_t check[ContentCipher::kCheckSize]) override {
+    FinishCheck(mac_, length, check, kEncryptError);
+  }
+
  private:
   CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher_;
+  ContentMac mac_;
   std::array<uint8_t, ContentCipher::kIvSize> iv_{};
 };
 
 class CfbDecryptStream : public ContentCipher::DecryptStream {
  public:
-  CfbDecryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv)
-      : cipher_(key, key_size, iv) {}
+  // |check_key| null: a stream from within a content, which checks nothing.
+  CfbDecryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv,
+                   const uint8_t* check_key)
+      : cipher_(key, key_size, iv) {
+    if (check_key)
+      mac_ = std::make_unique<ContentMac>(check_key, ContentCipher::kCheckSize);
+  }
 
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
     ProcessPiece(cipher_, in, out, length, kDecryptError);
+    if (!mac_ || length == 0)
+      return;
+    try {
+      mac_->Update(out, length);
+    } catch (const CryptoPP::Exception& e) {
+      std::cout << e.what() << std::endl;
+      throw std::runtime_error(kDecryptError);
+    }
+  }
+
+  bool Verify(uint64_t length, const uint8_t check[ContentCipher::kCheckSize]) override {
+    if (!mac_)
+      return false;
+    uint8_t computed[ContentCipher::kCheckSize];
+    FinishCheck(*mac_, length, computed, kDecryptError);
+    mac_.reset();
+    return CryptoPP::VerifyBufsEqual(computed, check, sizeof(computed));
   }
 
  private:
   CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cipher_;
+  std::unique_ptr<ContentMac> mac_;
 };
 
 }  // namespace
@@ -139,6 +197,15 @@ ContentCipher::ContentCipher()
 ContentCipher::~ContentCipher() {
   CryptoPP::SecureWipeArray(key_.data(), key_.size());
   CryptoPP::SecureWipeArray(iv_.data(), iv_.size());
+  CryptoPP::SecureWipeArray(checkKey_.data(), checkKey_.size());
+}
+
+void ContentCipher::DeriveCheckKey() {
+  // A key of its own for the checks, never the cipher's key itself.
+  static constexpr char kLabel[] = "Tolvane scan cache content check";
+  ContentMac derive(key_.data(), key_.size());
+  derive.Update(reinterpret_cast<const uint8_t*>(kLabel), sizeof(kLabel) - 1);
+  derive.Final(checkKey_.data());
 }
 
 // static
@@ -202,6 +269,7 @@ bool ContentCipher::ReadKeyFile(const base::FilePath& path) {
   if (ok) {
     std::memcpy(key_.data(), bytes.data(), kKeySize);
     std::memcpy(iv_.data(), bytes.data() + kKeySize, kIvSize);
+    DeriveCheckKey();
     has_key_ = true;
   }
   CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
@@ -226,6 +294,7 @@ void ContentCipher::MoveAside(const base::FilePath& path) {
 void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
   randomPool_->GenerateBlock(key_.data(), key_.size());
   randomPool_->GenerateBlock(iv_.data(), iv_.size());
+  DeriveCheckKey();
   has_key_ = true;
 
   // Never replaces a file: an old key that could not be moved aside stays.
@@ -315,7 +384,7 @@ std::unique_ptr<ContentCipher::EncryptStream> ContentCipher::NewEncryptStream()
   if (!has_key_)
     return nullptr;
   return std::make_unique<CfbEncryptStream>(key_.data(), key_.size(),
-                                            iv_.data());
+                                            iv_.data(), checkKey_.data());
 }
 
 std::unique_ptr<ContentCipher::DecryptStream> ContentCipher::NewDecryptStream(
@@ -326,5 +395,6 @@ std::unique_ptr<ContentCipher::DecryptStream> ContentCipher::NewDecryptStream(
   // from which the rest of the content decrypts.
   static_assert(kBlockSize == kIvSize);
   return std::make_unique<CfbDecryptStream>(key_.data(), key_.size(),
-                                            feedback ? feedback : iv_.data());
+                                            feedback ? feedback : iv_.data(),
+                                            feedback ? nullptr : checkKey_.data());
 }

@@ -34,6 +34,9 @@ class ContentCipher {
   static constexpr size_t kKeyFileSize = kKeySize + kIvSize;
   // AES block: the feedback of the CFB mode.
   static constexpr size_t kBlockSize = 16;
+  // A content's check: HMAC-SHA-256 of its plain bytes followed by their
+  // count (64-bit little-endian), keyed by a key derived from the user's key.
+  static constexpr size_t kCheckSize = 32;
 
   // The process-wide object, made by Create on first use and deleted at
   // process exit. The application start keys it with LoadOrCreateKeyFile.
@@ -74,6 +77,9 @@ class ContentCipher {
     // Begins the next content: what follows is encrypted as by a new stream
     // of the same key, without setting the key up again.
     virtual void Restart() = 0;
+    // The check of the plain bytes processed since the start (or Restart),
+    // |length| bytes in all.
+    virtual void Finish(uint64_t length, uint8_t check[kCheckSize]) = 0;
   };
   // Null without a key.
   std::unique_ptr<EncryptStream> NewEncryptStream() const;
@@ -85,11 +91,15 @@ class ContentCipher {
     virtual ~DecryptStream() = default;
     // Decrypts |length| bytes from |in| to |out| (they may be the same).
     virtual void Process(const uint8_t* in, uint8_t* out, size_t length) = 0;
+    // For a stream from the content's beginning: whether the plain bytes
+    // processed, |length| in all, have this check. False for a stream that
+    // began within the content.
+    virtual bool Verify(uint64_t length, const uint8_t check[kCheckSize]) = 0;
   };
   // Null without a key. |feedback|, when given, is the stored block of
   // kBlockSize bytes just before the first byte to decrypt, which must lie
   // on a block boundary of the content; without it decryption starts at the
-  // content's beginning.
+  // content's beginning (and the stream checks what it decrypts).
   std::unique_ptr<DecryptStream> NewDecryptStream(
       const uint8_t* feedback = nullptr) const;
 
@@ -100,12 +110,15 @@ class ContentCipher {
   ContentCipher();
 
   bool ReadKeyFile(const base::FilePath& path);
+  // Derives checkKey_ from key_.
+  void DeriveCheckKey();
   void MoveAside(const base::FilePath& path);
   void DrawAndWriteKey(const base::FilePath& path);
 
   std::unique_ptr<CryptoPP::AutoSeededRandomPool> randomPool_;
   std::array<uint8_t, kKeySize> key_{};
   std::array<uint8_t, kIvSize> iv_{};
+  std::array<uint8_t, kCheckSize> checkKey_{};
   bool has_key_ = false;
 };
 

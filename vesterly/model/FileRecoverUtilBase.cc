@@ -66,6 +66,7 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
   std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> header{};
   std::memcpy(header.data(), kMagic, sizeof(kMagic));
   header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
+  header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatChecked);
   return header;
 }
 
@@ -264,8 +265,8 @@ void FileRecoverUtilBase::CancelBlob() {
 }
 
 FileRecoverUtilBase::BlobReader::BlobReader(int fd, uint64_t offset,
-                                             uint64_t length)
-    : fd_(fd), offset_(offset), length_(length) {}
+                                             uint64_t length, uint32_t format)
+    : fd_(fd), offset_(offset), length_(length), format_(format) {}
 
 FileRecoverUtilBase::BlobReader::~BlobReader() {
   close(fd_);
@@ -299,7 +300,9 @@ std::unique_ptr<FileRecoverUtilBase::BlobReader> FileRecoverUtilBase::OpenBlob(
     close(fd);
     return nullptr;
   }
-  return std::make_unique<BlobReader>(fd, start, length);
+  const uint32_t format = uint32_t{header[8]} | uint32_t{header[9]} << 8 |
+                         uint32_t{header[10]} << 16 | uint32_t{header[11]} << 24;
+  return std::make_unique<BlobReader>(fd, start, length, format);
 }
 
 std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(

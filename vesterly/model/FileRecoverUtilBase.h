@@ -13,8 +13,9 @@
 #include "base/strings/string16.h"
 
 // Access to one scan data file: a 28-byte header ("VKQD", header size 28,
-// zeros) followed by stored contents back to back. Offsets and lengths of
-// the contents live only in the found-file records.
+// the format, zeros) followed by stored contents back to back. Offsets and
+// lengths of the contents live only in the found-file records; how a content
+// is laid out is ScanCacheContent's business.
 //
 // Appends (AppendBlob and the chunked Begin/Append/FinishBlob) come from one
 // thread at a time; reads may come from any thread meanwhile. Appends keep the
@@ -27,6 +28,9 @@ class FileRecoverUtilBase {
   // "Nothing stored" offset.
   static constexpr int64_t kInvalidIndex = -1;
   static constexpr uint32_t kHeaderSize = 28;
+  // The format written into the header (32 bits at offset 8): contents with
+  // their length and check. Files of older versions hold 0 there.
+  static constexpr uint32_t kFormatChecked = 1;
 
   FileRecoverUtilBase();
   virtual ~FileRecoverUtilBase();
@@ -64,12 +68,14 @@ class FileRecoverUtilBase {
   // read in pieces.
   class BlobReader {
    public:
-    BlobReader(int fd, uint64_t offset, uint64_t length);
+    BlobReader(int fd, uint64_t offset, uint64_t length, uint32_t format);
     ~BlobReader();
     BlobReader(const BlobReader&) = delete;
     BlobReader& operator=(const BlobReader&) = delete;
 
     uint64_t length() const { return length_; }
+    // The data file's format, from its header.
+    uint32_t format() const { return format_; }
     // |count| bytes from |at| within the content. False for a range beyond
     // the content or a failed read.
     bool Read(uint64_t at, uint8_t* out, size_t count) const;
@@ -78,6 +84,7 @@ class FileRecoverUtilBase {
     int fd_;
     uint64_t offset_;
     uint64_t length_;
+    uint32_t format_;
   };
 
   // The content of |length| bytes at |offset|, or null when the file is

@@ -50,7 +50,9 @@ bool RecoverFileInfo::GetDataRange(uint64_t offset, uint64_t length,
 bool RecoverFileInfo::ReadData(
     uint64_t offset, uint64_t length,
     const std::function<bool(const uint8_t*, size_t)>& sink) const {
-  if (zipedDataSize <= 0 || dataSize <= 0 || fileIndex < 0)
+  // The stored content is the whole file: a record whose stored length is
+  // not its size does not describe that content.
+  if (zipedDataSize <= 0 || dataSize <= 0 || fileIndex < 0 || zipedDataSize != dataSize)
     return false;
   const FileRecoverUtilBase* source = GetDataFile();
   if (!source)

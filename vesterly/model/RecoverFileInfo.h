@@ -29,8 +29,10 @@ class RecoverFileInfo {
   ~RecoverFileInfo();
 
   // Appends the decrypted stored content to |out|. False when nothing was
-  // stored, the file is empty, or the data file cannot be read; |out| is then
-  // left as it was. A cipher exception passes to the caller.
+  // stored, the file is empty, the stored length is not the file's size, the
+  // data file cannot be read, or the content is not the one stored at
+  // fileIndex (its length or check differ); |out| is then left as it was. A
+  // cipher exception passes to the caller.
   bool GetData(ByteBuffer* out) const;
   // The same for the bytes [offset, offset + length) of the content only (cut
   // at its end), reading no more of the data file than they need. False also

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -16,11 +18,37 @@
 #include <thread>
 #include <vector>
 
+#include "base/logging.h"
 #include "common/byte_buffer.h"
 #include "model/ContentCipher.h"
 #include "model/FileRecoverUtilBase.h"
 
 namespace {
+
+constexpr uint8_t kTrailerTag[4] = {'V', 'K', 'Q', 'C'};
+
+void PutLe64(uint8_t* out, uint64_t value) {
+  for (int i = 0; i < 8; ++i)
+    out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t GetLe64(const uint8_t* in) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i)
+    value = value << 8 | in[i];
+  return value;
+}
+
+// A data file written before contents carried their checks: its contents
+// cannot be told from shifted or cut ones, so it is not read.
+bool RefuseUncheckedFormat(const FileRecoverUtilBase& cache) {
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    LOG(WARNING) << "Scan data file of an older version, whose contents carry no check, is "
+                    "not read: "
+                 << cache.GetFilePath().value();
+  return false;
+}
 
 // Appends the pieces of one content to the cache on a thread of its own. A
 // piece handed over stays untouched by the caller until Wait returns; the
@@ -119,6 +147,7 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
 
   bool begun = false;
   bool stored = true;
+  uint64_t total = 0;
   try {
     // Gone, its last piece written, before the blob is finished or cancelled.
     std::optional<PieceWriter> writer;
@@ -138,6 +167,11 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
         begun = true;
       }
       const size_t length = static_cast<size_t>(got);
+      total += length;
+      if (total > kMaxContentLength) {
+        stored = false;
+        break;
+      }
       stream->Process(buffer, buffer, length);
       if (!writer && !pieces[1] && length == kContentChunkSize) {
         // A long content: its writes go on beside the reading.
@@ -163,6 +197,14 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
     }
     if (writer && !writer->Wait())
       stored = false;
+    if (stored && begun) {
+      // The pieces are all written: the trailer goes behind them.
+      uint8_t trailer[kContentTrailerSize] = {};
+      std::memcpy(trailer, kTrailerTag, sizeof(kTrailerTag));
+      PutLe64(trailer + 8, total);
+      stream->Finish(total, trailer + 16);
+      stored = cache->AppendBlobChunk(trailer, sizeof(trailer));
+    }
   } catch (...) {
     cache->CancelBlob();
     throw;
@@ -175,24 +217,34 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
     return none;
   uint64_t length = 0;
   const int64_t index = cache->FinishBlob(&length);
-  if (index == FileRecoverUtilBase::kInvalidIndex)
+  if (index == FileRecoverUtilBase::kInvalidIndex || length != total + kContentTrailerSize)
     return none;
-  return {index, static_cast<int64_t>(length)};
+  return {index, static_cast<int64_t>(total)};
 }
 
 bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
                           uint64_t storedLength, uint64_t from, uint64_t count,
                           const PlainContentSink& sink,
                           const ContentCipher* cipher) {
-  if (!sink || from >= storedLength || count == 0)
+  if (!sink || from >= storedLength || count == 0 || storedLength > kMaxContentLength)
     return false;
   const uint64_t end = from + std::min(count, storedLength - from);
   std::unique_ptr<FileRecoverUtilBase::BlobReader> blob =
-      cache.OpenBlob(offset, storedLength);
+      cache.OpenBlob(offset, storedLength + kContentTrailerSize);
   if (!blob)
+    return false;
+  if (blob->format() != FileRecoverUtilBase::kFormatChecked)
+    return RefuseUncheckedFormat(cache);
+  // The content's own trailer lies right behind it.
+  uint8_t trailer[kContentTrailerSize];
+  if (!blob->Read(storedLength, trailer, sizeof(trailer)) ||
+      std::memcmp(trailer, kTrailerTag, sizeof(kTrailerTag)) != 0 ||
+      trailer[4] != 0 || trailer[5] != 0 || trailer[6] != 0 || trailer[7] != 0 ||
+      GetLe64(trailer + 8) != storedLength)
     return false;
   if (!cipher)
     cipher = ContentCipher::Get();
+  const bool whole = from == 0 && end == storedLength;
 
   // Decryption starts at the block that holds |from|, fed by the stored
   // block before it.
@@ -224,7 +276,7 @@ bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
       return false;
     pos += length;
   }
-  return true;
+  return !whole || stream->Verify(storedLength, trailer + 16);
 }
 
 int DecryptBlob(const uint8_t* bytes, uint32_t length, ByteBuffer* out) {

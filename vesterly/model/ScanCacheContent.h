@@ -20,6 +20,14 @@ class FileRecoverUtilBase;
 // Size of the pieces in which AppendEncryptedContent reads and stores.
 inline constexpr uint32_t kContentChunkSize = 1u << 20;
 
+// Each stored content is its ciphertext followed by a trailer: "VKQC", 4 zero
+// bytes, the content's length (64-bit little-endian) and its keyed check
+// (ContentCipher::kCheckSize bytes). A record's fileIndex is the ciphertext's
+// offset and its zipedDataSize the content's length.
+inline constexpr uint32_t kContentTrailerSize = 16 + ContentCipher::kCheckSize;
+// Longest content whose ciphertext and trailer one stored blob holds.
+inline constexpr uint64_t kMaxContentLength = 0xFFFFFFFFull - kContentTrailerSize;
+
 // Reads the next piece of a content into |buffer|, at most |capacity| bytes.
 // Returns the count, 0 at the end of the content, or -1 on a read failure.
 using ContentSource = std::function<int64_t(uint8_t* buffer, uint32_t capacity)>;
@@ -49,9 +57,10 @@ struct StoredContent {
 // two pieces in memory: once a content fills a whole piece, each piece is
 // written on a thread of its own while the next is read and encrypted, and
 // |cache| is touched only from there until the content's last piece is
-// written. The stored bytes are those that one Encrypt of
-// the whole content followed by AppendBlob would store. Nothing is stored
-// for an empty content, without a key, or when the source or a write fails.
+// written. The stored ciphertext is what one Encrypt of the whole content
+// gives; the trailer follows it, its check taken in the same pass as the
+// encryption. Nothing is stored for an empty content, one longer than
+// kMaxContentLength, without a key, or when the source or a write fails.
 // |state|, when given, is kept by the caller from one content to the next.
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
@@ -65,9 +74,13 @@ using PlainContentSink = std::function<bool(const uint8_t* bytes, size_t length)
 // bytes stored at |offset| in |cache| (cut at the content's end), decrypts
 // them with |cipher| (the process-wide one when null) and hands them to
 // |sink| in pieces of at most kContentChunkSize bytes, holding one piece in
-// memory at a time; only the blocks of the range are read. False when the
-// range starts at or beyond the content's end, the data file cannot be read,
-// there is no key, or |sink| returns false.
+// memory at a time; only the blocks of the range (and the trailer) are read.
+// False when the range starts at or beyond the content's end, the data file
+// cannot be read or is of a format without checks, no trailer of a content
+// of |storedLength| bytes follows (|offset| is not a content's start, or the
+// length is not its own), there is no key, or |sink| returns false. When the
+// range is the whole content its check is verified after the last piece: a
+// false result then means that the pieces handed over are not the content.
 bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
                           uint64_t storedLength, uint64_t from, uint64_t count,
                           const PlainContentSink& sink,

@@ -129,8 +129,9 @@ TEST_F(FileRecoverUtilTest, HeaderAppendAndReadBack) {
 
   const std::string bytes = FileBytes(cache.GetFilePath());
   ASSERT_EQ(178u, bytes.size());
-  std::string header("VKQD\x1c", 5);
-  header.append(23, '\0');
+  // Magic, header size, the format whose contents carry checks, zeros.
+  std::string header("VKQD\x1c\0\0\0\x01", 9);
+  header.append(19, '\0');
   EXPECT_EQ(header, bytes.substr(0, 28));
   EXPECT_EQ(0600u, ModeOf(cache.GetFilePath()));
   EXPECT_EQ(0700u, ModeOf(folder));

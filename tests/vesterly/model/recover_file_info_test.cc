@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,90 @@ TEST_F(RecoverFileInfoTest, RangesReadOnlyWhatTheyAskFor) {
   ASSERT_TRUE(out.Append("x", 1));
   EXPECT_FALSE(lost.GetData(&out));
   EXPECT_EQ(1u, out.Size());
+}
+
+// A record is restored only from the content stored at its own index, with
+// its own length and check; anything else fails, and range reads of a
+// spoilt cache fail or give bytes, never crash.
+TEST_F(RecoverFileInfoTest, ARecordThatIsNotItsStoredContentFails) {
+  ResidentModeler reader;
+  const auto before = Pattern(700);
+  const auto content = Pattern(3000);
+  const auto after = Pattern(500);
+  auto first = reader.Report(before);
+  auto info = reader.Report(content);
+  auto last = reader.Report(after);
+  ASSERT_TRUE(first && info && last);
+  const base::FilePath cache = RestoreFileUtil::GetInstance()->GetFilePath();
+  std::string original;
+  ASSERT_TRUE(base::ReadFileToString(cache, &original));
+  const size_t at = static_cast<size_t>(info->fileIndex);
+  const size_t size = content.size();
+
+  struct Case {
+    const char* what;
+    int64_t indexShift;
+    int64_t storedSize;  // both sizes of the record; 0: as stored
+    int64_t dataSize;    // the record's own size; 0: as storedSize
+    std::function<void(std::string*)> spoil;
+    bool rangeOk;  // a read of bytes 16..116
+  };
+  auto flip = [](size_t where) {
+    return [where](std::string* bytes) { (*bytes)[where] = static_cast<char>(~(*bytes)[where]); };
+  };
+  const Case cases[] = {
+      {"as stored", 0, 0, 0, nullptr, true},
+      {"index one on", 1, 0, 0, nullptr, false},
+      {"index one block on", 16, 0, 0, nullptr, false},
+      {"index one back", -1, 0, 0, nullptr, false},
+      {"index at the content before", -static_cast<int64_t>(before.size()), 0, 0, nullptr,
+       false},
+      {"stored length one short", 0, static_cast<int64_t>(size) - 1, 0, nullptr, false},
+      {"stored length one more", 0, static_cast<int64_t>(size) + 1, 0, nullptr, false},
+      {"stored length other than the size", 0, 0, static_cast<int64_t>(size) - 1, nullptr,
+       false},
+      {"size other than the stored length", 0, 0, static_cast<int64_t>(size) + 16, nullptr,
+       false},
+      {"a stored byte changed", 0, 0, 0, flip(at + 1234), true},
+      {"the last stored byte changed", 0, 0, 0, flip(at + size - 1), true},
+      {"the check changed", 0, 0, 0, flip(at + size + 20), true},
+      {"the length in the trailer changed", 0, 0, 0, flip(at + size + 8), false},
+      {"a data file of the format without checks", 0, 0, 0,
+       [](std::string* bytes) { (*bytes)[8] = 0; }, false},
+  };
+  auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string spoilt = original;
+    if (c.spoil)
+      c.spoil(&spoilt);
+    ASSERT_TRUE(base::WriteFile(cache, std::string_view(spoilt)));
+    RecoverFileInfo record = *info;
+    record.fileIndex += c.indexShift;
+    if (c.storedSize)
+      record.zipedDataSize = record.dataSize = c.storedSize;
+    if (c.dataSize)
+      record.dataSize = c.dataSize;
+    const bool whole = !c.spoil && c.indexShift == 0 && !c.storedSize && !c.dataSize;
+
+    ByteBuffer out;
+    ASSERT_TRUE(out.Append("x", 1));
+    EXPECT_EQ(whole, record.GetData(&out));
+    EXPECT_EQ(whole ? 1 + size : 1u, out.Size());
+    const base::FilePath target = Target(("out" + std::to_string(n++)).c_str());
+    EXPECT_EQ(whole ? 0 : -1, plain->Extract(&record, target.AsUTF16(), nullptr, nullptr));
+    EXPECT_EQ(whole, base::PathExists(target));
+
+    ByteBuffer range;
+    EXPECT_EQ(c.rangeOk, record.GetDataRange(16, 100, &range));
+    EXPECT_EQ(c.rangeOk ? 100u : 0u, range.Size());
+  }
+  ASSERT_TRUE(base::WriteFile(cache, std::string_view(original)));
+  // The contents beside it were never touched.
+  ByteBuffer data;
+  ASSERT_TRUE(last->GetData(&data));
+  EXPECT_TRUE(after == Bytes(data));
 }
 
 #if defined(__SANITIZE_ADDRESS__)

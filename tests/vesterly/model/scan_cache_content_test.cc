@@ -96,7 +96,26 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
       EXPECT_LE(source.largest_ask, kContentChunkSize);  // one piece in memory
       EXPECT_TRUE(expected == Stored(stored.fileIndex,
                                      static_cast<uint32_t>(content.size())));
-      next += static_cast<int64_t>(content.size());
+      // The content's trailer follows it: its tag and length.
+      const auto trailer = Stored(stored.fileIndex + static_cast<int64_t>(content.size()),
+                                  kContentTrailerSize);
+      ASSERT_EQ(kContentTrailerSize, trailer.size());
+      EXPECT_EQ("VKQC", std::string(trailer.begin(), trailer.begin() + 4));
+      uint64_t length = 0;
+      for (int i = 7; i >= 0; --i)
+        length = length << 8 | trailer[8 + i];
+      EXPECT_EQ(content.size(), length);
+      // Its check holds: each content's check starts afresh, as its stream.
+      std::vector<uint8_t> back;
+      EXPECT_TRUE(ReadDecryptedContent(
+          cache_, stored.fileIndex, content.size(), 0, content.size(),
+          [&back](const uint8_t* bytes, size_t n) {
+            back.insert(back.end(), bytes, bytes + n);
+            return true;
+          },
+          cipher_.get()));
+      EXPECT_TRUE(content == back);
+      next += static_cast<int64_t>(content.size() + kContentTrailerSize);
     }
   }
 }
