@@ -144,7 +144,7 @@ bool DatLibEncodeFile(const base::FilePath& path, const DatLibWriteRecord& recor
 
 bool DatLibCheckFile(const base::FilePath& path,
                      std::array<uint8_t, kDatLibHeaderSize>* header) {
-  int fd = open(path.value().c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.value().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   uint64_t offset = 0;
   uint32_t length = 0;
@@ -156,7 +156,7 @@ bool DatLibCheckFile(const base::FilePath& path,
 bool DatLibDecodeFile(const base::FilePath& path, DatLibContent* content) {
   if (!content) return false;
   content->ResetPayload();
-  int fd = open(path.value().c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.value().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   uint64_t offset = 0;
   uint32_t length = 0;

@@ -2,8 +2,10 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "common/DatLibEncodeFileParam.h"
 #include "common/DatLibFile.h"
 #include "common/xml_nesting.h"
+#include "common/xml_tag_reader.h"
 #include "model/FileRecoverUtilBase.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
@@ -226,39 +229,167 @@ void ReadFields(const Node& item, RecoverFileInfo* file) {
   }
 }
 
-void ImportRecord(const Node& record, const ImportedFileCallback& onFile) {
-  PartitionerInfo* volume = NewImportedVolume();
-  // The attributes count from the first one named exactly "RecordCount" on.
+// What one "Record" gives: its volume, data file and named files, kept until
+// the whole document has been read.
+struct PendingRecord {
+  bool hasVolume = false;
+  base::string16 volumeName;
   base::string16 cacheName;
+  std::vector<std::unique_ptr<RecoverFileInfo>> files;
+};
+
+// Reads the volume and data file name from a "Record" element.
+void ReadRecordAttributes(const Node& record, PendingRecord* pending) {
+  // The attributes count from the first one named exactly "RecordCount" on.
   for (const rapidxml::xml_attribute<char>* attribute = record.first_attribute("RecordCount");
        attribute; attribute = attribute->next_attribute()) {
     const std::string_view name = NameOf(*attribute);
     if (EqualsNoCase(name, "DiskPart")) {
-      const base::string16 text = TextOf(*attribute);
-      volume->SetRootPath(text);
-      volume->SetName(text);
+      pending->hasVolume = true;
+      pending->volumeName = TextOf(*attribute);
     } else if (EqualsNoCase(name, "RecoverDataFile")) {
-      cacheName = TextOf(*attribute);
+      pending->cacheName = TextOf(*attribute);
     }
   }
-  // Every import keeps its own data file; a name that is not one of the
-  // program's scan cache names names none.
-  const FileRecoverUtilBase* dataFile =
-      RestoreFileCumstomUtil::GetInstance()->AddImportedFile(cacheName);
-  const bool hasData = !dataFile->GetName().empty();
+}
 
-  for (const Node* item = record.first_node("RecordItem"); item; item = item->next_sibling()) {
-    if (item->type() != rapidxml::node_element)
-      continue;
+// Reads the document one element at a time: only the files worth keeping
+// are held (a tree of the whole document would cost far more than its
+// records), and records without such files are not kept. They are handed
+// over only once all of the document has been read.
+class RecordsReader {
+ public:
+  RecordsReader(const char* text, size_t length) : text_(text), length_(length) {}
+
+  // False when the document cannot be parsed.
+  bool Read(std::vector<PendingRecord>* records) {
+    records_ = records;
+    XmlTagReader reader(text_, length_);
+    int depth = 0;
+    size_t elementBegin = 0;  // of the open element of depth 0 or 1
+    XmlTag tag;
+    while (reader.Next(&tag)) {
+      if (depth == 0 && reader.textBefore())
+        return false;  // text outside the elements
+      if (tag.kind == XmlTag::kEnd) {
+        if (--depth < 0)
+          return false;
+        if (depth == 1 && !ChildOfTopElement(elementBegin, tag.end))
+          return false;
+        if (depth == 0)
+          EndTopElement();
+        continue;
+      }
+      if (depth <= 1)
+        elementBegin = tag.begin;
+      if (depth == 0) {
+        if (!TopElement(tag))
+          return false;
+        if (tag.kind == XmlTag::kEmpty)
+          EndTopElement();
+      } else if (depth == 1 && tag.kind == XmlTag::kEmpty) {
+        if (!ChildOfTopElement(tag.begin, tag.end))
+          return false;
+      }
+      if (tag.kind == XmlTag::kStart)
+        ++depth;
+    }
+    return !reader.failed() && !reader.textBefore() && depth == 0;
+  }
+
+ private:
+  // Parses [begin, end) of the text (a copy, parsed in place); its element,
+  // or null when it holds none or cannot be parsed.
+  const Node* Parse(const char* text, size_t length) {
+    buffer_.assign(text, text + length);
+    buffer_.push_back('\0');
+    doc_->clear();
+    try {
+      doc_->parse<rapidxml::parse_default>(buffer_.data());
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    const Node* node = doc_->first_node();
+    while (node && node->type() != rapidxml::node_element)
+      node = node->next_sibling();
+    return node;
+  }
+
+  // The first "Record" and every element after it are records.
+  bool TopElement(const XmlTag& tag) {
+    // The tag alone, as an empty element, for its name and attributes.
+    std::string alone(text_ + tag.begin, tag.end - tag.begin);
+    if (tag.kind == XmlTag::kStart)
+      alone.insert(alone.size() - 1, "/");
+    const Node* element = Parse(alone.data(), alone.size());
+    if (!element)
+      return false;
+    inRecord_ = seenRecord_ = seenRecord_ || NameOf(*element) == "Record";
+    seenItem_ = false;
+    if (inRecord_) {
+      records_->emplace_back();
+      ReadRecordAttributes(*element, &records_->back());
+    }
+    return true;
+  }
+
+  void EndTopElement() {
+    if (inRecord_ && records_->back().files.empty())
+      records_->pop_back();
+    inRecord_ = false;
+  }
+
+  // In a record, the first "RecordItem" and every element after it are
+  // files; a file without a name can be neither shown nor restored.
+  bool ChildOfTopElement(size_t begin, size_t end) {
+    const Node* item = Parse(text_ + begin, end - begin);
+    if (!item)
+      return false;
+    if (!inRecord_)
+      return true;
+    seenItem_ = seenItem_ || NameOf(*item) == "RecordItem";
+    if (!seenItem_)
+      return true;
     auto file = std::make_unique<RecoverFileInfo>();
     ReadFields(*item, file.get());
-    file->dataSource = 1;
-    file->dataFile = dataFile;
-    file->partitionName = volume->GetRootPath();
-    if (!hasData)
-      file->fileIndex = RecoverFileInfo::kNoFileIndex;
-    if (onFile)
-      onFile(volume, file.release());
+    if (!file->fileName.empty())
+      records_->back().files.push_back(std::move(file));
+    return true;
+  }
+
+  const char* text_;
+  size_t length_;
+  std::vector<PendingRecord>* records_ = nullptr;
+  std::unique_ptr<Document> doc_ = std::make_unique<Document>();
+  std::vector<char> buffer_;
+  bool seenRecord_ = false;
+  bool inRecord_ = false;
+  bool seenItem_ = false;
+};
+
+// Hands the records over with their volumes and data files.
+void HandOver(std::vector<PendingRecord>* records, const ImportedFileCallback& onFile) {
+  for (PendingRecord& record : *records) {
+    PartitionerInfo* volume = NewImportedVolume();
+    if (record.hasVolume) {
+      volume->SetRootPath(record.volumeName);
+      volume->SetName(record.volumeName);
+    }
+    // Every import keeps its own data file; a name that is not one of the
+    // program's scan cache names names none.
+    const FileRecoverUtilBase* dataFile =
+        RestoreFileCumstomUtil::GetInstance()->AddImportedFile(record.cacheName);
+    const bool hasData = !dataFile->GetName().empty();
+    for (std::unique_ptr<RecoverFileInfo>& file : record.files) {
+      file->dataSource = 1;
+      file->dataFile = dataFile;
+      file->partitionName = volume->GetRootPath();
+      if (!hasData)
+        file->fileIndex = RecoverFileInfo::kNoFileIndex;
+      if (onFile)
+        onFile(volume, file.release());
+    }
+    record.files.clear();
   }
 }
 
@@ -306,24 +437,19 @@ bool WriteScanResultFile(const base::FilePath& path) {
 }
 
 bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile) {
-  if (!base::PathExists(path))
+  // Only a regular file: a FIFO or a device would hold the open or the read.
+  struct stat info;
+  if (stat(path.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return false;
   DatLibContent content;
   if (!DatLibDecodeFile(path, &content) || !content.payload())
     return false;
-  char* text = content.payload();
+  const char* text = content.payload();
   if (XmlNestingDepth(text) > kMaxXmlNesting)
     return false;
-  // The whole document is parsed before any record is made.
-  Document doc;
-  try {
-    doc.parse<rapidxml::parse_default>(text);
-  } catch (const std::exception&) {
+  std::vector<PendingRecord> records;
+  if (!RecordsReader(text, std::strlen(text)).Read(&records))
     return false;
-  }
-  for (const Node* record = doc.first_node("Record"); record; record = record->next_sibling()) {
-    if (record->type() == rapidxml::node_element)
-      ImportRecord(*record, onFile);
-  }
+  HandOver(&records, onFile);
   return true;
 }

@@ -20,11 +20,15 @@ bool WriteScanResultFile(const base::FilePath& path);
 // and is the callee's; the volume lives until the process ends.
 using ImportedFileCallback = std::function<void(PartitionerInfo*, RecoverFileInfo*)>;
 
-// Reads a result file and hands every file in it to |onFile|. False, handing
-// over nothing, for a missing file, a container that fails its checks or XML
-// that cannot be parsed. Imported records read their contents from the scan
-// cache file their volume names, in the scan cache folder; a name that is
-// not a scan cache name of this program leaves them without content.
+// Reads a result file and hands every named file in it to |onFile| (items
+// without a name are dropped, and so are volumes without files). False,
+// handing over nothing, for a path that is not a regular file (refused before
+// it is opened), a missing file, a container that fails its checks or XML
+// that cannot be parsed. The document is read an element at a time, so the
+// memory taken is about that of the files handed over. Imported records read
+// their contents from the scan cache file their volume names, in the scan
+// cache folder; a name that is not a scan cache name of this program leaves
+// them without content.
 bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile);
 
 #endif  // VESTERLY_MODEL_SCANRESULTFILE_H_

@@ -1,11 +1,16 @@
 #include "model/ScanResultFile.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -32,6 +37,7 @@
 #include "model/ScanCacheContent.h"
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/scoped_environment.h"
 
 namespace {
@@ -264,14 +270,15 @@ TEST_F(ScanResultFileTest, RoundTripKeepsEveryFieldAndTheContents) {
   big->fileIndex = (int64_t{5} << 32) + 28;
   big->zipedDataSize = 0xFFFFFFF0ll;
   big->dataSize = 0xFFFFFFF0ll;
-  File(f, u"");  // a record without a name
+  File(f, u"");  // a record without a name: written, not read back
 
   const base::FilePath path = Path("trip.KZT");
   ASSERT_TRUE(WriteScanResultFile(path));
+  EXPECT_NE(std::string::npos, Payload(path).find("<fileName/>"));
   std::vector<Imported> got;
   ASSERT_TRUE(Import(path, &got));
-  ASSERT_EQ(4u, got.size());
-  const std::vector<const RecoverFileInfo*> originals = {a, b, big, files_.back().get()};
+  ASSERT_EQ(3u, got.size());
+  const std::vector<const RecoverFileInfo*> originals = {a, b, big};
   std::map<const RecoverFileInfo*, const Imported*> match;
   for (const Imported& i : got) {
     for (const RecoverFileInfo* in : originals) {
@@ -279,7 +286,7 @@ TEST_F(ScanResultFileTest, RoundTripKeepsEveryFieldAndTheContents) {
         match[in] = &i;
     }
   }
-  ASSERT_EQ(4u, match.size());
+  ASSERT_EQ(3u, match.size());
   EXPECT_EQ(u"E:", match[a]->volume->GetName());
   EXPECT_EQ(u"E:", match[a]->volume->GetRootPath());
   EXPECT_EQ(u"F:", match[b]->volume->GetName());
@@ -372,7 +379,7 @@ TEST_F(ScanResultFileTest, EveryNumberIsRangeChecked) {
     SCOPED_TRACE(c.what);
     const base::FilePath path = Path("numbers.KZT");
     WriteContainer(path, Xml("<Record RecordCount=\"1\" RecoverDataFile=\"rkdata1.dat\">"
-                             "<RecordItem>" +
+                             "<RecordItem><fileName>n</fileName>" +
                              c.fields + "</RecordItem></Record>"));
     std::vector<Imported> got;
     ASSERT_TRUE(Import(path, &got));
@@ -485,8 +492,9 @@ TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
     SCOPED_TRACE(c.what);
     const base::FilePath path = Path("attributes.KZT");
     WriteContainer(path, Xml(std::string("<Record ") + c.attributes +
-                             "><RecordItem><fileIndex>40</fileIndex></RecordItem>"
-                             "<Other><fileIndex>50</fileIndex></Other></Record>"
+                             "><RecordItem><fileIndex>40</fileIndex><fileName>a</fileName>"
+                             "</RecordItem><Other><fileIndex>50</fileIndex><fileName>b</fileName>"
+                             "</Other></Record>"
                              "<Second RecordCount=\"0\" DiskPart=\"J:\"/>"));
     std::vector<Imported> got;
     ASSERT_TRUE(Import(path, &got));
@@ -499,6 +507,81 @@ TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
     }
     EXPECT_EQ(c.hasData ? 40 : -1, got[0].file->fileIndex);
     EXPECT_EQ(c.hasData ? 50 : -1, got[1].file->fileIndex);
+  }
+}
+
+TEST_F(ScanResultFileTest, ItemsWithoutANameAreDropped) {
+  const base::FilePath path = Path("nameless.KZT");
+  WriteContainer(path, Xml("<Record RecordCount=\"6\" DiskPart=\"K:\">\n"
+                           "<RecordItem/>\n"
+                           "<RecordItem></RecordItem>\n"
+                           "<RecordItem><fileName></fileName><fileIndex>40</fileIndex></RecordItem>\n"
+                           "<RecordItem><fileName>kept.txt</fileName></RecordItem>\n"
+                           "<RecordItem><fileIndex>50</fileIndex><dataSize>9</dataSize></RecordItem>\n"
+                           "<RecordItem><fileName>&amp;</fileName></RecordItem>\n"
+                           "</Record>\n"
+                           "<Record RecordCount=\"1\" DiskPart=\"L:\"><RecordItem/></Record>"));
+  std::vector<Imported> got;
+  ASSERT_TRUE(Import(path, &got));
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(u"kept.txt", got[0].file->fileName);
+  EXPECT_EQ(u"&", got[1].file->fileName);
+  EXPECT_EQ(u"K:", got[0].volume->GetName());
+  EXPECT_EQ(got[0].volume, got[1].volume);
+}
+
+TEST_F(ScanResultFileTest, MillionsOfEmptyItemsTakeNoMemoryOfTheirOwn) {
+  if (!TOLVANE_ADDRESS_LIMIT_WORKS)
+    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
+  constexpr int kEmpty = 4000000;
+  std::string xml = Xml("<Record RecordCount=\"4000003\" DiskPart=\"M:\">\n");
+  xml.reserve(xml.size() + size_t{kEmpty} * 14 + 1000);
+  for (int i = 0; i < kEmpty; ++i) {
+    xml += "<RecordItem/>\n";
+    if (i % 2000000 == 1000000)
+      xml += "<RecordItem><fileName>f" + std::to_string(i) + "</fileName></RecordItem>\n";
+  }
+  xml += "<RecordItem><fileName>last</fileName></RecordItem>\n</Record>\n";
+  const base::FilePath path = Path("huge.KZT");
+  WriteContainer(path, xml);
+  const size_t payload = xml.size();
+  xml = std::string();
+
+  // The payload once, and little beyond it; a tree of the document, or a
+  // record for every item, would take hundreds of megabytes.
+  const int result = test_support::RunWithAddressHeadroom(payload + (48u << 20), [&] {
+    size_t count = 0;
+    std::vector<std::u16string> names;
+    const bool ok = ReadScanResultFile(path, [&](PartitionerInfo*, RecoverFileInfo* file) {
+      ++count;
+      names.push_back(file->fileName);
+      delete file;
+    });
+    const std::vector<std::u16string> expected = {u"f1000000", u"f3000000", u"last"};
+    return ok && count == 3 && names == expected ? 0 : 1;
+  });
+  EXPECT_EQ(0, result);
+}
+
+TEST_F(ScanResultFileTest, APathThatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+  const base::FilePath fifo = Path("pipe.KZT");
+  ASSERT_EQ(0, mkfifo(fifo.value().c_str(), 0600));
+  const base::FilePath folder = Path("folder.KZT");
+  ASSERT_TRUE(base::CreateDirectory(folder));
+  for (const base::FilePath& path : {fifo, folder, base::FilePath("/dev/null")}) {
+    SCOPED_TRACE(path.value());
+    // A hang fails the test: the import runs aside, with a deadline.
+    auto import = std::async(std::launch::async, [path] {
+      return ReadScanResultFile(path, [](PartitionerInfo*, RecoverFileInfo* file) { delete file; });
+    });
+    if (import.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the import waits on the path";
+      // Lets a reader blocked in the open of the FIFO go on.
+      const int writer = open(path.value().c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0)
+        close(writer);
+    }
+    EXPECT_FALSE(import.get());
   }
 }
 
