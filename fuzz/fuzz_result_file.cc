@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Imported& i : files) {
     FUZZ_CHECK(i.volume != nullptr);
     FUZZ_CHECK(i.file->partitionName == i.volume->GetRootPath());
+    FUZZ_CHECK(!i.file->fileName.empty());  // items without a name are dropped
     CheckRanges(*i.file, cacheFolder);
   }
   if (!ok)

@@ -49,8 +49,7 @@ bool XmlTagReader::Next(XmlTag* tag) {
     if (StartsWith(pos_, "<!--")) {
       next = After(pos_ + 4, "-->");
     } else if (StartsWith(pos_, "<![CDATA[")) {
-      // Its bytes are text of the element.
-      textBefore_ = true;
+      // A node of its own for the parser, also outside the elements.
       next = After(pos_ + 9, "]]>");
     } else if (StartsWith(pos_, "<?")) {
       next = After(pos_ + 2, "?>");
