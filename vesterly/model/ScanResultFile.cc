@@ -288,7 +288,7 @@ class RecordsReader {
         if (tag.kind == XmlTag::kEmpty)
           EndTopElement();
       } else if (depth == 1 && tag.kind == XmlTag::kEmpty) {
-        if (!ChildOfTopElement(tag.begin, tag.end))
+        if (!EmptyChildOfTopElement(tag.begin, tag.end))
           return false;
       }
       if (tag.kind == XmlTag::kStart)
@@ -337,6 +337,28 @@ class RecordsReader {
     if (inRecord_ && records_->back().files.empty())
       records_->pop_back();
     inRecord_ = false;
+  }
+
+  // An empty element holds no file name. One without attributes ("<a/>",
+  // the form of a file with no fields) needs no parse.
+  bool EmptyChildOfTopElement(size_t begin, size_t end) {
+    const char* tag = text_ + begin;
+    size_t nameEnd = 1;
+    auto plain = [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+             c == '_';
+    };
+    while (nameEnd < end - begin && plain(tag[nameEnd]))
+      ++nameEnd;
+    size_t at = nameEnd;
+    while (at < end - begin && (tag[at] == ' ' || tag[at] == '\t' || tag[at] == '\r' ||
+                                tag[at] == '\n'))
+      ++at;
+    if (nameEnd == 1 || at + 2 != end - begin)
+      return ChildOfTopElement(begin, end);
+    if (inRecord_)
+      seenItem_ = seenItem_ || std::string_view(tag + 1, nameEnd - 1) == "RecordItem";
+    return true;
   }
 
   // In a record, the first "RecordItem" and every element after it are
