@@ -1,0 +1,28 @@
+#ifndef VESTERLY_MODEL_SCANRESULTREADER_H_
+#define VESTERLY_MODEL_SCANRESULTREADER_H_
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "base/strings/string16.h"
+#include "model/RecoverFileInfo.h"
+
+// What one "Record" of a result file gives: its volume, the name of its data
+// file and its named files (only their own fields are set).
+struct ScanResultRecord {
+  bool hasVolume = false;
+  base::string16 volumeName;
+  base::string16 cacheName;
+  std::vector<std::unique_ptr<RecoverFileInfo>> files;
+};
+
+// Reads the records of a result file's XML |text| (up to |length| bytes or
+// its first NUL) an element at a time, without a tree of the whole document:
+// the memory taken is about that of the files kept. Items without a name and
+// records without such files are not kept. False, with |records| to be
+// dropped, when the document cannot be parsed.
+bool ReadScanResultRecords(const char* text, size_t length,
+                           std::vector<ScanResultRecord>* records);
+
+#endif  // VESTERLY_MODEL_SCANRESULTREADER_H_
