@@ -188,8 +188,9 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
     uint64_t n = 1;
     if (!chained) {
       if (remaining == 0) return true;
-      n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c), (remaining + c - 1) / c,
-                              totalClusters_ + 2 - cluster});
+      // Rounded up without wrapping: a crafted length may be near 2^64.
+      n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c),
+                              remaining / c + (remaining % c != 0), totalClusters_ + 2 - cluster});
     }
     for (uint64_t i = 0; i < n; ++i)
       if (!visitedClusters_.Insert(cluster + i)) return true;

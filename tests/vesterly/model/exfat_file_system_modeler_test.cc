@@ -509,4 +509,21 @@ TEST_F(ExfatModelerTest, StopDuringAUnitEndsBeforeTheNextFile) {
   EXPECT_EQ(std::vector<std::string>{"first.txt"}, names);
 }
 
+TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
+  const uint64_t lengths[] = {kSector, 3 * kSector, ~uint64_t{0}, ~uint64_t{0} - 510};
+  for (uint64_t length : lengths) {
+    SCOPED_TRACE(length);
+    ExfatImage exfat;
+    SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+    root.Set(u"dir", false, 0x10, kContiguous, kClusters - 1, length);
+    SetWriter(&exfat.image, ExfatImage::ClusterAt(kClusters - 1))
+        .Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    auto found = Scan(reader);
+    EXPECT_EQ(2u, found.size());
+    EXPECT_EQ(1u, found.count("dir/a.txt"));
+  }
+}
+
 }  // namespace
