@@ -1,7 +1,6 @@
 #include "model/ExfatFileSystemModeler.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/le_bytes.h"
 #include "model/DosDateTime.h"
