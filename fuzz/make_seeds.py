@@ -303,6 +303,120 @@ def ntfs_seeds():
     write("ntfs_volume", "outside_list.img", ntfs_volume(extra=outside_list))
 
 
+# ---- exFAT volumes -------------------------------------------------------------
+
+EX_SECTOR, EX_CLUSTERS, EX_FAT, EX_HEAP, EX_ROOT, EX_BITMAP = 512, 64, 8, 16, 4, 2
+
+
+def ex_cluster_at(c):
+    return (EX_HEAP + c - 2) * EX_SECTOR
+
+
+def ex_set(name, deleted, attributes, flags, first, size):
+    """A file entry, its stream and as many name entries as the name needs."""
+    file_ = bytearray(32)
+    file_[0] = 0x05 if deleted else 0x85
+    file_[1] = 1 + (len(name) + 14) // 15
+    put(file_, 4, u16(attributes))
+    put(file_, 8, u32(0x5264_28C4))
+    put(file_, 12, u32(0x5264_28C4))
+    stream = bytearray(32)
+    stream[0] = 0x40 if deleted else 0xC0
+    stream[1] = flags
+    stream[3] = len(name)
+    put(stream, 0x08, u64(size))
+    put(stream, 0x14, u32(first))
+    put(stream, 0x18, u64(size))
+    out = bytes(file_) + bytes(stream)
+    for i in range(0, len(name), 15):
+        entry = bytearray(32)
+        entry[0] = 0x41 if deleted else 0xC1
+        put(entry, 2, name[i:i + 15].encode("utf-16-le"))
+        out += bytes(entry)
+    return out
+
+
+def ex_bitmap_entry(length=EX_CLUSTERS // 8):
+    entry = bytearray(32)
+    entry[0] = 0x81
+    put(entry, 0x14, u32(EX_BITMAP))
+    put(entry, 0x18, u64(length))
+    return bytes(entry)
+
+
+def exfat_volume(count=EX_CLUSTERS, root=EX_ROOT, bitmap_length=EX_CLUSTERS // 8, extra=None):
+    """512-byte clusters; the bitmap in cluster 2, the root in 4 and 5 (a chain)."""
+    image = bytearray((EX_HEAP + EX_CLUSTERS) * EX_SECTOR)
+    put(image, 3, b"EXFAT   ")
+    put(image, 0x48, u64(EX_HEAP + EX_CLUSTERS))
+    put(image, 0x50, u32(EX_FAT))
+    put(image, 0x54, u32(1))
+    put(image, 0x58, u32(EX_HEAP))
+    put(image, 0x5C, u32(count))
+    put(image, 0x60, u32(root))
+    image[0x6C] = 9
+    image[0x6D] = 0
+    put(image, 510, b"\x55\xAA")
+
+    def fat(n, v):
+        put(image, EX_FAT * EX_SECTOR + 4 * n, u32(v))
+
+    in_use = [EX_BITMAP, EX_ROOT, EX_ROOT + 1, 30]
+    fat(EX_ROOT, EX_ROOT + 1)
+    fat(EX_ROOT + 1, 0xFFFFFFFF)
+    entries = (ex_bitmap_entry(bitmap_length)
+               + ex_set("deleted.txt", True, 0x20, 3, 20, 1300)
+               + ex_set("live.txt", False, 0x20, 3, 30, 10)
+               + ex_set("A name of more than fifteen.bin", True, 0x20, 1, 24, 1536)
+               + ex_set("cleared.bin", True, 0x20, 1, 28, 1536))
+    put(image, ex_cluster_at(EX_ROOT), entries)
+    put(image, ex_cluster_at(EX_ROOT + 1), ex_set("second.txt", True, 0x20, 3, 50, 10)
+        + ex_set("dir", False, 0x10, 3, 40, 1024) + ex_set("gone", True, 0x10, 1, 44, 512))
+    fat(24, 26)
+    fat(26, 25)
+    fat(25, 0xFFFFFFFF)
+    put(image, ex_cluster_at(40), ex_set("in.txt", True, 0x20, 3, 51, 5)
+        + ex_set("sub", False, 0x10, 1, 42, 512))
+    put(image, ex_cluster_at(41), ex_set("later.txt", True, 0x20, 3, 52, 5))
+    fat(42, 0xFFFFFFFF)
+    put(image, ex_cluster_at(42), ex_set("deep.txt", True, 0x20, 3, 53, 5))
+    put(image, ex_cluster_at(44), ex_set("g.txt", True, 0x20, 3, 54, 5))
+    in_use += [40, 41, 42]
+    for c in range(20, EX_CLUSTERS + 2):
+        if c not in (EX_ROOT, EX_ROOT + 1, 40, 41, 42, 44):
+            put(image, ex_cluster_at(c), bytes([(c * 7 + i) & 0xFF for i in range(EX_SECTOR)]))
+    bitmap = bytearray(EX_CLUSTERS // 8)
+    for c in in_use:
+        bitmap[(c - 2) // 8] |= 1 << ((c - 2) % 8)
+    put(image, ex_cluster_at(EX_BITMAP), bytes(bitmap))
+    if extra:
+        extra(image, fat)
+    return bytes(image)
+
+
+def exfat_seeds():
+    write("exfat_volume", "volume.img", exfat_volume())
+    write("exfat_volume", "count_ffffffff.img", exfat_volume(count=0xFFFFFFFF))
+    write("exfat_volume", "bitmap_length_max.img", exfat_volume(bitmap_length=0xFFFFFFFFFFFFFFFF))
+    write("exfat_volume", "root_outside.img", exfat_volume(root=0xFFFFFFF0))
+
+    def crafted(image, fat):
+        # In the root's first cluster: a chain that loops, one that leaves
+        # the heap, a size near 4 GiB, a folder whose chain comes back on
+        # itself; the volume's length at its largest.
+        put(image, ex_cluster_at(EX_ROOT) + 32,
+            ex_set("loop.bin", True, 0x20, 1, 56, 4096)
+            + ex_set("away.bin", True, 0x20, 1, 58, 2048)
+            + ex_set("huge.bin", True, 0x20, 1, 60, 0xFFFFFF00)
+            + ex_set("ring", False, 0x10, 1, 44, 512))
+        fat(56, 57)
+        fat(57, 56)
+        fat(58, 0x0FFFFFFF)
+        fat(44, 44)
+        put(image, 0x48, u64(0xFFFFFFFFFFFFFFFF))
+    write("exfat_volume", "crafted.img", exfat_volume(extra=crafted))
+
+
 # ---- device replies ---------------------------------------------------------
 
 def ata_text(text, length):
@@ -555,6 +669,7 @@ if __name__ == "__main__":
     text_seeds()
     xml_seeds()
     ntfs_seeds()
+    exfat_seeds()
     device_seeds()
     bridge_seeds()
     machine_seeds()

@@ -309,6 +309,11 @@ std::unique_ptr<uint8_t[]> BaseFileSystemModeler::ReadFileContent(
 bool BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& list,
                                          RecoverFileInfo* info) {
   if (list.size == 0 || list.size > kMaxStoredContent) return true;
+  // Clusters that stop short of the end would store zeros as found bytes.
+  if (!list.resident) {
+    const uint64_t c = ClusterBytes();
+    if (c == 0 || list.count < (list.startOffset + list.size + c - 1) / c) return true;
+  }
   RestoreFileUtil* cache = RestoreFileUtil::GetInstance();
   if (!cache) return true;
   if (!prepared_) prepared_ = Open() != 0;

@@ -74,7 +74,8 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // Builds the record, stores the content, fills the folder path and calls
   // |onFile| (or deletes the record when there is none). Returns 1, or 0
   // when the scan was stopped while the content was read (nothing is
-  // reported then). A content that cannot be read whole is not stored.
+  // reported then). A content that cannot be read whole, or whose clusters
+  // do not reach its end, is not stored.
   int ReportFoundFile(const FoundEntry& entry, const ExtentList& list,
                       const FileFoundCallback& onFile);
   // Folder path of record |record| from the root, each folder followed by

@@ -1,11 +1,11 @@
 #include "model/ExfatFileSystemModeler.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/le_bytes.h"
 #include "model/DosDateTime.h"
 #include "model/RecordStoreFile.h"
+#include "platform/storage/device_io.h"
 
 namespace {
 
@@ -54,57 +54,122 @@ int ExfatFileSystemModeler::Open() {
   fatOffset_ = b.U32(0x50);
   fatLength_ = b.U32(0x54);
   heapOffset_ = b.U32(0x58);
-  totalClusters_ = clusters;
+
+  // The volume ends where the boot sector or the device says, whichever
+  // comes first; no more clusters than the heap and the table there hold.
+  uint64_t sectors = volumeLength_;
+  int64_t deviceBytes = 0;
+  if (plat::GetFileSizeEx(volume_, &deviceBytes) && deviceBytes > 0)
+    sectors = std::min(sectors, static_cast<uint64_t>(deviceBytes) >> sectorShift);
+  if (fatOffset_ >= sectors || heapOffset_ >= sectors) return 0;
+  const uint64_t tableSectors = std::min<uint64_t>(fatLength_, sectors - fatOffset_);
+  const uint64_t tableEntries = tableSectors * bytesPerSector_ / 4;
+  const uint64_t heapClusters = (sectors - heapOffset_) / sectorsPerCluster_;
+  totalClusters_ = std::min<uint64_t>(
+      {clusters, heapClusters, tableEntries > 2 ? tableEntries - 2 : 0});
+  if (totalClusters_ == 0) return 0;
+
   rootDir_ = ExfatDirRef();
   rootDir_.secondaryFlags = 1;
   rootDir_.firstCluster = b.U32(0x60);
   rootDir_.length = ClusterBytes();
-  fatWindow_.Reset(fatOffset_, fatLength_, kFatWindowSectors);
+  fatWindow_.Reset(fatOffset_, tableSectors, kFatWindowSectors);
+  chainClusters_.Reset(totalClusters_ + 2);
   return 1;
 }
 
 int ExfatFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) {
+  if (!IsHeapCluster(cluster) || count > totalClusters_ - (cluster - 2)) return 0;
   return ReadDataAreaClusters(heapOffset_, cluster, count, buffer);
+}
+
+bool ExfatFileSystemModeler::ReadTableEntry(uint32_t cluster, uint32_t* value) {
+  uint8_t raw[4];
+  if (!fatWindow_.Read(this, uint64_t{cluster} * 4, 4, raw)) {
+    failed_ = true;
+    return false;
+  }
+  *value = base::LeReader(raw, 4).U32(0);
+  return true;
 }
 
 uint32_t ExfatFileSystemModeler::NextCluster(uint32_t cluster) {
   if (!IsHeapCluster(cluster)) return 0;
-  uint8_t raw[4];
-  if (!fatWindow_.Read(this, uint64_t{cluster} * 4, 4, raw)) return 0;
-  const uint32_t next = base::LeReader(raw, 4).U32(0);
+  uint32_t next = 0;
+  if (!ReadTableEntry(cluster, &next)) return 0;
   if (next == kEndOfChain || !IsHeapCluster(next)) return 0;
   return next;
 }
 
 bool ExfatFileSystemModeler::IsClusterInUse(uint32_t cluster) {
-  if (bitmapSectors_ == 0 || !IsHeapCluster(cluster)) return false;
+  if (!IsHeapCluster(cluster) || cluster - 2 >= bitmapClusters_) return false;
   const uint32_t bit = cluster - 2;
   uint8_t byte = 0;
   if (!bitmapWindow_.Read(this, bit / 8, 1, &byte)) return false;
   return (byte >> (bit % 8)) & 1;
 }
 
-int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
-                                     base::WaitableEvent*, const FileFoundCallback& onFile,
-                                     const ScanProgressCallback&) {
-  stopFlag_ = stopFlag;
-  onFile_ = &onFile;
-  bitmapStart_ = 0;
-  bitmapSectors_ = 0;
-  visitedClusters_.clear();
-  WalkDirectory(rootDir_, 0);
-  fatWindow_.Drop();
-  bitmapWindow_.Drop();
-  std::unordered_set<uint32_t>().swap(visitedClusters_);
-  std::vector<uint64_t>().swap(clusterList_);
-  stopFlag_ = nullptr;
-  onFile_ = nullptr;
+uint32_t ExfatFileSystemModeler::NextFreeCluster(uint64_t from) {
+  for (uint64_t cluster = from; cluster >= 2 && cluster - 2 < bitmapClusters_;) {
+    const uint64_t bit = cluster - 2;
+    uint8_t byte = 0;
+    if (!bitmapWindow_.Read(this, bit / 8, 1, &byte)) return 0;
+    if (byte == 0xFF) {
+      cluster += 8 - bit % 8;
+      continue;
+    }
+    if (!((byte >> (bit % 8)) & 1)) return static_cast<uint32_t>(cluster);
+    ++cluster;
+  }
   return 0;
 }
 
+void ExfatFileSystemModeler::SetBitmap(uint32_t firstCluster, uint64_t length) {
+  if (!IsHeapCluster(firstCluster) || length == 0) return;
+  // No more than the heap's clusters need (a length near 2^64 must not
+  // wrap), and not past the heap's end.
+  const uint64_t s = bytesPerSector_;
+  const uint64_t bytes = std::min<uint64_t>(length, (totalClusters_ + 7) / 8);
+  const uint64_t start = uint64_t{firstCluster - 2} * sectorsPerCluster_ + heapOffset_;
+  const uint64_t heapEnd = heapOffset_ + totalClusters_ * sectorsPerCluster_;
+  const uint64_t sectors = std::min<uint64_t>(bytes / s + (bytes % s != 0), heapEnd - start);
+  bitmapStart_ = start;
+  bitmapSectors_ = static_cast<uint32_t>(sectors);
+  bitmapClusters_ = std::min<uint64_t>(totalClusters_, std::min(bytes, sectors * s) * 8);
+  bitmapWindow_.Reset(bitmapStart_, bitmapSectors_,
+                      std::max(kUnitBytes, ClusterBytes()) / bytesPerSector_);
+}
+
+int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
+                                     base::WaitableEvent* pauseEvent,
+                                     const FileFoundCallback& onFile,
+                                     const ScanProgressCallback&) {
+  stopFlag_ = stopFlag;
+  pauseEvent_ = pauseEvent;
+  onFile_ = &onFile;
+  bitmapStart_ = 0;
+  bitmapSectors_ = 0;
+  bitmapClusters_ = 0;
+  failed_ = false;
+  visitedClusters_.Reset(totalClusters_ + 2);
+  // A root outside the heap cannot be read.
+  if (IsHeapCluster(rootDir_.firstCluster))
+    WalkDirectory(rootDir_, 0);
+  else
+    failed_ = true;
+  const bool failed = failed_ && !Stopped();
+  fatWindow_.Drop();
+  bitmapWindow_.Drop();
+  visitedClusters_.Clear();
+  std::vector<uint64_t>().swap(clusterList_);
+  stopFlag_ = nullptr;
+  pauseEvent_ = nullptr;
+  onFile_ = nullptr;
+  return failed ? kScanFailed : 0;
+}
+
 bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
-  auto stopped = [this] { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0; };
-  if (stopped()) return false;
+  if (Stopped()) return false;
   // The space of a deleted directory that is in use again holds other data.
   if (dir.deleted && IsClusterInUse(dir.firstCluster)) return true;
   const uint64_t c = ClusterBytes();
@@ -115,18 +180,25 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
   uint32_t cluster = dir.firstCluster;
   uint64_t remaining = dir.length;
   for (;;) {
-    if (stopped()) return false;
+    if (Stopped()) return false;
+    PassPauseGate(pauseEvent_);
+    if (Stopped()) return false;
     if (!IsHeapCluster(cluster)) return true;
     uint64_t n = 1;
     if (!chained) {
       if (remaining == 0) return true;
-      n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c), (remaining + c - 1) / c,
-                              totalClusters_ + 2 - cluster});
+      // Rounded up without wrapping: a crafted length may be near 2^64.
+      n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c),
+                              remaining / c + (remaining % c != 0), totalClusters_ + 2 - cluster});
     }
     for (uint64_t i = 0; i < n; ++i)
-      if (!visitedClusters_.insert(static_cast<uint32_t>(cluster + i)).second) return true;
+      if (!visitedClusters_.Insert(cluster + i)) return true;
     unit.resize(n * c);
-    if (!ReadClusters(cluster, static_cast<uint32_t>(n), unit.data())) return true;
+    if (!ReadClusters(cluster, static_cast<uint32_t>(n), unit.data())) {
+      // The root must be read whole; any other folder just ends here.
+      if (depth == 0) failed_ = true;
+      return true;
+    }
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &set, &children);
     if (!children.empty()) {
       // Only the deepest directory's unit is held at a time.
@@ -138,8 +210,14 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
     if (chained) {
-      cluster = NextCluster(cluster);
-      if (cluster == 0) return true;
+      uint32_t next = 0;
+      if (!ReadTableEntry(cluster, &next) || next == kEndOfChain) return true;
+      if (!IsHeapCluster(next)) {
+        // The root's chain leads off the volume: it cannot be read whole.
+        if (depth == 0) failed_ = true;
+        return true;
+      }
+      cluster = next;
     } else {
       if (remaining <= n * c) return true;
       remaining -= n * c;
@@ -194,15 +272,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(
         break;
       }
       case kTypeBitmap:
-        if (bitmapSectors_ == 0 && IsHeapCluster(r.U32(0x14))) {
-          const uint64_t length = r.U64(0x18);
-          const uint64_t sectors = (length + bytesPerSector_ - 1) / bytesPerSector_;
-          bitmapStart_ = uint64_t{r.U32(0x14) - 2} * sectorsPerCluster_ + heapOffset_;
-          bitmapSectors_ = static_cast<uint32_t>(
-              std::min<uint64_t>(sectors, std::numeric_limits<uint32_t>::max()));
-          bitmapWindow_.Reset(bitmapStart_, bitmapSectors_,
-                              std::max(kUnitBytes, ClusterBytes()) / bytesPerSector_);
-        }
+        if (bitmapClusters_ == 0) SetBitmap(r.U32(0x14), r.U64(0x18));
         break;
       default:
         break;
@@ -239,9 +309,10 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
   list.size = set.validLength;
   if (list.size > 0) {
     if (!IsHeapCluster(set.firstCluster)) return true;
-    if (list.size <= kMaxStoredContent) {
-      const uint64_t c = ClusterBytes();
-      ListClusters(set, (list.size + c - 1) / c);
+    // A file larger than the heap gets no list, hence no content.
+    const uint64_t c = ClusterBytes();
+    if (list.size <= kMaxStoredContent && (list.size + c - 1) / c <= totalClusters_) {
+      ListClusters(set.firstCluster, set.flags, (list.size + c - 1) / c);
       list.clusters = clusterList_.data();
       list.count = static_cast<uint32_t>(clusterList_.size());
     }
@@ -249,34 +320,35 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
   return ReportFoundFile(entry_, list, *onFile_) != 0;
 }
 
-void ExfatFileSystemModeler::ListClusters(const EntrySet& set, uint64_t count) {
+const std::vector<uint64_t>& ExfatFileSystemModeler::ListClusters(uint32_t first, uint8_t flags,
+                                                                   uint64_t count) {
   clusterList_.clear();
-  uint64_t cluster = set.firstCluster;
-  if (set.flags & kNoFatChain) {
+  if (!IsHeapCluster(first) || count == 0) return clusterList_;
+  uint32_t cluster = first;
+  if (flags & kNoFatChain) {
     count = std::min<uint64_t>(count, totalClusters_ + 2 - cluster);
     for (uint64_t i = 0; i < count; ++i) clusterList_.push_back(cluster + i);
-    return;
+    return clusterList_;
   }
   // The chain, as long as it stays in the heap and does not come back on
   // itself. Where a deleted file's entries were cleared (free), the rest is
-  // taken from the free clusters that follow, as they were given out.
-  std::unordered_set<uint32_t> seen;
+  // taken from the free clusters that follow, as they were given out, as far
+  // as the bitmap tells.
   bool cleared = false;
-  while (clusterList_.size() < count && seen.insert(static_cast<uint32_t>(cluster)).second) {
+  while (chainClusters_.Insert(cluster)) {
     clusterList_.push_back(cluster);
     if (clusterList_.size() == count) break;
+    uint32_t next = 0;
     if (!cleared) {
-      uint8_t raw[4];
-      cleared = fatWindow_.Read(this, cluster * 4, 4, raw) && base::LeReader(raw, 4).U32(0) == 0;
+      uint32_t value = 0;
+      if (!ReadTableEntry(cluster, &value)) break;
+      cleared = value == 0;
+      if (value != kEndOfChain && IsHeapCluster(value)) next = value;
     }
-    if (cleared) {
-      do {
-        ++cluster;
-      } while (IsHeapCluster(cluster) && IsClusterInUse(static_cast<uint32_t>(cluster)));
-      if (!IsHeapCluster(cluster)) break;
-    } else {
-      cluster = NextCluster(static_cast<uint32_t>(cluster));
-      if (cluster == 0) break;
-    }
+    if (cleared) next = NextFreeCluster(uint64_t{cluster} + 1);
+    if (next == 0) break;
+    cluster = next;
   }
+  for (uint64_t listed : clusterList_) chainClusters_.Erase(listed);
+  return clusterList_;
 }

@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/ClusterBitSet.h"
 #include "model/SectorWindow.h"
 
 // What the walk needs to know of an exFAT directory.
@@ -36,8 +36,12 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   ~ExfatFileSystemModeler() override;
 
   const char* GetClassName() const override { return "ExfatFileSystemModeler"; }
+  // Fails when the boot sector cannot be read or leaves no cluster on the
+  // volume. The cluster count is held to what the volume, the device and
+  // the table hold.
   int Open() override;
-  // Returns 0.
+  // Returns 0, or kScanFailed when the root folder or the table cannot be
+  // read. Passes the pause gate before each folder unit.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -49,6 +53,11 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // Whether the allocation bitmap marks |cluster| as in use (false when no
   // bitmap is known).
   bool IsClusterInUse(uint32_t cluster);
+  // The clusters of a file's data from |first|, at most |count|: consecutive
+  // when |flags| say there is no chain, else along the table; a chain whose
+  // entries were cleared goes on through the free clusters the bitmap shows.
+  // Shorter where the heap, the chain or the bitmap ends first.
+  const std::vector<uint64_t>& ListClusters(uint32_t first, uint8_t flags, uint64_t count);
 
  private:
   // The entry set being read.
@@ -80,9 +89,17 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // False when the report asks the walk to end.
   bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
                  std::vector<ExfatDirRef>* children);
-  // The clusters of a file's data, following the table unless the stream
-  // says they are consecutive.
-  void ListClusters(const EntrySet& set, uint64_t count);
+  bool Stopped() const {
+    return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0;
+  }
+  // The table entry of |cluster|; false (and the scan fails) when the table
+  // cannot be read there.
+  bool ReadTableEntry(uint32_t cluster, uint32_t* value);
+  // Takes the bitmap of the root's bitmap entry.
+  void SetBitmap(uint32_t firstCluster, uint64_t length);
+  // The first cluster from |from| on that the bitmap shows free; 0 past the
+  // bitmap's end or when it cannot be read.
+  uint32_t NextFreeCluster(uint64_t from);
 
   SectorWindow fatWindow_;
   SectorWindow bitmapWindow_;
@@ -92,14 +109,19 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   uint64_t volumeLength_ = 0;
   uint64_t bitmapStart_ = 0;
   uint32_t bitmapSectors_ = 0;
+  // Clusters the bitmap tells of, from cluster 2 on.
+  uint64_t bitmapClusters_ = 0;
   ExfatDirRef rootDir_;
   uint64_t nextNumber_ = kFirstNumber;
   FoundEntry entry_;
 
   // The scan's arguments and scratch, for the walk.
-  const std::atomic<uint32_t>* stopFlag_ = nullptr;
+  base::WaitableEvent* pauseEvent_ = nullptr;
   const FileFoundCallback* onFile_ = nullptr;
-  std::unordered_set<uint32_t> visitedClusters_;
+  // Set when the root folder or the table could not be read.
+  bool failed_ = false;
+  ClusterBitSet visitedClusters_;  // folder clusters walked
+  ClusterBitSet chainClusters_;    // clusters of the list being built
   std::vector<uint64_t> clusterList_;
 };
 

@@ -372,4 +372,38 @@ TEST_F(StoredContentTest, TheRecordCarriesTheEntrysAttributes) {
   }
 }
 
+TEST_F(StoredContentTest, ListsThatStopShortOfTheEndStoreNothing) {
+  const uint64_t kSparse = ExtentList::kSparseCluster;
+  struct Case {
+    const char* what;
+    std::vector<uint64_t> clusters;
+    uint32_t start;
+    uint64_t size;
+    bool stored;
+  } cases[] = {
+      {"two whole clusters", {3, 4}, 0, 2 * kCluster, true},
+      {"a sparse cluster counts", {3, kSparse}, 0, 2 * kCluster, true},
+      {"one byte past the list", {3}, 0, kCluster + 1, false},
+      {"the start pushes the end past the list", {3, 4}, 300, 2 * kCluster - 299, false},
+      {"no clusters at all", {}, 0, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryModeler m(16);
+    ExtentList list;
+    list.size = c.size;
+    list.clusters = c.clusters.data();
+    list.count = static_cast<uint32_t>(c.clusters.size());
+    list.startOffset = c.start;
+    std::unique_ptr<RecoverFileInfo> info;
+    EXPECT_EQ(1, m.ReportFoundFile(Folder(u"f.bin", 5, false), list,
+                                   [&](RecoverFileInfo& i) { info.reset(&i); }));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(static_cast<int64_t>(c.size), info->dataSize);
+    EXPECT_EQ(c.stored, info->fileIndex != RecoverFileInfo::kNoFileIndex);
+    ByteBuffer data;
+    EXPECT_EQ(c.stored, info->GetData(&data));
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/synchronization/waitable_event.h"
 #include "model/ExfatFileSystemModeler.h"
 #include "volume_image_test_support.h"
 
@@ -41,6 +42,11 @@ class ExfatImage {
   }
 
   static uint64_t ClusterAt(uint32_t c) { return (uint64_t{kHeapOffset} + c - 2) * kSector; }
+  // The image ends after |bytes| bytes.
+  void Cut(uint64_t bytes) {
+    image.bytes.resize(std::min<uint64_t>(image.bytes.size(), bytes));
+    image.size = bytes;
+  }
   void SetFat(uint32_t n, uint32_t v) { image.Put(uint64_t{kFatOffset} * kSector + n * 4, 4, v); }
   void SetInUse(uint32_t c) {
     const uint64_t at = ClusterAt(kBitmap) + (c - 2) / 8;
@@ -60,11 +66,11 @@ class SetWriter {
     image_->PutBytes(at_, e);
     at_ += 32;
   }
-  void Bitmap() {
+  void Bitmap(uint64_t length = kClusters / 8) {
     std::vector<uint8_t> e(32, 0);
     e[0] = 0x81;
     e[0x14] = kBitmap;
-    e[0x18] = kClusters / 8;
+    for (int i = 0; i < 8; ++i) e[0x18 + i] = static_cast<uint8_t>(length >> (8 * i));
     Raw(e);
   }
   void File(bool deleted, uint16_t attributes) {
@@ -117,6 +123,25 @@ class ExfatModelerTest : public VolumeImageTest {
     reader_ = Open(exfat.image, kFileSystemExFat);
     return static_cast<ExfatFileSystemModeler*>(reader_.get());
   }
+  // Scans without closing; |onFile| gets each record (and must free it).
+  int64_t ScanWith(ExfatFileSystemModeler* reader, std::atomic<uint32_t>* stop,
+                   base::WaitableEvent* pause, const FileFoundCallback& onFile) {
+    return reader->Scan(&volume_, stop, pause, onFile, nullptr);
+  }
+
+  // Takes the files of |sizes| out of |found|: each must be there with its
+  // size and without stored content.
+  static void ExpectWithoutContent(std::map<std::string, std::unique_ptr<RecoverFileInfo>>* found,
+                                   const std::map<std::string, uint64_t>& sizes) {
+    for (const auto& [path, size] : sizes) {
+      SCOPED_TRACE(path);
+      auto node = found->extract(path);
+      ASSERT_FALSE(node.empty());
+      EXPECT_EQ(static_cast<int64_t>(size), node.mapped()->dataSize);
+      EXPECT_EQ(RecoverFileInfo::kNoFileIndex, node.mapped()->fileIndex);
+    }
+  }
+
   std::unique_ptr<AbstractFileSystemModeler> reader_;
 };
 
@@ -127,8 +152,8 @@ TEST_F(ExfatModelerTest, OpenTakesClusterSizesUpTo32MiB) {
     uint32_t clusters;
     uint32_t sectorsPerCluster;  // 0: the open fails
   } cases[] = {
-      {9, 0, kClusters, 1},   {9, 16, kClusters, 65536}, {9, 17, kClusters, 0},
-      {12, 13, kClusters, 8192}, {12, 14, kClusters, 0},  {8, 0, kClusters, 0},
+      {9, 0, kClusters, 1},   {9, 16, 4, 65536}, {9, 17, 4, 0},
+      {12, 13, 4, 8192}, {12, 14, 4, 0},  {8, 0, kClusters, 0},
       {13, 0, kClusters, 0},  {9, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -137,6 +162,10 @@ TEST_F(ExfatModelerTest, OpenTakesClusterSizesUpTo32MiB) {
     exfat.image.Put(0x6C, 1, c.sectorShift);
     exfat.image.Put(0x6D, 1, c.clusterShift);
     exfat.image.Put(0x5C, 4, c.clusters);
+    // The volume (sparse) holds its clusters.
+    const uint64_t sectors = kHeapOffset + (uint64_t{c.clusters} << c.clusterShift);
+    exfat.image.Put(0x48, 8, sectors);
+    exfat.image.size = std::max(exfat.image.size, sectors << c.sectorShift);
     ExfatFileSystemModeler* reader = OpenExfat(exfat);
     if (c.sectorsPerCluster == 0) {
       EXPECT_EQ(nullptr, reader);
@@ -152,6 +181,7 @@ TEST_F(ExfatModelerTest, ScanReportsDeletedSetsAndFollowsChains) {
   ExfatImage exfat;
   VolumeImage& img = exfat.image;
   std::map<std::string, std::vector<uint8_t>> expected;  // path -> content
+  std::map<std::string, uint64_t> uncovered;  // path -> size, reported without content
   auto data = [&](uint32_t cluster, size_t size) {
     std::vector<uint8_t> bytes = Pattern(size, static_cast<uint8_t>(cluster));
     img.PutBytes(ExfatImage::ClusterAt(cluster), bytes);
@@ -193,14 +223,15 @@ TEST_F(ExfatModelerTest, ScanReportsDeletedSetsAndFollowsChains) {
   exfat.SetFat(65, 61);
   exfat.SetFat(61, 0xFFFFFFFF);
   clusters("chain.bin", {60, 65, 61}, 1536);
-  // A chain that comes back on itself, or leaves the heap, ends there.
+  // A chain that comes back on itself, or leaves the heap, ends there: the
+  // file is reported with its size and no content.
   root.Set(u"cycle.bin", true, 0x20, kChained, 70, 2048);
   exfat.SetFat(70, 71);
   exfat.SetFat(71, 70);
-  clusters("cycle.bin", {70, 71, 0, 0}, 2048);
+  uncovered["cycle.bin"] = 2048;
   root.Set(u"away.bin", true, 0x20, kChained, 80, 1024);
   exfat.SetFat(80, 5000);
-  clusters("away.bin", {80, 0}, 1024);
+  uncovered["away.bin"] = 1024;
   // A chain whose entries were cleared goes on through the free clusters.
   root.Set(u"cleared.bin", true, 0x20, kChained, 90, 1536);
   exfat.SetInUse(91);
@@ -250,6 +281,7 @@ TEST_F(ExfatModelerTest, ScanReportsDeletedSetsAndFollowsChains) {
   ExfatFileSystemModeler* reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   auto found = Scan(reader);
+  ExpectWithoutContent(&found, uncovered);
   ExpectFiles(found, expected);
   ASSERT_TRUE(found.count("gone/g.txt"));
   EXPECT_EQ(u"gone", found["gone/g.txt"]->parentName);
@@ -266,6 +298,232 @@ TEST_F(ExfatModelerTest, StopEndsTheWalkAtOnce) {
   reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   EXPECT_EQ(1u, Scan(reader).size());
+}
+
+TEST_F(ExfatModelerTest, ClusterCountIsHeldToTheVolumeTheDeviceAndTheTable) {
+  struct Case {
+    const char* what;
+    std::function<void(ExfatImage*)> change;
+    uint64_t clusters;  // 0: the open fails
+  } cases[] = {
+      {"as the boot sector says", [](ExfatImage*) {}, kClusters},
+      {"count far past the volume", [](ExfatImage* e) { e->image.Put(0x5C, 4, 0xFFFFFFFF); },
+       kClusters},
+      {"volume and count past the device",
+       [](ExfatImage* e) {
+         e->image.Put(0x48, 8, ~uint64_t{0});
+         e->image.Put(0x5C, 4, 0xFFFFFFFF);
+       },
+       kClusters},
+      {"device shorter than the volume",
+       [](ExfatImage* e) { e->Cut((uint64_t{kHeapOffset} + 100) * kSector + 100); }, 100},
+      {"table shorter than the count", [](ExfatImage* e) { e->image.Put(0x54, 4, 1); },
+       kSector / 4 - 2},
+      {"volume ends at the heap", [](ExfatImage* e) { e->image.Put(0x48, 8, kHeapOffset); }, 0},
+      {"heap past the device's end", [](ExfatImage* e) { e->image.Put(0x58, 4, 5000); }, 0},
+      {"image cut at 1 KiB", [](ExfatImage* e) { e->Cut(1024); }, 0},
+      {"image cut mid-table", [](ExfatImage* e) { e->Cut((uint64_t{kFatOffset} + 1) * kSector); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExfatImage exfat;
+    c.change(&exfat);
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    if (c.clusters == 0) {
+      EXPECT_EQ(nullptr, reader);
+      continue;
+    }
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(c.clusters, reader->total_clusters());
+  }
+}
+
+TEST_F(ExfatModelerTest, ScanFailsWhenTheRootCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::function<void(ExfatImage*)> change;
+    int64_t result;
+    size_t files;
+  } cases[] = {
+      {"whole volume", [](ExfatImage*) {}, 0, 1},
+      {"cut mid-root", [](ExfatImage* e) { e->Cut(ExfatImage::ClusterAt(kRoot) + 256); },
+       AbstractFileSystemModeler::kScanFailed, 0},
+      {"cut within the root's chain",
+       [](ExfatImage* e) { e->Cut(ExfatImage::ClusterAt(kRoot + 2)); },
+       AbstractFileSystemModeler::kScanFailed, 1},
+      {"root outside the heap", [](ExfatImage* e) { e->image.Put(0x60, 4, 9999); },
+       AbstractFileSystemModeler::kScanFailed, 0},
+      {"root before the heap", [](ExfatImage* e) { e->image.Put(0x60, 4, 1); },
+       AbstractFileSystemModeler::kScanFailed, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExfatImage exfat;
+    SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    root.Set(u"deleted.txt", true, 0x20, kContiguous, 3, 10);
+    c.change(&exfat);
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    std::atomic<uint32_t> stop{0};
+    size_t files = 0;
+    EXPECT_EQ(c.result, ScanWith(reader, &stop, nullptr, [&files](RecoverFileInfo& info) {
+                delete &info;
+                ++files;
+              }));
+    EXPECT_EQ(c.files, files);
+  }
+}
+
+TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
+  constexpr uint64_t kNoBitmap = 0;
+  struct Case {
+    const char* what;
+    uint64_t bitmapLength;
+    uint8_t flags;
+    uint32_t first;
+    uint64_t size;
+    std::vector<uint32_t> inUse;
+    std::vector<uint32_t> clusters;  // empty: reported without content
+  } cases[] = {
+      {"free clusters past one in use", kClusters / 8, kChained, 90, 3 * kSector, {91},
+       {90, 92, 93}},
+      {"bitmap length 2^64-1", ~uint64_t{0}, kChained, 90, 3 * kSector, {91}, {90, 92, 93}},
+      {"bitmap length 2^64-511", ~uint64_t{0} - 510, kChained, 90, 3 * kSector, {91},
+       {90, 92, 93}},
+      {"past the bitmap's end", 12, kChained, 96, 3 * kSector, {}, {}},
+      {"no bitmap", kNoBitmap, kChained, 90, 2 * kSector, {}, {}},
+      {"past the heap's end, consecutive", kClusters / 8, kContiguous, kClusters + 1,
+       2 * kSector, {}, {}},
+      {"past the heap's end, cleared chain", kClusters / 8, kChained, kClusters, 3 * kSector, {},
+       {}},
+      {"larger than the volume", kClusters / 8, kContiguous, 40, (kClusters + 10) * kSector, {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExfatImage exfat;
+    SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+    if (c.bitmapLength != kNoBitmap) root.Bitmap(c.bitmapLength);
+    root.Set(u"file.bin", true, 0x20, c.flags, c.first, c.size);
+    for (uint32_t cluster : c.inUse) exfat.SetInUse(cluster);
+    std::vector<uint8_t> expected;
+    for (uint32_t cluster = 40; cluster < kClusters + 2; ++cluster) {
+      std::vector<uint8_t> bytes = Pattern(kSector, static_cast<uint8_t>(cluster));
+      exfat.image.PutBytes(ExfatImage::ClusterAt(cluster), bytes);
+      if (std::find(c.clusters.begin(), c.clusters.end(), cluster) != c.clusters.end())
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    auto found = Scan(reader);
+    if (c.clusters.empty()) {
+      ExpectWithoutContent(&found, {{"file.bin", c.size}});
+    } else {
+      expected.resize(c.size);
+      ExpectFiles(found, {{"file.bin", expected}});
+    }
+  }
+}
+
+// One set of 96 bytes claims a file of nearly 4 GiB on a volume whose boot
+// sector counts 2^32-1 clusters: the list stops at the heap's end.
+TEST_F(ExfatModelerTest, CraftedCountAndSizeStaySmall) {
+  ExfatImage exfat;
+  exfat.image.Put(0x5C, 4, 0xFFFFFFFF);
+  SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+  root.Bitmap(~uint64_t{0});
+  root.Set(u"huge.bin", true, 0x20, kChained, 40, 0xFFFFFF00);
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(kClusters, reader->total_clusters());
+  std::atomic<uint32_t> stop{0};
+  std::map<std::string, std::unique_ptr<RecoverFileInfo>> found;
+  EXPECT_EQ(0, ScanWith(reader, &stop, nullptr, [&found](RecoverFileInfo& info) {
+              found[base::UTF16ToUTF8(info.fileName)].reset(&info);
+            }));
+  ExpectWithoutContent(&found, {{"huge.bin", 0xFFFFFF00}});
+  // Clusters 40 to the last one, all free.
+  EXPECT_EQ(kClusters + 2 - 40, reader->ListClusters(40, kChained, 0xFFFFFF00 / kSector).size());
+  EXPECT_EQ(kClusters + 2 - 40, reader->ListClusters(40, kContiguous, 0xFFFFFF00 / kSector).size());
+}
+
+TEST_F(ExfatModelerTest, PauseGateIsPassedBeforeEachFolderUnit) {
+  ExfatImage exfat;
+  SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+  root.Bitmap();
+  root.Set(u"a.txt", true, 0x20, kContiguous, 40, 10);
+  root.Set(u"dir", false, 0x10, kContiguous, 100, 2 * kSector);  // one unit of two clusters
+  SetWriter(&exfat.image, ExfatImage::ClusterAt(100)).Set(u"b.txt", true, 0x20, kContiguous, 41, 10);
+  root.Set(u"reused", true, 0x10, kContiguous, 140, kSector);  // in use again: not read
+  exfat.SetInUse(140);
+
+  struct Case {
+    size_t stopAtPass;  // 0: never
+    std::vector<size_t> filesAtPass;
+  } cases[] = {
+      // The root's eight chained clusters, the folder after the root's
+      // first unit.
+      {0, {0, 3, 4, 4, 4, 4, 4, 4, 4}},
+      {1, {0}},
+      {2, {0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopAtPass);
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    base::WaitableEvent pause(base::WaitableEvent::ResetPolicy::MANUAL,
+                              base::WaitableEvent::InitialState::SIGNALED);
+    std::atomic<uint32_t> stop{0};
+    size_t files = 0;
+    std::vector<size_t> filesAtPass;
+    reader->SetPauseGate([&](base::WaitableEvent* event) {
+      EXPECT_EQ(&pause, event);
+      filesAtPass.push_back(files);
+      if (filesAtPass.size() == c.stopAtPass) stop = 1;
+    });
+    EXPECT_EQ(0, ScanWith(reader, &stop, &pause, [&files](RecoverFileInfo& info) {
+                delete &info;
+                ++files;
+              }));
+    EXPECT_EQ(c.filesAtPass, filesAtPass);
+    EXPECT_EQ(c.filesAtPass.back(), files);
+  }
+}
+
+TEST_F(ExfatModelerTest, StopDuringAUnitEndsBeforeTheNextFile) {
+  ExfatImage exfat;
+  SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+  root.Set(u"first.txt", true, 0x20, kContiguous, 40, 10);
+  root.Set(u"second.txt", true, 0x20, kContiguous, 41, 10);
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  std::atomic<uint32_t> stop{0};
+  std::vector<std::string> names;
+  EXPECT_EQ(0, ScanWith(reader, &stop, nullptr, [&](RecoverFileInfo& info) {
+              names.push_back(base::UTF16ToUTF8(info.fileName));
+              delete &info;
+              stop = 1;
+            }));
+  EXPECT_EQ(std::vector<std::string>{"first.txt"}, names);
+}
+
+TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
+  const uint64_t lengths[] = {kSector, 3 * kSector, ~uint64_t{0}, ~uint64_t{0} - 510};
+  for (uint64_t length : lengths) {
+    SCOPED_TRACE(length);
+    ExfatImage exfat;
+    SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
+    root.Set(u"dir", false, 0x10, kContiguous, kClusters - 1, length);
+    SetWriter(&exfat.image, ExfatImage::ClusterAt(kClusters - 1))
+        .Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    auto found = Scan(reader);
+    EXPECT_EQ(2u, found.size());
+    EXPECT_EQ(1u, found.count("dir/a.txt"));
+  }
 }
 
 }  // namespace
