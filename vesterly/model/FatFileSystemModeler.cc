@@ -169,12 +169,22 @@ uint32_t FatFileSystemModeler::NextCluster(uint32_t cluster) {
 }
 
 uint32_t FatFileSystemModeler::NextFreeCluster(uint32_t cluster) {
-  for (uint64_t next = uint64_t{cluster} + 1; IsDataCluster(next); ++next) {
+  const uint64_t from = uint64_t{cluster} + 1;
+  uint64_t next = from;
+  for (; IsDataCluster(next); ++next) {
+    // Known to be in use: skipped at once.
+    if (next >= usedRun_.first && next < usedRun_.second) next = usedRun_.second;
+    if (!IsDataCluster(next)) break;
     uint32_t value = 0;
     if (!TableEntry(static_cast<uint32_t>(next), &value)) return 0;
-    if (value == 0) return static_cast<uint32_t>(next);
+    if (value == 0) break;
   }
-  return 0;
+  // Every cluster in [from, next) is in use; kept when it reaches further.
+  if (from <= usedRun_.second && next >= usedRun_.first)
+    usedRun_ = {std::min(from, usedRun_.first), std::max(next, usedRun_.second)};
+  else if (next - from > usedRun_.second - usedRun_.first)
+    usedRun_ = {from, next};
+  return IsDataCluster(next) ? static_cast<uint32_t>(next) : 0;
 }
 
 bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const {
@@ -210,6 +220,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
   onFile_ = &onFile;
   visited_ = 0;
   readFailed_ = false;
+  usedRun_ = {0, 0};
   liveClusters_.clear();
   deletedClusters_.clear();
   DirRef root;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
@@ -83,6 +84,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // space was reused never hides a live one.
   std::unordered_set<uint32_t> liveClusters_;
   std::unordered_set<uint32_t> deletedClusters_;
+  // The longest run of clusters in use met by NextFreeCluster, [first,
+  // second): deleted files after the same live data skip it at once.
+  std::pair<uint64_t, uint64_t> usedRun_{0, 0};
   uint16_t rootDirSectors_ = 0;
   uint32_t sectorsPerFat_ = 0;
   uint32_t firstDataSector_ = 0;

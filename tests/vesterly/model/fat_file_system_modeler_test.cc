@@ -540,6 +540,39 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
   }
 }
 
+// Deleted files of one scan that meet the same live clusters, from before,
+// inside and after them, each skip them.
+TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
+  FatImage fat(5000);
+  for (uint32_t n = 56; n <= 90; ++n) fat.image.PutBytes(fat.ClusterAt(n), Pattern(512, n));
+  for (uint32_t n = 61; n <= 70; ++n) fat.SetFat(n, n == 70 ? 0xFFFF : n + 1);
+  fat.SetFat(73, 0xFFFF);
+  struct Case {
+    const char* name11;
+    uint32_t start;
+    std::vector<uint32_t> clusters;
+  } cases[] = {
+      {"\xE5" "       AAA", 60, {60, 71}},       {"\xE5" "       BBB", 65, {65, 71, 72}},
+      {"\xE5" "       CCC", 80, {80, 81}},       {"\xE5" "       DDD", 59, {59, 60, 71, 72, 74}},
+      {"\xE5" "       EEE", 56, {56, 57, 58}},
+  };
+  DirWriter root(&fat.image, fat.RootAt());
+  std::map<std::string, std::vector<uint8_t>> expected;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> content;
+    for (uint32_t n : c.clusters) {
+      std::vector<uint8_t> bytes = Pattern(512, static_cast<uint8_t>(n));
+      content.insert(content.end(), bytes.begin(), bytes.end());
+    }
+    content.resize(content.size() - 11);
+    root.Short(c.name11, 0x20, c.start, static_cast<uint32_t>(content.size()));
+    expected[std::string("~.") + (c.name11 + 8)] = content;
+  }
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), expected);
+}
+
 // A volume whose table or root cannot be read fails: its open, or its scan.
 TEST_F(FatModelerTest, UnreadableVolumesFail) {
   struct Case {
