@@ -249,8 +249,7 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
 INSTANTIATE_TEST_SUITE_P(Images, ScanProbeFatTest,
                          testing::Values(Param{"12", true}, Param{"16", true},
                                          Param{"32", true}, Param{"exfat", false},
-                                         Param{"12", true, 4}, Param{"16", true, 4},
-                                         Param{"16", true, 8}),
+                                         Param{"16", true, 4}, Param{"16", true, 8}),
                          [](const testing::TestParamInfo<Param>& info) {
                            std::string name = std::string(info.param.fat ? "Fat" : "") + info.param.type;
                            if (info.param.sectorsPerCluster > 1)

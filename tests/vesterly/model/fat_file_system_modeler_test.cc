@@ -312,7 +312,7 @@ TEST_F(FatModelerTest, ScanReportsFoldersAndDeletedFilesWithTheirContent) {
     data("~OOLONG.DAT", 7, 10);
     // 20 pieces hold a name of 255 characters.
     const std::u16string longest(255, u'x');
-    root.Long(longest, 0x44, true);
+    root.Long(longest, ChecksumWithFirst('X', "XXXXXX~1   "), true);
     root.Short("\xE5" "XXXXX~1   ", 0x20, 15, 3);
     data(std::string(255, 'x'), 15, 3);
     root.Short("LIVE    TXT", 0x20, 8, 10);
