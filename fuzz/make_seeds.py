@@ -664,6 +664,106 @@ def deep_carver_seeds():
           png + bytes(512 - len(png) % 512) + gif + bytes(512 - len(gif) % 512) + seeds["sample.gz"])
 
 
+def fat_seeds():
+    """Small FAT images made by mkfs.fat and mtools (skipped without them),
+    with deleted files, a deleted folder and long names; the FAT32 one is
+    too small for mtools, so its entries are written here."""
+    import shutil
+    import subprocess
+    import tempfile
+    if not (shutil.which("mkfs.fat") and shutil.which("mcopy")):
+        print("fat seeds: mkfs.fat or mtools missing, kept as they are")
+        return
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1", LC_ALL="C.UTF-8")
+
+    def mtools(*args):
+        subprocess.run(args, check=True, env=env, stdout=subprocess.DEVNULL)
+
+    with tempfile.TemporaryDirectory() as work:
+        def made(size, *options):
+            image = os.path.join(work, "fat.img")
+            with open(image, "wb") as f:
+                f.truncate(size)
+            subprocess.run(["mkfs.fat", *options, "-S", "512", "-i", "1234abcd", image],
+                           check=True, stdout=subprocess.DEVNULL)
+            return image
+
+        def source(n, seed):
+            path = os.path.join(work, "src%d" % seed)
+            with open(path, "wb") as f:
+                f.write(bytes((seed + i * 7) & 0xFF for i in range(n)))
+            return path
+
+        for name, size, options in (("fat12.img", 96 << 10, ["-F", "12", "-s", "1"]),
+                                    ("fat12_s4.img", 160 << 10, ["-F", "12", "-s", "4"])):
+            image = made(size, *options)
+            i = "-i"
+            mtools("mmd", i, image, "::/docs")
+            mtools("mmd", i, image, "::/gone")
+            mtools("mcopy", i, image, source(3000, 1), "::/A long file name.bin")
+            mtools("mcopy", i, image, source(700, 2), "::/README.TXT")
+            mtools("mcopy", i, image, source(400, 3), "::/docs/keep.txt")
+            mtools("mcopy", i, image, source(1500, 4), "::/docs/Deleted report.dat")
+            mtools("mcopy", i, image, source(600, 5), "::/gone/inner.txt")
+            mtools("mdel", i, image, "::/A long file name.bin")
+            mtools("mdel", i, image, "::/README.TXT")
+            mtools("mdel", i, image, "::/docs/Deleted report.dat")
+            mtools("mdeltree", i, image, "::/gone")
+            with open(image, "rb") as f:
+                write("fat_volume", name, f.read())
+
+        # FAT32 with a few hundred clusters; root in cluster 2.
+        image = made(512 << 10, "-F", "32", "-s", "1")
+        with open(image, "rb") as f:
+            data = bytearray(f.read())
+        reserved = struct.unpack_from("<H", data, 0x0E)[0]
+        fats = data[0x10]
+        fat_size = struct.unpack_from("<I", data, 0x24)[0]
+        start = (reserved + fats * fat_size) * 512
+
+        def cluster(n):
+            return start + (n - 2) * 512
+
+        def entry(name11, attr, first, size):
+            e = bytearray(32)
+            e[0:11] = name11
+            e[0x0B] = attr
+            struct.pack_into("<HHHHI", e, 0x14, first >> 16, 0x28C4, 0x5264, first & 0xFFFF, size)
+            return bytes(e)
+
+        def checksum(name11):
+            total = 0
+            for c in name11:
+                total = (((total & 1) << 7) + (total >> 1) + c) & 0xFF
+            return total
+
+        def long_piece(text, total_sum):
+            chars = [ord(c) for c in text] + [0]
+            chars += [0xFFFF] * (13 - len(chars))
+            e = bytearray(32)
+            e[0] = 0xE5
+            e[0x0B] = 0x0F
+            e[0x0D] = total_sum
+            for k, at in enumerate((1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30)):
+                struct.pack_into("<H", e, at, chars[k])
+            return bytes(e)
+
+        root = [long_piece("Photo 1.jpg", checksum(b"PHOTO1~1JPG")),
+                entry(b"\xe5HOTO1~1JPG", 0x20, 3, 1200),
+                entry(b"\xe5LD        ", 0x10, 7, 0)]
+        put(data, cluster(2), b"".join(root))
+        put(data, cluster(3), source_bytes(1200, 6))
+        put(data, cluster(7), entry(b".          ", 0x10, 7, 0) +
+            entry(b"..         ", 0x10, 0, 0) + entry(b"\xe5NNER   TXT", 0x20, 8, 100))
+        put(data, cluster(8), source_bytes(100, 7))
+        write("fat_volume", "fat32_small.img", bytes(data))
+    write("fat_volume", "bad_boot.img", bytes(512))
+
+
+def source_bytes(n, seed):
+    return bytes((seed + i * 7) & 0xFF for i in range(n))
+
+
 if __name__ == "__main__":
     datlib_seeds()
     text_seeds()
@@ -676,3 +776,4 @@ if __name__ == "__main__":
     scan_cache_seeds()
     result_file_seeds()
     deep_carver_seeds()
+    fat_seeds()

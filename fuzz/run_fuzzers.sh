@@ -9,7 +9,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(datlib text xml ntfs_record ntfs_volume exfat_volume device bridge machine scan_cache
+  targets=(datlib text xml ntfs_record ntfs_volume fat_volume exfat_volume device bridge machine scan_cache
            result_file deep_carver)
 fi
 

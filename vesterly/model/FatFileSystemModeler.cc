@@ -1,8 +1,10 @@
 #include "model/FatFileSystemModeler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/le_bytes.h"
+#include "base/synchronization/waitable_event.h"
 #include "model/DosDateTime.h"
 #include "model/RecordStoreFile.h"
 
@@ -18,8 +20,47 @@ constexpr int kPieceOffsets[kLongNamePieceChars] = {1,  3,  5,  7,  9,  14, 16,
                                                     18, 20, 22, 24, 28, 30};
 // Names longer than this do not fit a found entry.
 constexpr int kMaxNameChars = 255;
+// Stands for the clusters of a file that could not be found: it cannot be
+// read, so such a file's content is not stored.
+constexpr uint64_t kMissingCluster = 0;
 
 bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// The checksum a long name keeps of its short entry's 11 name bytes, with
+// |first| in place of the first one.
+uint8_t ShortNameChecksum(uint8_t first, const uint8_t* e) {
+  uint8_t sum = first;
+  for (int i = 1; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + e[i]);
+  return sum;
+}
+
+// A byte that may begin a short name (0x05 stands for 0xE5).
+bool IsShortNameStart(uint8_t c) {
+  if (c == 0x05 || c >= 0x80) return true;
+  if (c <= 0x20 || c == 0x7F || (c >= 'a' && c <= 'z')) return false;
+  return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+// Whether long-name pieces with |checksum| belong to short entry |e|. A
+// deleted entry has lost its first byte: any byte that may begin a name and
+// gives the checksum will do.
+bool LongNameMatches(uint8_t checksum, const uint8_t* e) {
+  if (e[0] != kDeletedMark) return ShortNameChecksum(e[0], e) == checksum;
+  for (int first = 0; first < 256; ++first)
+    if (ShortNameChecksum(static_cast<uint8_t>(first), e) == checksum)
+      return IsShortNameStart(static_cast<uint8_t>(first));
+  return false;
+}
+
+bool IsDotName(const char16_t* name, int length) {
+  return (length == 1 && name[0] == u'.') || (length == 2 && name[0] == u'.' && name[1] == u'.');
+}
+
+bool HasEndMarker(const uint8_t* unit, size_t bytes) {
+  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize)
+    if (unit[at] == 0) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -49,9 +90,12 @@ int FatFileSystemModeler::Open() {
   if (fatSize == 0 || meta >= total) return 0;
   const uint32_t clusters = static_cast<uint32_t>((total - meta) / spc);
   if (clusters == 0) return 0;
+  // A table size only at 0x24 is the FAT32 layout, whatever the cluster
+  // count (as the disk list and the kernel decide); it has no fixed root.
+  const bool fat32 = b.U16(0x16) == 0;
+  if (fat32 && rootDirSectors != 0) return 0;
 
-  // The type follows from the cluster count alone.
-  fatType_ = clusters < 4085 ? 12 : clusters < 65525 ? 16 : 32;
+  fatType_ = fat32 ? 32 : clusters < 4085 ? 12 : 16;
   bytesPerSector_ = bps;
   sectorsPerCluster_ = spc;
   totalClusters_ = clusters;
@@ -62,6 +106,9 @@ int FatFileSystemModeler::Open() {
   totalSectors_ = total;
   rootCluster_ = fatType_ == 32 ? (b.U32(0x2C) & 0x0FFFFFFF) : 0;
   fatWindow_.Reset(fatStartSector_, sectorsPerFat_, kFatWindowSectors);
+  // A volume cut short before the end of its first table cannot be read.
+  std::vector<uint8_t> last(bps);
+  if (!ReadSectors(uint64_t{fatStartSector_} + sectorsPerFat_ - 1, 1, last.data())) return 0;
   return 1;
 }
 
@@ -69,54 +116,125 @@ int FatFileSystemModeler::ReadClusters(uint64_t cluster, uint32_t count, uint8_t
   return ReadDataAreaClusters(firstDataSector_, cluster, count, buffer);
 }
 
-uint32_t FatFileSystemModeler::NextCluster(uint32_t cluster) {
-  if (!IsDataCluster(cluster)) return 0;
+bool FatFileSystemModeler::TableEntry(uint32_t cluster, uint32_t* value) {
+  if (!IsDataCluster(cluster)) return false;
   uint8_t raw[4] = {};
-  uint32_t value = 0;
-  uint32_t end = 0;
+  uint64_t at = 0;
+  uint32_t width = 0;
   switch (fatType_) {
     case 12:
       // 12 bits at one and a half bytes per entry; the two bytes are read
       // together even where they straddle a sector or the window's end.
-      if (!fatWindow_.Read(this, uint64_t{cluster} + cluster / 2, 2, raw)) return 0;
-      value = raw[0] | (uint32_t{raw[1]} << 8);
-      value = (cluster & 1) ? value >> 4 : value & 0x0FFF;
-      end = 0x0FF7;
+      at = uint64_t{cluster} + cluster / 2;
+      width = 2;
       break;
     case 16:
-      if (!fatWindow_.Read(this, uint64_t{cluster} * 2, 2, raw)) return 0;
-      value = raw[0] | (uint32_t{raw[1]} << 8);
-      end = 0xFFF7;
+      at = uint64_t{cluster} * 2;
+      width = 2;
       break;
     default:
-      if (!fatWindow_.Read(this, uint64_t{cluster} * 4, 4, raw)) return 0;
-      value = base::LeReader(raw, 4).U32(0) & 0x0FFFFFFF;
-      end = 0x0FFFFFF7;
+      at = uint64_t{cluster} * 4;
+      width = 4;
       break;
   }
+  // Entries past the table's end are not there: no chain goes on.
+  if (at + width > uint64_t{sectorsPerFat_} * bytesPerSector_) return false;
+  if (!fatWindow_.Read(this, at, width, raw)) {
+    readFailed_ = true;
+    return false;
+  }
+  const uint32_t v = base::LeReader(raw, 4).U32(0);
+  switch (fatType_) {
+    case 12:
+      *value = (cluster & 1) ? (v & 0xFFFF) >> 4 : v & 0x0FFF;
+      break;
+    case 16:
+      *value = v & 0xFFFF;
+      break;
+    default:
+      *value = v & 0x0FFFFFFF;
+      break;
+  }
+  return true;
+}
+
+uint32_t FatFileSystemModeler::NextCluster(uint32_t cluster) {
+  uint32_t value = 0;
+  if (!TableEntry(cluster, &value)) return 0;
+  const uint32_t end = fatType_ == 12 ? 0x0FF7 : fatType_ == 16 ? 0xFFF7 : 0x0FFFFFF7;
   // Free, reserved, bad and end-of-chain values, and clusters outside the
   // data area, all end the chain.
   if (value < 2 || value >= end || !IsDataCluster(value)) return 0;
   return value;
 }
 
+uint32_t FatFileSystemModeler::NextFreeCluster(uint32_t cluster) {
+  const uint64_t from = uint64_t{cluster} + 1;
+  uint64_t next = from;
+  for (; IsDataCluster(next); ++next) {
+    // Known to be in use: skipped at once.
+    if (next >= usedRun_.first && next < usedRun_.second) next = usedRun_.second;
+    if (!IsDataCluster(next)) break;
+    uint32_t value = 0;
+    if (!TableEntry(static_cast<uint32_t>(next), &value)) return 0;
+    if (value == 0) break;
+  }
+  // Every cluster in [from, next) is in use; kept when it reaches further.
+  if (from <= usedRun_.second && next >= usedRun_.first)
+    usedRun_ = {std::min(from, usedRun_.first), std::max(next, usedRun_.second)};
+  else if (next - from > usedRun_.second - usedRun_.first)
+    usedRun_ = {from, next};
+  return IsDataCluster(next) ? static_cast<uint32_t>(next) : 0;
+}
+
+bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const {
+  const uint64_t dataBytes = totalClusters_ * ClusterBytes();
+  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
+    const uint8_t* e = unit + at;
+    if (e[0] == 0) return true;  // nothing more in this directory
+    if (e[0] == kDeletedMark) continue;
+    base::LeReader r(e, kEntrySize);
+    const uint8_t attr = e[0x0B];
+    if (attr == kAttrLongName) {
+      const uint8_t order = e[0] & 0x3F;
+      if ((e[0] & ~0x40) > 20 || order == 0 || e[0x0C] != 0 || r.U16(0x1A) != 0) return false;
+      continue;
+    }
+    if (attr & 0xC0) return false;
+    if (e[0] != 0x05 && e[0] < 0x20) return false;
+    for (int i = 1; i < 11; ++i)
+      if (e[i] < 0x20 && e[i] != 0) return false;
+    const uint32_t start = StartCluster(e);
+    if (start != 0 && !IsDataCluster(start)) return false;
+    const uint32_t size = r.U32(0x1C);
+    if ((attr & FoundEntry::kDirectory) ? size != 0 : size > dataBytes) return false;
+  }
+  return true;
+}
+
 int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
-                                   base::WaitableEvent*, const FileFoundCallback& onFile,
-                                   const ScanProgressCallback&) {
+                                   base::WaitableEvent* pauseEvent,
+                                   const FileFoundCallback& onFile, const ScanProgressCallback&) {
   stopFlag_ = stopFlag;
+  pauseEvent_ = pauseEvent;
   onFile_ = &onFile;
   visited_ = 0;
-  visitedClusters_.clear();
+  readFailed_ = false;
+  usedRun_ = {0, 0};
+  liveClusters_.clear();
+  deletedClusters_.clear();
   DirRef root;
   root.root = true;
   root.firstCluster = rootCluster_;
   WalkDirectory(root, 0);
   fatWindow_.Drop();
-  std::unordered_set<uint32_t>().swap(visitedClusters_);
+  std::unordered_set<uint32_t>().swap(liveClusters_);
+  std::unordered_set<uint32_t>().swap(deletedClusters_);
   std::vector<uint64_t>().swap(clusterList_);
   stopFlag_ = nullptr;
+  pauseEvent_ = nullptr;
   onFile_ = nullptr;
-  return visited_;
+  return readFailed_ ? kScanFailed : visited_;
 }
 
 bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
@@ -127,19 +245,45 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
   if (dir.root && fatType_ != 32) {
     // The fixed root directory, read once.
     if (rootDirSectors_ == 0) return true;
+    PassPauseGate(pauseEvent_);
+    if (stopped()) return false;
     unit.resize(size_t{rootDirSectors_} * bytesPerSector_);
-    if (!ReadSectors(firstDataSector_ - rootDirSectors_, rootDirSectors_, unit.data())) return true;
+    if (!ReadSectors(firstDataSector_ - rootDirSectors_, rootDirSectors_, unit.data())) {
+      readFailed_ = true;
+      return true;
+    }
     return WalkUnit(dir, unit.data(), unit.size(), &longName, depth) != Step::kEndScan;
   }
+  if (dir.root && !IsDataCluster(dir.firstCluster)) {
+    readFailed_ = true;
+    return true;
+  }
+  // The space of a deleted directory that is in use again holds other data.
+  if (dir.deleted && !IsFreeCluster(dir.firstCluster)) return true;
+  std::unordered_set<uint32_t>& visited = dir.deleted ? deletedClusters_ : liveClusters_;
   unit.resize(ClusterBytes());
-  for (uint32_t cluster = dir.firstCluster; cluster != 0; cluster = NextCluster(cluster)) {
+  for (uint32_t cluster = dir.firstCluster; cluster != 0;) {
+    PassPauseGate(pauseEvent_);
     if (stopped()) return false;
-    if (!IsDataCluster(cluster) || !visitedClusters_.insert(cluster).second) return true;
-    if (!ReadClusters(cluster, 1, unit.data())) return true;
+    if (!IsDataCluster(cluster) || !visited.insert(cluster).second) return true;
+    if (!ReadClusters(cluster, 1, unit.data())) {
+      if (dir.root) readFailed_ = true;
+      return true;
+    }
+    // A deleted directory goes on in the free clusters that follow as long
+    // as they hold directory entries.
+    if (dir.deleted && cluster != dir.firstCluster &&
+        !HoldsDirectoryEntries(unit.data(), unit.size()))
+      return true;
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth);
     if (step == Step::kEndScan) return false;
-    // A deleted directory's chain is gone: only its first cluster is known.
-    if (step == Step::kEndDirectory || dir.deleted) return true;
+    if (step == Step::kEndDirectory) return true;
+    if (dir.deleted) {
+      if (HasEndMarker(unit.data(), unit.size())) return true;
+      cluster = NextFreeCluster(cluster);
+    } else {
+      cluster = NextCluster(cluster);
+    }
   }
   return true;
 }
@@ -182,7 +326,11 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
     const char16_t* longChars = longName->chars + FoundEntry::kMaxName - longName->length;
     int longLength = 0;
     while (longLength < longName->length && longChars[longLength] != 0) ++longLength;
-    const bool hasLong = !longName->dropped && longLength > 0 && longLength <= kMaxNameChars;
+    // A long name stands only for the short entry it was made for, and never
+    // as a name of the folder itself or its parent.
+    const bool hasLong = !longName->dropped && longLength > 0 && longLength <= kMaxNameChars &&
+                         LongNameMatches(longName->checksum, e) &&
+                         !IsDotName(longChars, longLength);
     // A deleted directory's cluster may hold anything by now.
     if (dir.deleted && ((!hasLong && e[0] < 0x20) || attr > 0x2F)) return Step::kEndDirectory;
 
@@ -208,8 +356,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       }
     }
     *longName = LongName();
-    if ((length == 1 && name[0] == u'.') || (length == 2 && name[0] == u'.' && name[1] == u'.'))
-      continue;
+    if (IsDotName(name, length)) continue;
 
     const bool marked = dir.deleted || e[0] == kDeletedMark;
     const bool isDirectory = (attr & FoundEntry::kDirectory) != 0;
@@ -256,17 +403,25 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
   }
   list.size = entry_.dataSize;
   if (list.size > 0) {
-    // Without its chain, a deleted file is taken as consecutive clusters
-    // from its start, up to the end of the data area.
+    // Without its chain, a deleted file lies in its start cluster and the
+    // free clusters after it, as they were given out.
     const uint32_t start = StartCluster(e);
     if (!IsDataCluster(start)) return true;
     const uint64_t c = ClusterBytes();
-    const uint64_t count =
-        std::min<uint64_t>((list.size + c - 1) / c, totalClusters_ + 2 - start);
-    clusterList_.resize(count);
-    for (uint64_t i = 0; i < count; ++i) clusterList_[i] = start + i;
+    const uint64_t count = (list.size + c - 1) / c;
+    clusterList_.clear();
+    if (count <= totalClusters_) {
+      clusterList_.push_back(start);
+      for (uint32_t cluster = start; clusterList_.size() < count;) {
+        cluster = NextFreeCluster(cluster);
+        if (cluster == 0) break;
+        clusterList_.push_back(cluster);
+      }
+    }
+    // Clusters that could not be found: the content is not stored.
+    if (clusterList_.size() < count) clusterList_.push_back(kMissingCluster);
     list.clusters = clusterList_.data();
-    list.count = static_cast<uint32_t>(count);
+    list.count = static_cast<uint32_t>(clusterList_.size());
   }
   return ReportFoundFile(entry_, list, *onFile_) != 0;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
@@ -11,8 +12,9 @@
 
 // Finds deleted files on FAT12, FAT16 and FAT32 volumes by walking the
 // directory tree from the root. Reports every directory, every deleted file
-// and every file inside a deleted directory; a deleted file's clusters are
-// taken as consecutive from its start cluster.
+// and every file inside a deleted directory. A deleted file or directory has
+// lost its chain: its clusters are taken as its first one and the free
+// clusters that follow it, as they were given out.
 class FatFileSystemModeler : public BaseFileSystemModeler {
  public:
   static constexpr uint32_t kFatWindowSectors = 1024;
@@ -25,7 +27,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
 
   const char* GetClassName() const override { return "FatFileSystemModeler"; }
   int Open() override;
-  // Returns the number of directory entries visited.
+  // Returns the number of directory entries visited, or kScanFailed when the
+  // root directory or the table cannot be read.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -33,6 +36,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
 
   // The cluster after |cluster| in the table; 0 at the chain's end.
   uint32_t NextCluster(uint32_t cluster);
+  // The first free cluster after |cluster|; 0 when none is left.
+  uint32_t NextFreeCluster(uint32_t cluster);
 
   uint8_t fatType() const { return fatType_; }
 
@@ -56,6 +61,15 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   bool IsDataCluster(uint64_t cluster) const {
     return cluster >= 2 && cluster - 2 < totalClusters_;
   }
+  // The raw table entry of |cluster| into |*value|. False outside the table
+  // or when it cannot be read (then the scan fails).
+  bool TableEntry(uint32_t cluster, uint32_t* value);
+  bool IsFreeCluster(uint32_t cluster) {
+    uint32_t value = 0;
+    return TableEntry(cluster, &value) && value == 0;
+  }
+  // Whether every entry of |unit| could belong to a directory.
+  bool HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const;
   // False when the scan must end.
   bool WalkDirectory(const DirRef& dir, int depth);
   Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
@@ -66,7 +80,13 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   uint32_t StartCluster(const uint8_t* e) const;
 
   SectorWindow fatWindow_;
-  std::unordered_set<uint32_t> visitedClusters_;
+  // Live and deleted directories are walked apart: a deleted one whose
+  // space was reused never hides a live one.
+  std::unordered_set<uint32_t> liveClusters_;
+  std::unordered_set<uint32_t> deletedClusters_;
+  // The longest run of clusters in use met by NextFreeCluster, [first,
+  // second): deleted files after the same live data skip it at once.
+  std::pair<uint64_t, uint64_t> usedRun_{0, 0};
   uint16_t rootDirSectors_ = 0;
   uint32_t sectorsPerFat_ = 0;
   uint32_t firstDataSector_ = 0;
@@ -78,8 +98,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   FoundEntry entry_;
 
   // The scan's arguments, for the walk.
-  const std::atomic<uint32_t>* stopFlag_ = nullptr;
+  base::WaitableEvent* pauseEvent_ = nullptr;
   const FileFoundCallback* onFile_ = nullptr;
+  bool readFailed_ = false;  // the root or the table could not be read
   int64_t visited_ = 0;
   std::vector<uint64_t> clusterList_;
 };

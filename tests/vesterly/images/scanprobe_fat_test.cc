@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -68,8 +69,11 @@ bool IsShortName(const std::string& name) {
 struct Param {
   const char* type;
   bool fat;  // FAT: 8.3 names are upper case and a deleted one loses its first letter
+  int sectorsPerCluster = 1;
 };
-void PrintTo(const Param& param, std::ostream* os) { *os << param.type; }
+void PrintTo(const Param& param, std::ostream* os) {
+  *os << param.type << " with " << param.sectorsPerCluster << " sectors per cluster";
+}
 
 class ScanProbeFatTest : public testing::TestWithParam<Param> {
  protected:
@@ -116,7 +120,9 @@ struct Found {
 TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   const std::string script = std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/make_fat_image.sh";
   const fs::path work = Work();
-  int made = test_support::RunProgram({"bash", script, work.string(), GetParam().type}, nullptr,
+  int made = test_support::RunProgram({"bash", script, work.string(), GetParam().type,
+                                       std::to_string(GetParam().sectorsPerCluster)},
+                                      nullptr,
                                       test_support::StandardError::kDiscard);
   if (made == kSkipStatus) GTEST_SKIP() << "the tools for this file system cannot run here";
   ASSERT_EQ(0, made);
@@ -205,6 +211,8 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   std::string listing;
   if (test_support::RunProgram({"fls", "-r", "-d", "-p", image.string()}, &listing) != 0)
     GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
+  std::set<std::string> foundContents;
+  for (const auto& [key, file] : found) foundContents.insert(file.sha256);
   size_t compared = 0;
   std::istringstream entries(listing);
   for (std::string line; std::getline(entries, line);) {
@@ -212,8 +220,19 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
     size_t tab = line.find('\t');
     if (tab == std::string::npos || line.find(" * ") == std::string::npos) continue;
     const std::string path = line.substr(tab + 1);
-    if (path.rfind("$OrphanFiles", 0) == 0) continue;
     SCOPED_TRACE(line);
+    if (path.rfind("$OrphanFiles", 0) == 0) {
+      // The Sleuth Kit reads a deleted folder's first cluster only: the
+      // entries of the others have no folder there. Their content is ours.
+      if (line.rfind("-/r", 0) != 0) continue;
+      std::string meta = line.substr(line.find(" * ") + 3);
+      meta = meta.substr(0, meta.find(':'));
+      std::string content;
+      ASSERT_EQ(0, test_support::RunProgram({"icat", image.string(), meta}, &content));
+      EXPECT_EQ(1u, foundContents.count(Sha256(content)));
+      ++compared;
+      continue;
+    }
     auto it = found.find(Key(path, Source::kSleuthKit));
     ASSERT_NE(found.end(), it) << "deleted entry not reported";
     if (line.rfind("r/r", 0) != 0) continue;
@@ -229,9 +248,13 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Images, ScanProbeFatTest,
                          testing::Values(Param{"12", true}, Param{"16", true},
-                                         Param{"32", true}, Param{"exfat", false}),
+                                         Param{"32", true}, Param{"exfat", false},
+                                         Param{"16", true, 4}, Param{"16", true, 8}),
                          [](const testing::TestParamInfo<Param>& info) {
-                           return std::string(info.param.fat ? "Fat" : "") + info.param.type;
+                           std::string name = std::string(info.param.fat ? "Fat" : "") + info.param.type;
+                           if (info.param.sectorsPerCluster > 1)
+                             name += "Spc" + std::to_string(info.param.sectorsPerCluster);
+                           return name;
                          });
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "base/synchronization/waitable_event.h"
 
 #include "model/FatFileSystemModeler.h"
 #include "model/SectorWindow.h"
@@ -12,15 +17,16 @@ namespace {
 constexpr uint32_t kSector = 512;  // one sector per cluster
 
 // A FAT volume laid out by hand: one table, 512-byte clusters. Fewer than
-// 4085 clusters make FAT12, fewer than 65525 FAT16, more FAT32 (with its
-// root directory in cluster kRoot32).
+// 4085 clusters make FAT12, fewer than 65525 FAT16, more (or |fat32|) FAT32
+// (with its root directory in cluster kRoot32).
 class FatImage {
  public:
   // Its chain runs through kRoot32 .. kRoot32 + 5.
   static constexpr uint32_t kRoot32 = 200;
 
-  explicit FatImage(uint32_t clusters, uint16_t label12Or16 = 0) : clusters_(clusters) {
-    type_ = clusters < 4085 ? 12 : clusters < 65525 ? 16 : 32;
+  explicit FatImage(uint32_t clusters, uint16_t label12Or16 = 0, bool fat32 = false)
+      : clusters_(clusters) {
+    type_ = fat32 ? 32 : clusters < 4085 ? 12 : clusters < 65525 ? 16 : 32;
     reserved_ = type_ == 32 ? 32 : 1;
     const uint16_t rootEntries = type_ == 32 ? 0 : 512;
     fatSectors_ = ((clusters + 2) * 4 + kSector - 1) / kSector;
@@ -52,6 +58,8 @@ class FatImage {
   uint64_t ClusterAt(uint32_t c) const { return (uint64_t{dataStart_} + c - 2) * kSector; }
   uint64_t RootAt() const { return type_ == 32 ? ClusterAt(kRoot32) : uint64_t{rootStart_} * kSector; }
   int type() const { return type_; }
+  // Where the table ends and where the fixed root (FAT12, FAT16) begins.
+  uint64_t TableEnd() const { return uint64_t{rootStart_} * kSector; }
 
   void SetFat(uint32_t n, uint32_t v) {
     const uint64_t fat = uint64_t{reserved_} * kSector;
@@ -86,6 +94,12 @@ uint8_t ShortNameChecksum(const std::string& name11) {
   return sum;
 }
 
+// The checksum for |name11| with |first| as its first byte.
+uint8_t ChecksumWithFirst(uint8_t first, std::string name11) {
+  name11[0] = static_cast<char>(first);
+  return ShortNameChecksum(name11);
+}
+
 // Writes directory entries one after the other.
 class DirWriter {
  public:
@@ -110,6 +124,7 @@ class DirWriter {
   }
   // Long-name pieces for |name|, last part first; |pieces| more than the
   // name needs repeat its last part. |checksums| may be given per piece.
+  uint64_t at() const { return at_; }
   void Long(const std::u16string& name, uint8_t checksum, bool deleted, int pieces = 0,
             std::vector<uint8_t> checksums = {}) {
     std::u16string chars = name;
@@ -153,23 +168,35 @@ class FatModelerTest : public VolumeImageTest {
   std::unique_ptr<AbstractFileSystemModeler> reader_;
 };
 
-TEST_F(FatModelerTest, TypeFollowsTheClusterCount) {
+// FAT32 is the layout without a 16-bit table size, whatever its cluster
+// count; the count tells FAT12 from FAT16. A small FAT32 volume's root is
+// read from its cluster.
+TEST_F(FatModelerTest, TypeFollowsTheLayoutAndTheClusterCount) {
   struct Case {
     uint32_t clusters;
     uint16_t label;  // fifth character of the type text, 0 for none
+    bool fat32;      // the FAT32 layout
     int type;
   } cases[] = {
-      {1000, 0, 12}, {4084, '6', 12}, {4085, 0, 16}, {5000, '2', 16},
-      {65524, 0, 16}, {65525, 0, 32},
+      {1000, 0, false, 12},  {4084, '6', false, 12}, {4085, 0, false, 16},
+      {5000, '2', false, 16}, {65524, 0, false, 16}, {65525, 0, false, 32},
+      {16348, '6', true, 32}, {1000, 0, true, 32},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.clusters);
-    FatImage fat(c.clusters, c.label);
+    SCOPED_TRACE(testing::Message() << c.clusters << (c.fat32 ? " FAT32 layout" : ""));
+    FatImage fat(c.clusters, c.label, c.fat32);
+    DirWriter root(&fat.image, fat.RootAt());
+    root.Short("\xE5" "ONE    TXT", 0x20, 3, 5);
     FatFileSystemModeler* reader = OpenFat(fat);
     ASSERT_NE(nullptr, reader);
     EXPECT_EQ(c.type, reader->fatType());
     EXPECT_EQ(c.clusters, reader->total_clusters());
+    EXPECT_EQ(1u, Scan(reader).count("~ONE.TXT"));
   }
+  // The FAT32 layout has no fixed root.
+  FatImage withRoot(1000, 0, true);
+  withRoot.image.Put(0x11, 2, 512);
+  EXPECT_EQ(nullptr, OpenFat(withRoot));
 }
 
 TEST_F(FatModelerTest, ImpossibleBootSectorsFailTheOpen) {
@@ -285,7 +312,7 @@ TEST_F(FatModelerTest, ScanReportsFoldersAndDeletedFilesWithTheirContent) {
     data("~OOLONG.DAT", 7, 10);
     // 20 pieces hold a name of 255 characters.
     const std::u16string longest(255, u'x');
-    root.Long(longest, 0x44, true);
+    root.Long(longest, ChecksumWithFirst('X', "XXXXXX~1   "), true);
     root.Short("\xE5" "XXXXX~1   ", 0x20, 15, 3);
     data(std::string(255, 'x'), 15, 3);
     root.Short("LIVE    TXT", 0x20, 8, 10);
@@ -365,6 +392,301 @@ TEST_F(FatModelerTest, WalksEndOnLoopsDepthAndStop) {
   reader = OpenFat(fat);
   ASSERT_NE(nullptr, reader);
   EXPECT_TRUE(Scan(reader, 1).empty());
+}
+
+// Scans with |reader| (closing it) and returns what Scan returned; |found|
+// gets the reported paths.
+int64_t ScanCounting(AbstractFileSystemModeler* reader, PartitionerInfo* volume,
+                     std::set<std::string>* found, std::atomic<uint32_t>* stop = nullptr,
+                     base::WaitableEvent* pause = nullptr) {
+  std::atomic<uint32_t> noStop{0};
+  const int64_t result = reader->Scan(
+      volume, stop ? stop : &noStop, pause,
+      [found](RecoverFileInfo& info) {
+        std::unique_ptr<RecoverFileInfo> owned(&info);
+        std::string path = base::UTF16ToUTF8(info.fileFullPath + info.fileName);
+        for (char& c : path)
+          if (c == '\\') c = '/';
+        if (found) found->insert(path);
+      },
+      nullptr);
+  reader->Close();
+  return result;
+}
+
+// A deleted folder goes on through the free clusters after its first one,
+// skipping those in use, as long as they hold directory entries; it ends at
+// its end marker or at a cluster of other data.
+TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  std::map<std::string, std::vector<uint8_t>> expected;
+  root.Short("\xE5" "HOTOS     ", 0x10, 30, 0);
+  expected["~HOTOS"] = {};
+  root.Short("LIVE    BIN", 0x20, 32, 512);
+  fat.SetFat(32, 0xFFFF);
+  img.PutBytes(fat.ClusterAt(32), Pattern(512, 9));
+  DirWriter photos(&img, fat.ClusterAt(30));
+  photos.Short(".          ", 0x10, 30, 0);
+  photos.Short("..         ", 0x10, 0, 0);
+  auto name11 = [](const char* prefix, int i) {
+    char buffer[12];
+    snprintf(buffer, sizeof buffer, "\xE5%s%02d    JPG", prefix, i);
+    return std::string(buffer);
+  };
+  for (int i = 0; i < 13; ++i) {
+    photos.Short(name11("P", i), 0x20, 0, 0);
+    expected["~HOTOS/~P" + std::to_string(100 + i).substr(1) + ".JPG"] = {};
+  }
+  // A long name whose pieces straddle the first cluster's end.
+  const std::string shortName = "\xE5" "ASTPH~1JPG";
+  photos.Long(u"The last photo of the first cluster.jpg", ChecksumWithFirst('L', shortName), true);
+  expected["~HOTOS/The last photo of the first cluster.jpg"] = {};
+  ASSERT_EQ(fat.ClusterAt(31) + 2 * 32, photos.at());
+  photos.Short(shortName, 0x20, 0, 0);
+  for (int i = 0; i < 13; ++i) {
+    photos.Short(name11("Q", i), 0x20, 0, 0);
+    expected["~HOTOS/~Q" + std::to_string(100 + i).substr(1) + ".JPG"] = {};
+  }
+  // Cluster 32 is the live file's; the folder goes on at 33 and ends there.
+  DirWriter third(&img, fat.ClusterAt(33));
+  third.Short(name11("R", 0), 0x20, 0, 0);
+  expected["~HOTOS/~R00.JPG"] = {};
+  DirWriter(&img, fat.ClusterAt(34)).Short(name11("S", 0), 0x20, 0, 0);
+
+  // Another one runs into a free cluster of other data and ends there.
+  root.Short("\xE5" "THER      ", 0x10, 40, 0);
+  expected["~THER"] = {};
+  DirWriter other(&img, fat.ClusterAt(40));
+  for (int i = 0; i < 16; ++i) {
+    other.Short(name11("A", i), 0x20, 0, 0);
+    expected["~THER/~A" + std::to_string(100 + i).substr(1) + ".JPG"] = {};
+  }
+  img.PutBytes(fat.ClusterAt(41), Pattern(512, 1));
+  DirWriter(&img, fat.ClusterAt(42)).Short(name11("B", 0), 0x20, 0, 0);
+
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), expected);
+}
+
+// A deleted folder whose first cluster is in use again is reported but not
+// walked, and never keeps a live folder on that cluster from being walked.
+TEST_F(FatModelerTest, DeletedFolderOnAReusedClusterIsNotWalked) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Short("\xE5" "OLD       ", 0x10, 50, 0);
+  root.Short("DOCS       ", 0x10, 50, 0);
+  fat.SetFat(50, 51);
+  fat.SetFat(51, 0xFFFF);
+  DirWriter docs(&img, fat.ClusterAt(50));
+  docs.Short(".          ", 0x10, 50, 0);
+  docs.Short("..         ", 0x10, 0, 0);
+  docs.Short("\xE5" "ONE    TXT", 0x20, 0, 0);
+  docs.Short("KEEP    TXT", 0x20, 0, 0);
+  DirWriter(&img, fat.ClusterAt(51)).Short("\xE5" "TWO    TXT", 0x20, 0, 0);
+
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), {{"~OLD", {}}, {"DOCS", {}}, {"DOCS/~ONE.TXT", {}},
+                             {"DOCS/~TWO.TXT", {}}});
+}
+
+// A deleted file's clusters are its first one and the free ones after it;
+// when they do not cover its size, it is reported without content.
+TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
+  constexpr uint32_t kClusters = 5000;
+  constexpr uint32_t kLast = kClusters + 1;
+  struct Case {
+    const char* what;
+    uint32_t start;
+    uint32_t size;
+    std::vector<uint32_t> inUse;
+    std::vector<uint32_t> clusters;  // where the content lies; none: not stored
+  } cases[] = {
+      {"around a live cluster", 60, 1000, {61}, {60, 62}},
+      {"around a run of live clusters", 60, 1300, {61, 62, 63, 65}, {60, 64, 66}},
+      {"first cluster in use", 60, 600, {60}, {60, 61}},
+      {"cut by the volume's end", kLast, 1025, {}, {}},
+      {"the free clusters run out", kLast - 1, 1025, {kLast}, {}},
+      {"larger than the volume", 60, 0xFFFFFF00u, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatImage fat(kClusters);
+    for (uint32_t n = 60; n <= 66; ++n) fat.image.PutBytes(fat.ClusterAt(n), Pattern(512, n));
+    fat.image.PutBytes(fat.ClusterAt(kLast), Pattern(512, 1));
+    for (uint32_t n : c.inUse) fat.SetFat(n, 0xFFFF);
+    DirWriter(&fat.image, fat.RootAt()).Short("\xE5" "ILE    BIN", 0x20, c.start, c.size);
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    auto found = Scan(reader);
+    ASSERT_EQ(1u, found.count("~ILE.BIN"));
+    const RecoverFileInfo& info = *found["~ILE.BIN"];
+    EXPECT_EQ(static_cast<int64_t>(c.size), info.dataSize);
+    if (c.clusters.empty()) {
+      EXPECT_EQ(RecoverFileInfo::kNoFileIndex, info.fileIndex);
+      continue;
+    }
+    std::vector<uint8_t> content;
+    for (uint32_t n : c.clusters) {
+      std::vector<uint8_t> bytes = Pattern(512, static_cast<uint8_t>(n));
+      content.insert(content.end(), bytes.begin(), bytes.end());
+    }
+    content.resize(c.size);
+    EXPECT_TRUE(ContentOf(info) == content);
+  }
+}
+
+// Deleted files of one scan that meet the same live clusters, from before,
+// inside and after them, each skip them.
+TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
+  FatImage fat(5000);
+  for (uint32_t n = 56; n <= 90; ++n) fat.image.PutBytes(fat.ClusterAt(n), Pattern(512, n));
+  for (uint32_t n = 61; n <= 70; ++n) fat.SetFat(n, n == 70 ? 0xFFFF : n + 1);
+  fat.SetFat(73, 0xFFFF);
+  struct Case {
+    const char* name11;
+    uint32_t start;
+    std::vector<uint32_t> clusters;
+  } cases[] = {
+      {"\xE5" "       AAA", 60, {60, 71}},       {"\xE5" "       BBB", 65, {65, 71, 72}},
+      {"\xE5" "       CCC", 80, {80, 81}},       {"\xE5" "       DDD", 59, {59, 60, 71, 72, 74}},
+      {"\xE5" "       EEE", 56, {56, 57, 58}},
+  };
+  DirWriter root(&fat.image, fat.RootAt());
+  std::map<std::string, std::vector<uint8_t>> expected;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> content;
+    for (uint32_t n : c.clusters) {
+      std::vector<uint8_t> bytes = Pattern(512, static_cast<uint8_t>(n));
+      content.insert(content.end(), bytes.begin(), bytes.end());
+    }
+    content.resize(content.size() - 11);
+    root.Short(c.name11, 0x20, c.start, static_cast<uint32_t>(content.size()));
+    expected[std::string("~.") + (c.name11 + 8)] = content;
+  }
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), expected);
+}
+
+// A volume whose table or root cannot be read fails: its open, or its scan.
+TEST_F(FatModelerTest, UnreadableVolumesFail) {
+  struct Case {
+    const char* what;
+    uint32_t clusters;
+    int cut;  // 0: at 1 KiB, 1: mid-table, 2: mid-root, 3: before the root cluster
+    bool opens;
+  } cases[] = {
+      {"cut at 1 KiB", 5000, 0, false},    {"cut mid-table", 5000, 1, false},
+      {"FAT12 cut mid-table", 1000, 1, false}, {"cut mid-root", 5000, 2, true},
+      {"FAT32 cut before its root", 70000, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatImage fat(c.clusters);
+    DirWriter(&fat.image, fat.RootAt()).Short("\xE5" "ILE    BIN", 0x20, 0, 0);
+    const uint64_t cut = c.cut == 0   ? 1024
+                         : c.cut == 1 ? fat.TableEnd() - 3 * kSector
+                         : c.cut == 2 ? fat.TableEnd() + 8 * kSector
+                                      : fat.RootAt();
+    fat.image.bytes.resize(std::min<uint64_t>(fat.image.bytes.size(), cut));
+    fat.image.size = cut;
+    FatFileSystemModeler* reader = OpenFat(fat);
+    if (!c.opens) {
+      EXPECT_EQ(nullptr, reader);
+      continue;
+    }
+    ASSERT_NE(nullptr, reader);
+    std::set<std::string> found;
+    EXPECT_EQ(AbstractFileSystemModeler::kScanFailed, ScanCounting(reader, &volume_, &found));
+  }
+  // The same volume whole scans normally.
+  FatImage whole(5000);
+  DirWriter(&whole.image, whole.RootAt()).Short("\xE5" "ILE    BIN", 0x20, 0, 0);
+  std::set<std::string> found;
+  EXPECT_EQ(1, ScanCounting(OpenFat(whole), &volume_, &found));
+  EXPECT_EQ(std::set<std::string>{"~ILE.BIN"}, found);
+}
+
+// A long name names only the short entry whose checksum it keeps; a deleted
+// entry's first byte is lost, so any byte that may begin a name will do. A
+// long name "." or ".." never hides an entry.
+TEST_F(FatModelerTest, LongNamesNameOnlyTheirOwnShortEntry) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Long(u"Quarterly report.txt", ChecksumWithFirst('R', "REPORT  TXT"), true);
+  root.Short("\xE5" "EPORT  TXT", 0x20, 0, 0);
+  // Pieces left from another name: their checksum needs a first byte 0x01.
+  root.Long(u"Not mine.txt", ChecksumWithFirst(0x01, "OTHER   TXT"), true);
+  root.Short("\xE5" "THER   TXT", 0x20, 0, 0);
+  root.Long(u"..", ChecksumWithFirst('D', "DOTDIR     "), true);
+  root.Short("\xE5" "OTDIR     ", 0x10, 80, 0);
+  DirWriter dots(&img, fat.ClusterAt(80));
+  dots.Short(".          ", 0x10, 80, 0);
+  dots.Short("..         ", 0x10, 0, 0);
+  dots.Short("\xE5" "ILE    TXT", 0x20, 0, 0);
+  // Live entries of a deleted folder keep their whole checksum.
+  root.Short("\xE5" "ONE       ", 0x10, 82, 0);
+  DirWriter gone(&img, fat.ClusterAt(82));
+  gone.Long(u"Wrong.txt", ChecksumWithFirst('O', "KEEP    TXT"), false);
+  gone.Short("KEEP    TXT", 0x20, 0, 0);
+  gone.Long(u"Right name.txt", ShortNameChecksum("MATCH   TXT"), false);
+  gone.Short("MATCH   TXT", 0x20, 0, 0);
+
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), {{"Quarterly report.txt", {}},
+                             {"~THER.TXT", {}},
+                             {"~OTDIR", {}},
+                             {"~OTDIR/~ILE.TXT", {}},
+                             {"~ONE", {}},
+                             {"~ONE/KEEP.TXT", {}},
+                             {"~ONE/Right name.txt", {}}});
+}
+
+// The walk passes the pause gate before each folder unit it reads; a stop
+// given while paused ends it before the next unit.
+TEST_F(FatModelerTest, WalkPassesThePauseGateAtEachFolderUnit) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Short("DIR        ", 0x10, 20, 0);
+  fat.SetFat(20, 21);
+  fat.SetFat(21, 0xFFFF);
+  DirWriter(&img, fat.ClusterAt(20)).Short("\xE5" "NE     TXT", 0x20, 0, 0);
+  DirWriter(&img, fat.ClusterAt(21)).Short("\xE5" "WO     TXT", 0x20, 0, 0);
+  root.Short("\xE5" "ONE       ", 0x10, 30, 0);
+  DirWriter(&img, fat.ClusterAt(30)).Short("\xE5" "HREE   TXT", 0x20, 0, 0);
+
+  struct Case {
+    int stopAtPass;  // 0: never
+    int passes;
+    std::set<std::string> found;
+  } cases[] = {
+      {0, 4, {"DIR", "DIR/~NE.TXT", "DIR/~WO.TXT", "~ONE", "~ONE/~HREE.TXT"}},
+      {2, 2, {"DIR"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopAtPass);
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    std::atomic<uint32_t> stop{0};
+    base::WaitableEvent event(false, true);
+    int passes = 0;
+    reader->SetPauseGate([&](base::WaitableEvent* gate) {
+      EXPECT_EQ(&event, gate);
+      if (++passes == c.stopAtPass) stop = 1;
+    });
+    std::set<std::string> found;
+    ScanCounting(reader, &volume_, &found, &stop, &event);
+    EXPECT_EQ(c.passes, passes);
+    EXPECT_EQ(c.found, found);
+  }
 }
 
 }  // namespace
