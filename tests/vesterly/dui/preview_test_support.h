@@ -49,6 +49,32 @@ inline std::vector<uint8_t> PngBytes(int w, int h) {
   return out;
 }
 
+// A BMP of |w| x |h| as ImageMagick writes one by default: the 124-byte
+// header, 32-bit pixels with bit fields and an alpha mask; opaque orange.
+inline std::vector<uint8_t> BmpV5Bytes(int w, int h) {
+  const size_t pixels_at = 14 + 124, size = pixels_at + size_t{4} * w * h;
+  std::vector<uint8_t> v(size, 0);
+  auto put = [&v](size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+  };
+  v[0] = 'B';
+  v[1] = 'M';
+  put(2, static_cast<uint32_t>(size));
+  put(10, static_cast<uint32_t>(pixels_at));
+  put(14, 124);
+  put(18, static_cast<uint32_t>(w));
+  put(22, static_cast<uint32_t>(h));
+  put(26, 1 | 32 << 16);  // planes, bits per pixel
+  put(30, 3);             // bit fields
+  put(34, static_cast<uint32_t>(size - pixels_at));
+  put(54, 0x00FF0000);
+  put(58, 0x0000FF00);
+  put(62, 0x000000FF);
+  put(66, 0xFF000000);
+  for (size_t at = pixels_at; at < size; at += 4) put(at, 0xFFFF8020);
+  return v;
+}
+
 // Bytes 0..255 repeated.
 inline std::vector<uint8_t> CountingBytes(size_t n) {
   std::vector<uint8_t> v(n);
