@@ -1,6 +1,7 @@
 #ifndef TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_
 #define TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_
 
+#include <FreeImage.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -46,6 +47,38 @@ inline std::vector<uint8_t> PngBytes(int w, int h) {
       },
       &out);
   cairo_surface_destroy(s);
+  return out;
+}
+
+// A JPEG (quality 92) of |w| x |h| that compresses like a photo: a sky
+// over a field, with grain. 4000 x 3000 gives about 3 MB.
+inline std::vector<uint8_t> PhotoJpegBytes(int w, int h) {
+  FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    BYTE* p = FreeImage_GetScanLine(dib, h - 1 - y);
+    const bool sky = y < h * 2 / 5;
+    for (int x = 0; x < w; ++x, p += 3) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(seed >> 27) - 16;
+      const int base_r = sky ? 90 + 80 * y / h : 60 + 40 * x / w;
+      const int base_g = sky ? 150 + 60 * y / h : 120 + 50 * y / h;
+      const int base_b = sky ? 230 - 40 * x / w : 40;
+      p[FI_RGBA_RED] = static_cast<BYTE>(std::clamp(base_r + grain, 0, 255));
+      p[FI_RGBA_GREEN] = static_cast<BYTE>(std::clamp(base_g + grain, 0, 255));
+      p[FI_RGBA_BLUE] = static_cast<BYTE>(std::clamp(base_b + grain, 0, 255));
+    }
+  }
+  FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
+  std::vector<uint8_t> out;
+  if (FreeImage_SaveToMemory(FIF_JPEG, dib, memory, 92)) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    out.assign(data, data + size);
+  }
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(dib);
   return out;
 }
 
