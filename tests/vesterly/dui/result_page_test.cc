@@ -132,6 +132,29 @@ TEST_F(ResultPageTest, RowAndTileTexts) {
             reinterpret_cast<uibase::UINT_PTR>(files_[0].get()));
 }
 
+TEST_F(ResultPageTest, ARowShowsItsFileTimeAndNoDateWithoutOne) {
+  const struct {
+    uint64_t time;
+    const char16_t* text;
+  } kCases[] = {
+      {130018466490000000ull, u"2013-01-05 08:04:09"},
+      {0, u""},  // a carved file
+  };
+  Find(2);
+  for (int i = 0; i < 2; ++i)
+    files_[i]->changeTime = kCases[i].time;
+  page_->OnRefreshTimer();
+  ASSERT_EQ(list_->GetCount(), 2);
+  for (int row = 0; row < 2; ++row) {
+    const int k = RowFile(row) == files_[0].get() ? 0 : 1;
+    EXPECT_EQ(host_.GetPaintManager()
+                  ->FindSubControlByName(list_->GetItemAt(row), u"fileLastModifyTime")
+                  ->GetText(),
+              kCases[k].text)
+        << row;
+  }
+}
+
 TEST_F(ResultPageTest, RowsShowTheIconOfTheirTypeSharedPerExtension) {
   Find(8);  // jpg, doc, mp3, none, jpg, ...
   page_->OnRefreshTimer();
