@@ -26,6 +26,7 @@ namespace {
 
 using preview_test::BmpV5Bytes;
 using preview_test::CountingBytes;
+using preview_test::OffsetBytes;
 using preview_test::PhotoJpegBytes;
 using preview_test::PngBytes;
 using uibase::test::UiDriver;
@@ -312,7 +313,7 @@ TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
 TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
   constexpr uint32_t kPage = FileInfoPreviewDialog::kHexPageBytes;
   // Three pages, the last one short; the stored contents end inside the third.
-  RecoverFileInfo* file = stored_.Add(u"p.bin", CountingBytes(2 * kPage + 1000));
+  RecoverFileInfo* file = stored_.Add(u"p.bin", OffsetBytes(2 * kPage + 1000));
   RecoverFileInfo short_file = *file;
   short_file.dataSize = 4 * kPage;  // says more than was stored
   auto d = Open(file);
@@ -329,13 +330,15 @@ TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
     uint64_t page;
     const char16_t* first_offset;
     size_t rows;
+    const char16_t* first_bytes;  // the page's own bytes: their offsets
   } steps[] = {
-      {u"viewBinary", 0, u"00000000", kPage / 16},
-      {u"btnNextPage", 1, u"00004000", kPage / 16},
-      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16},
-      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16},  // disabled at the last page
-      {u"btnPrevPage", 1, u"00004000", kPage / 16},
-      {u"viewBinary", 0, u"00000000", kPage / 16},  // starts over
+      {u"viewBinary", 0, u"00000000", kPage / 16, u" 00 00 00 00 00 00 00 04"},
+      {u"btnNextPage", 1, u"00004000", kPage / 16, u" 00 00 40 00 00 00 40 04"},
+      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16, u" 00 00 80 00 00 00 80 04"},
+      // disabled at the last page
+      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16, u" 00 00 80 00 00 00 80 04"},
+      {u"btnPrevPage", 1, u"00004000", kPage / 16, u" 00 00 40 00 00 00 40 04"},
+      {u"viewBinary", 0, u"00000000", kPage / 16, u" 00 00 00 00 00 00 00 04"},  // starts over
   };
   for (const Step& s : steps) {
     driver.Click(s.button);
@@ -343,8 +346,7 @@ TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
     const base::string16 offsets = TextOf(d.get(), u"offset");
     EXPECT_EQ(offsets.substr(0, 8), s.first_offset);
     EXPECT_EQ(static_cast<size_t>(std::count(offsets.begin(), offsets.end(), u'\n')), s.rows);
-    // Each page shows its own bytes: the counting bytes start at 0 on every page.
-    EXPECT_EQ(TextOf(d.get(), u"binary").substr(0, 12), u" 00 01 02 03");
+    EXPECT_EQ(TextOf(d.get(), u"binary").substr(0, 24), s.first_bytes);
   }
   EXPECT_EQ(FileInfoPreviewDialog::MakeHexTexts(file, 2).text.size(), (1000 / 16) * 19 + 8 + 2);
 

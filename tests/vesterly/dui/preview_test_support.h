@@ -108,6 +108,14 @@ inline std::vector<uint8_t> BmpV5Bytes(int w, int h) {
   return v;
 }
 
+// Bytes that tell where they are: each 4-byte word holds its own offset,
+// most significant byte first.
+inline std::vector<uint8_t> OffsetBytes(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i & ~size_t{3}) >> (8 * (3 - i % 4)));
+  return v;
+}
+
 // Bytes 0..255 repeated.
 inline std::vector<uint8_t> CountingBytes(size_t n) {
   std::vector<uint8_t> v(n);
