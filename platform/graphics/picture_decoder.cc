@@ -83,15 +83,16 @@ DecodedPicture DecodePicture(const uint8_t* data, size_t size, int max_width, in
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return out;
 
-  // The size first, where the reader can tell it without the pixels.
-  if (FreeImage_FIFSupportsNoPixels(format)) {
+  // With a limit, the size first, where the reader can tell it without the
+  // pixels.
+  if (max_pixels && FreeImage_FIFSupportsNoPixels(format)) {
     FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
     ScopedDib header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
     if (header) {
       out.width = static_cast<int>(FreeImage_GetWidth(header.get()));
       out.height = static_cast<int>(FreeImage_GetHeight(header.get()));
-      if (max_pixels && uint64_t{FreeImage_GetWidth(header.get())} *
-                                FreeImage_GetHeight(header.get()) > max_pixels) {
+      if (uint64_t{FreeImage_GetWidth(header.get())} * FreeImage_GetHeight(header.get()) >
+          max_pixels) {
         out.too_large = true;
         return out;
       }
