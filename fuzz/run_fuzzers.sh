@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(datlib text xml ntfs_record ntfs_volume fat_volume exfat_volume device bridge machine scan_cache
-           result_file deep_carver)
+           result_file deep_carver bmp_header)
 fi
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # program
-  libcrypto++-dev librapidxml-dev libfreeimage-dev libfreeimageplus-dev zlib1g-dev
+  libcrypto++-dev librapidxml-dev libfreeimage-dev libfreeimageplus-dev libtiff-dev zlib1g-dev
   # window library and resources
   libcairo2-dev libpango1.0-dev libx11-dev libzip-dev fonts-wqy-microhei
   # file-type icons: content types and the desktop's icon theme

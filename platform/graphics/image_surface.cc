@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "platform/graphics/picture_decoder.h"
+
 namespace plat {
 
 namespace {
@@ -54,20 +56,7 @@ cairo_surface_t* SurfaceFromFreeImage(FIBITMAP* dib) {
 }
 
 cairo_surface_t* DecodeImageToSurface(const uint8_t* data, size_t size) {
-  if (!data || size == 0 || size > std::numeric_limits<DWORD>::max()) return nullptr;
-  FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
-  if (!memory) return nullptr;
-  cairo_surface_t* surface = nullptr;
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
-  if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
-    FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, 0);
-    if (dib) {
-      surface = SurfaceFromFreeImage(dib);
-      FreeImage_Unload(dib);
-    }
-  }
-  FreeImage_CloseMemory(memory);
-  return surface;
+  return DecodePicture(data, size, 0, 0, 0).surface.release();
 }
 
 cairo_surface_t* ScaleSurface(cairo_surface_t* source, int width, int height) {

@@ -38,6 +38,20 @@ base::string16 SplitRows(const base::string16& text, size_t per_row) {
   return out;
 }
 
+// The text of |data|, read from the start of |file|, and how many bytes of
+// the file it shows when that is not all of its text (else 0). A text that
+// ends at a zero byte is whole.
+base::string16 TextOfStart(const RecoverFileInfo& file, const ByteBuffer& data,
+                           uint64_t* shownBytes) {
+  size_t consumed = 0;
+  base::string16 text = PreviewText(data.Data(), data.Size(), FileInfoPreviewDialog::kMaxTextChars,
+                                    true, &consumed);
+  const uint8_t* bytes = data.Data();
+  const bool atZero = std::find(bytes, bytes + data.Size(), 0) != bytes + data.Size();
+  *shownBytes = !atZero && consumed < static_cast<uint64_t>(file.dataSize) ? consumed : 0;
+  return text;
+}
+
 }  // namespace
 
 int FileInfoPreviewDialog::ShowDialog(WindowBase* owner, RecoverFileInfo* file) {
@@ -66,6 +80,8 @@ void FileInfoPreviewDialog::StopWorkers() {
   hexThread_.reset();
   if (textThread_) textThread_->Stop();
   textThread_.reset();
+  if (imageThread_) imageThread_->Stop();
+  imageThread_.reset();
 }
 
 bool FileInfoPreviewDialog::hex_thread_running() const {
@@ -73,6 +89,9 @@ bool FileInfoPreviewDialog::hex_thread_running() const {
 }
 bool FileInfoPreviewDialog::text_thread_running() const {
   return textThread_ && textThread_->IsRunning();
+}
+bool FileInfoPreviewDialog::image_thread_running() const {
+  return imageThread_ && imageThread_->IsRunning();
 }
 
 uibase::CControlUI* FileInfoPreviewDialog::CreateControl(const base::string16& pstrClass) {
@@ -150,30 +169,88 @@ void FileInfoPreviewDialog::SetPreviewTitle() {
 }
 
 void FileInfoPreviewDialog::ShowBrokenImage() {
+  SetImageNote(base::string16());
   if (imageData_) imageData_->SetBkImage(u"file='common/Broken_file.png'");
+}
+
+void FileInfoPreviewDialog::SetImageNote(const base::string16& text) {
+  if (imageData_) imageData_->SetVisible(text.empty());
+  if (uibase::CControlUI* c = Find(u"labImageNote")) {
+    c->SetText(text);
+    c->SetVisible(!text.empty());
+  }
+}
+
+void FileInfoPreviewDialog::ShowPicture(plat::DecodedPicture picture) {
+  if (picture.surface && imageData_) {
+    SetImageNote(base::string16());
+    imageData_->SetPicture(std::move(picture.surface));
+  } else if (picture.too_large) {
+    SetImageNote(kTooLargeText);
+  } else {
+    ShowBrokenImage();
+  }
+}
+
+plat::DecodedPicture FileInfoPreviewDialog::DecodeFilePicture(const RecoverFileInfo* file,
+                                                              int width, int height) {
+  ByteBuffer data;
+  if (!ReadPreviewContent(file, kMaxPictureBytes, &data)) return plat::DecodedPicture();
+  return plat::DecodePicture(data.Data(), data.Size(), width, height, kMaxPicturePixels);
 }
 
 void FileInfoPreviewDialog::UpdateImageContent() {
   if (uibase::CControlUI* c = Find(u"textData")) c->SetText(base::string16());
-  if (file_->dataSize > kMaxUiThreadBytes) return;
-  ByteBuffer data;
-  if (!ReadPreviewContent(file_, kMaxUiThreadBytes, &data) || !imageData_ ||
-      !imageData_->LoadFromMemory(data.Data(), data.Size()))
+  if (file_->dataSize > kMaxPictureBytes) {
+    SetImageNote(kTooLargeText);
+    return;
+  }
+  // Decoded no larger than the window shows it.
+  const uibase::SIZE box = GetPaintManager()->GetInitSize();
+  if (file_->dataSize <= kMaxUiThreadBytes) {
+    ShowPicture(DecodeFilePicture(file_, box.cx, box.cy));
+    return;
+  }
+  SetImageNote(kLoadingText);
+  if (imageThread_) imageThread_->Stop();
+  imageThread_ = std::make_unique<base::Thread>("loadimage_thread");
+  if (!imageThread_->Start()) {
     ShowBrokenImage();
+    return;
+  }
+  std::weak_ptr<FileInfoPreviewDialog*> self = self_;
+  RecoverFileInfo* file = file_;
+  auto ui = uiRunner_;
+  imageThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui, box] {
+    auto picture = std::make_shared<plat::DecodedPicture>(DecodeFilePicture(file, box.cx, box.cy));
+    if (!ui) return;
+    ui->PostTask(FROM_HERE, [self, picture] {
+      auto alive = self.lock();
+      if (alive && *alive) (*alive)->ShowPicture(std::move(*picture));
+    });
+  });
 }
 
 base::string16 FileInfoPreviewDialog::TextFromData(const uint8_t* data, size_t size) {
   return PreviewText(data, size, kMaxTextChars, true);
 }
 
-void FileInfoPreviewDialog::SetTextContent(const base::string16& text) {
+base::string16 FileInfoPreviewDialog::TextCutNote(uint64_t shownBytes) {
+  return base::StringPrintf(u"仅显示前 %s", FormatFileSize(static_cast<int64_t>(shownBytes)));
+}
+
+void FileInfoPreviewDialog::SetTextContent(const base::string16& text, uint64_t shownBytes) {
   if (uibase::CControlUI* c = Find(u"textData")) c->SetText(text);
+  if (uibase::CControlUI* c = Find(u"labTextNote")) {
+    c->SetText(shownBytes ? TextCutNote(shownBytes) : base::string16());
+    c->SetVisible(shownBytes != 0);
+  }
 }
 
 void FileInfoPreviewDialog::UpdateTextContent() {
-  SetTextContent(base::string16());
+  SetTextContent(base::string16(), 0);
   if (!file_) {
-    SetTextContent(kErrorText);
+    SetTextContent(kErrorText, 0);
     return;
   }
   if (file_->dataSize > kMaxUiThreadBytes) {
@@ -185,24 +262,26 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     auto ui = uiRunner_;
     textThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui] {
       ByteBuffer data;
-      base::string16 text = ReadPreviewRange(file, 0, kMaxTextBytes, &data)
-                                ? TextFromData(data.Data(), data.Size())
-                                : base::string16(kErrorText);
+      uint64_t shown = 0;
+      const base::string16 text = ReadPreviewRange(file, 0, kMaxTextBytes, &data)
+                                      ? TextOfStart(*file, data, &shown)
+                                      : base::string16(kErrorText);
       if (!ui) return;
-      ui->PostTask(FROM_HERE, [self, text] {
+      ui->PostTask(FROM_HERE, [self, text, shown] {
         auto alive = self.lock();
-        if (alive && *alive) (*alive)->SetTextContent(text);
+        if (alive && *alive) (*alive)->SetTextContent(text, shown);
       });
     });
     return;
   }
   ByteBuffer data;
   if (!ReadPreviewRange(file_, 0, kMaxTextBytes, &data)) {
-    SetTextContent(kErrorText);
+    SetTextContent(kErrorText, 0);
     return;
   }
-  const base::string16 text = TextFromData(data.Data(), data.Size());
-  if (!text.empty()) SetTextContent(text);
+  uint64_t shown = 0;
+  const base::string16 text = TextOfStart(*file_, data, &shown);
+  if (!text.empty()) SetTextContent(text, shown);
 }
 
 FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file,

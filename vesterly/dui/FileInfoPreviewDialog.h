@@ -7,6 +7,7 @@
 
 #include "base/strings/string16.h"
 #include "dui/WindowBase.h"
+#include "platform/graphics/picture_decoder.h"
 
 class RecoverFileInfo;
 
@@ -33,16 +34,21 @@ class FileInfoPreviewDialog : public WindowBase {
  public:
   // Pictures and texts up to this data size are read on the UI thread.
   static constexpr int64_t kMaxUiThreadBytes = 0x1FFFFF;
-  // A text is read only as far as its shown characters can reach.
+  // Pictures up to this data size are previewed (larger ones on a worker),
+  // decoded no larger than the preview.
+  static constexpr int64_t kMaxPictureBytes = 64 * 1024 * 1024;
+  // Nor pictures of more pixels than this.
+  static constexpr uint64_t kMaxPicturePixels = 100 * 1000 * 1000;
+  // The text page shows no more than the first bytes of a file.
   static constexpr uint64_t kMaxTextBytes = 64 * 1024;
   // The dump shows the contents a page at a time; no more than a page is
   // read at once.
   static constexpr uint32_t kHexPageBytes = 16 * 1024;
-  // The text page shows at most this many characters (each made of at
-  // most four bytes).
-  static constexpr size_t kMaxTextChars = kMaxTextBytes / 4;
+  // The text page shows at most this many characters.
+  static constexpr size_t kMaxTextChars = 16 * 1024;
   static constexpr const char16_t* kErrorText = u"程序遇到错误,数据无法正常显示";
   static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
+  static constexpr const char16_t* kTooLargeText = u"文件太大，无法预览";
 
   enum Tab { kTabOpening = 0, kTabNotSupported = 1, kTabBinary = 2, kTabPicture = 3, kTabText = 4 };
 
@@ -59,8 +65,15 @@ class FileInfoPreviewDialog : public WindowBase {
   // "文件预览-name（size）", the name completed by the file's extension
   // field when it has none of its own.
   static base::string16 TitleText(const RecoverFileInfo& file);
+  // The note over a text cut after |shownBytes| bytes: "仅显示前 16KB" (UI
+  // thread).
+  static base::string16 TextCutNote(uint64_t shownBytes);
   // The text of a file's bytes (PreviewText), cut to kMaxTextChars.
   static base::string16 TextFromData(const uint8_t* data, size_t size);
+  // The picture of |file| decoded to fit |width| x |height|; nothing when it
+  // cannot be read or decoded, or when it is too large. Any thread.
+  static plat::DecodedPicture DecodeFilePicture(const RecoverFileInfo* file, int width,
+                                                int height);
   // The dump of page |page| (kHexPageBytes each) of the contents, or the
   // zero placeholder when they cannot be read. Its text column is cut into
   // rows.
@@ -76,6 +89,7 @@ class FileInfoPreviewDialog : public WindowBase {
   uint64_t hex_page() const { return hexPage_; }
   bool hex_thread_running() const;
   bool text_thread_running() const;
+  bool image_thread_running() const;
 
  protected:
   const char16_t* GetWindowClassName() const override { return u"FileInfoPreviewDialog"; }
@@ -90,7 +104,11 @@ class FileInfoPreviewDialog : public WindowBase {
   void UpdateImageContent();
   void UpdateTextContent();
   void ShowBrokenImage();
-  void SetTextContent(const base::string16& text);
+  void ShowPicture(plat::DecodedPicture picture);
+  // A notice in place of the picture; an empty one shows the picture again.
+  void SetImageNote(const base::string16& text);
+  // |shownBytes|: how much of the file a cut text shows; 0 for a whole one.
+  void SetTextContent(const base::string16& text, uint64_t shownBytes);
   void ShowBinaryContent(const HexTexts& texts);
   void UpdateHexPageControls();
   void SetEncodingOptions(bool enabled);
@@ -104,6 +122,7 @@ class FileInfoPreviewDialog : public WindowBase {
   uint64_t hexGeneration_ = 0;  // the dump whose reply is awaited
   uint64_t hexPage_ = 0;
   std::unique_ptr<base::Thread> textThread_;
+  std::unique_ptr<base::Thread> imageThread_;
   std::shared_ptr<base::SingleThreadTaskRunner> uiRunner_;
   // Replies hold a weak copy; it is reset when the window goes.
   std::shared_ptr<FileInfoPreviewDialog*> self_;

@@ -48,20 +48,25 @@ size_t WithoutCutCharacter(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero) {
+base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero,
+                           size_t* consumed) {
   base::string16 decoded;
+  if (consumed) *consumed = 0;
   if (!data) return decoded;
   const size_t end = endAtZero ? std::find(data, data + size, 0) - data : size;
   const std::string_view bytes(reinterpret_cast<const char*>(data),
                                WithoutCutCharacter(data, end));
   decoded = base::UTF8ToUTF16(bytes);
+  bool utf8 = true;
   if (decoded.find(u'\uFFFD') != base::string16::npos) {
+    utf8 = false;
     decoded.clear();
     for (size_t i = 0; i < end; ++i) decoded.push_back(data[i]);
   }
   base::string16 text;
   text.reserve(std::min(decoded.size(), maxChars));
-  for (size_t i = 0; i < decoded.size() && text.size() < maxChars; ++i) {
+  size_t i = 0;
+  for (; i < decoded.size() && text.size() < maxChars; ++i) {
     const char16_t c = decoded[i];
     if (c == u'\r') {
       if (i + 1 < decoded.size() && decoded[i + 1] == u'\n') ++i;
@@ -74,6 +79,20 @@ base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bo
       text.push_back(u'.');
     } else {
       text.push_back(c);
+    }
+  }
+  if (consumed) {
+    if (i == decoded.size()) {
+      *consumed = end;
+    } else if (!utf8) {
+      *consumed = i;
+    } else {
+      // The UTF-8 length of the characters shown (a pair of surrogates is
+      // one four-byte character).
+      for (size_t k = 0; k < i; ++k) {
+        const char16_t c = decoded[k];
+        *consumed += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c < 0xE000) ? 2 : 3;
+      }
     }
   }
   if (text.size() > maxChars) text.resize(maxChars);

@@ -26,7 +26,9 @@ bool ReadPreviewRange(const RecoverFileInfo* file, uint64_t from, uint64_t count
 // else one character per byte; CR LF and CR become line breaks, a tab four
 // blanks, other control characters dots; at most |maxChars| characters.
 // With |endAtZero| the text ends at the first zero byte, else a zero byte
-// is a dot too.
-base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero);
+// is a dot too. |consumed| (may be null) gets how many bytes of |data| the
+// text shows: all of them up to the end of the text unless the limit cut it.
+base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero,
+                           size_t* consumed = nullptr);
 
 #endif  // VESTERLY_DUI_PREVIEWCONTENT_H_

@@ -1,6 +1,7 @@
 #include "dui/PreviewThumbBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "uibase/render_engine.h"
 
@@ -15,6 +16,11 @@ bool PreviewThumbBar::LoadFromMemory(const uint8_t* data, size_t size) {
   picture_.reset(data && size ? plat::DecodeImageToSurface(data, size) : nullptr);
   Invalidate();
   return HasPicture();
+}
+
+void PreviewThumbBar::SetPicture(plat::ScopedSurface picture) {
+  picture_ = std::move(picture);
+  Invalidate();
 }
 
 void PreviewThumbBar::PaintStatusImage(uibase::HDC hdc) {

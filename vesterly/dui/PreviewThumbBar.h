@@ -17,6 +17,9 @@ class PreviewThumbBar : public uibase::CControlUI {
   void* GetInterface(const base::string16& name) override;
   // False (and no picture) when the bytes do not decode.
   bool LoadFromMemory(const uint8_t* data, size_t size);
+  // Takes a decoded picture over (a null one leaves none).
+  void SetPicture(plat::ScopedSurface picture);
+  cairo_surface_t* picture() const { return picture_.get(); }
   bool HasPicture() const { return static_cast<bool>(picture_); }
   void PaintStatusImage(uibase::HDC hdc) override;
 

@@ -172,7 +172,9 @@ void WizardModeResultWidget::AddListRow(RecoverFileInfo* file) {
   setText(u"fileName", result_paging::RowDisplayName(file->fileName, file->fileExt));
   setText(u"fileSize", FormatFileSize(file->dataSize));
   setText(u"filePath", file->fileFullPath.empty() ? u"#未知路径#" : file->fileFullPath);
-  setText(u"fileLastModifyTime", FormatFileTime(file->changeTime));
+  // Carved files have no time: no date rather than 1601-01-01.
+  setText(u"fileLastModifyTime",
+          file->changeTime ? FormatFileTime(file->changeTime) : base::string16());
   if (uibase::CControlUI* c = pm->FindSubControlByName(row, u"icoFile")) {
     if (auto* icon = static_cast<IconBar*>(c->GetInterface(u"IconBar")))
       icon->SetIcon(rowIcons_.Get(file->fileExt));

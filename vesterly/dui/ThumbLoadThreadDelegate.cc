@@ -12,21 +12,8 @@
 #include "dui/ThumbCellRegistry.h"
 #include "model/FileExtensionManager.h"
 #include "model/RecoverFileInfo.h"
+#include "platform/graphics/picture_decoder.h"
 #include "uibase/render_engine.h"
-
-namespace {
-
-// |picture| scaled down (never up) to fit |size| x |size|.
-cairo_surface_t* ScaleToThumb(cairo_surface_t* picture, int size) {
-  const int w = cairo_image_surface_get_width(picture);
-  const int h = cairo_image_surface_get_height(picture);
-  if (w <= size && h <= size) return cairo_surface_reference(picture);
-  const double scale = std::min(static_cast<double>(size) / w, static_cast<double>(size) / h);
-  return plat::ScaleSurface(picture, std::max(1, static_cast<int>(w * scale)),
-                            std::max(1, static_cast<int>(h * scale)));
-}
-
-}  // namespace
 
 bool ThumbReply::IsUnsupported() const {
   return kind == kUnsupported || (kind == kPicture && !picture) || (kind == kText && text.empty()) ||
@@ -38,19 +25,19 @@ ThumbLoadThreadDelegate::ThumbLoadThreadDelegate(
     : wakeEvent_(true, false), uiRunner_(std::move(ui_runner)) {
   if (!uiRunner_ && base::MessageLoop::current())
     uiRunner_ = base::MessageLoop::current()->task_runner();
-  handler_ = std::make_shared<ThumbReplyHandler>();
+  slot_ = std::make_shared<ReplySlot>();
 }
 
 ThumbLoadThreadDelegate::~ThumbLoadThreadDelegate() { Stop(); }
 
 void ThumbLoadThreadDelegate::SetReplyHandler(ThumbReplyHandler handler) {
-  *handler_ = std::move(handler);
+  slot_->handler = std::move(handler);
 }
 
 void ThumbLoadThreadDelegate::AddTask(RecoverFileInfo* file, ThumbBar* cell, uint64_t ticket) {
   {
     base::AutoLock hold(lock_);
-    tasks_.push_back(ThumbTask{file, cell, ticket});
+    tasks_.push_back(ThumbTask{file, cell, ticket, slot_->generation});
   }
   wakeEvent_.Signal();
   if (!thread_) {
@@ -70,7 +57,15 @@ void ThumbLoadThreadDelegate::Stop() {
   ClearTasks();
   wakeEvent_.Reset();
   // Replies already posted find an empty slot and are dropped.
-  handler_ = std::make_shared<ThumbReplyHandler>(std::move(*handler_));
+  auto slot = std::make_shared<ReplySlot>();
+  slot->handler = std::move(slot_->handler);
+  slot->generation = slot_->generation;
+  slot_ = std::move(slot);
+}
+
+void ThumbLoadThreadDelegate::DropStaleWork() {
+  ClearTasks();
+  ++slot_->generation;
 }
 
 void ThumbLoadThreadDelegate::ClearTasks() {
@@ -106,11 +101,11 @@ void ThumbLoadThreadDelegate::Run() {
 
 void ThumbLoadThreadDelegate::Post(ThumbReply reply) {
   if (!uiRunner_) return;
-  std::weak_ptr<ThumbReplyHandler> slot = handler_;
+  std::weak_ptr<ReplySlot> weak = slot_;
   auto shared = std::make_shared<ThumbReply>(std::move(reply));
-  uiRunner_->PostTask(FROM_HERE, [slot, shared] {
-    std::shared_ptr<ThumbReplyHandler> handler = slot.lock();
-    if (handler && *handler) (*handler)(*shared);
+  uiRunner_->PostTask(FROM_HERE, [weak, shared] {
+    std::shared_ptr<ReplySlot> slot = weak.lock();
+    if (slot && slot->handler && slot->generation == shared->generation) slot->handler(*shared);
   });
 }
 
@@ -118,6 +113,7 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
   ThumbReply reply;
   reply.cell = task.cell;
   reply.ticket = task.ticket;
+  reply.generation = task.generation;
   const RecoverFileInfo* file = task.file;
   if (!file || file->dataSize <= 0) return reply;
   int category = FileExtensionManager::GetInstance()
@@ -129,11 +125,10 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
     if (file->fileIndex == RecoverFileInfo::kNoFileIndex ||
         !ReadPreviewContent(file, kMaxPictureBytes, &data))
       return reply;
-    plat::ScopedSurface decoded(plat::DecodeImageToSurface(data.Data(), data.Size()));
-    if (!decoded || cairo_image_surface_get_width(decoded.get()) < 1 ||
-        cairo_image_surface_get_height(decoded.get()) < 1)
-      return reply;
-    reply.picture.reset(ScaleToThumb(decoded.get(), kThumbSize));
+    // Scaled while it is decoded: the reply holds no more than the thumbnail.
+    plat::DecodedPicture decoded = plat::DecodePicture(data.Data(), data.Size(), kThumbSize,
+                                                       kThumbSize, kMaxPicturePixels);
+    reply.picture = std::move(decoded.surface);
     if (reply.picture) reply.kind = ThumbReply::kPicture;
     return reply;
   }

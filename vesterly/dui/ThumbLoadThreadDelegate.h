@@ -24,6 +24,7 @@ struct ThumbTask {
   RecoverFileInfo* file = nullptr;
   ThumbBar* cell = nullptr;
   uint64_t ticket = 0;
+  uint64_t generation = 0;  // of the delegate when it was queued
 };
 
 // What the worker made of a task.
@@ -35,6 +36,7 @@ struct ThumbReply {
   int32_t kind = kUnsupported;
   ThumbBar* cell = nullptr;
   uint64_t ticket = 0;
+  uint64_t generation = 0;
 
   // A picture reply without a picture or a text reply without text.
   bool IsUnsupported() const;
@@ -49,6 +51,8 @@ using ThumbReplyHandler = std::function<void(ThumbReply& reply)>;
 // posts the reply to the UI loop it was made on. The thread starts with the
 // first task; Stop() (and the destructor) ends and joins it, so nothing it
 // uses is destroyed under it; replies still queued then are dropped.
+// DropStaleWork() drops the queued tasks and every reply of earlier tasks
+// without waiting for the worker.
 class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
  public:
   static constexpr base::TimeDelta kTaskPeriod = base::TimeDelta::FromMilliseconds(100);
@@ -56,6 +60,8 @@ class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
   static constexpr size_t kMaxPreviewChars = 260;
   // Pictures whose data size is larger are not decoded.
   static constexpr int64_t kMaxPictureBytes = 32 * 1024 * 1024;
+  // Nor pictures of more pixels than this.
+  static constexpr uint64_t kMaxPicturePixels = 100 * 1000 * 1000;
   // Decoded pictures are scaled on the worker to fit this square.
   static constexpr int kThumbSize = 256;
 
@@ -70,6 +76,10 @@ class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
   // Ends the worker after its current task and joins it; queued tasks are
   // dropped and later replies are not delivered. AddTask starts a new one.
   void Stop();
+  // Drops the queued tasks and the replies of every task queued so far, also
+  // of the one the worker may be busy with; the worker goes on with the
+  // tasks queued later. Never waits for the worker (UI thread).
+  void DropStaleWork();
   void ClearTasks();
   size_t pending_tasks() const;
   bool IsRunning() const { return thread_ != nullptr; }
@@ -87,8 +97,13 @@ class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
   base::WaitableEvent wakeEvent_;
   std::unique_ptr<base::DelegateSimpleThread> thread_;
   std::shared_ptr<base::SingleThreadTaskRunner> uiRunner_;
-  // Replies test this on the UI thread; the handler lives in it.
-  std::shared_ptr<ThumbReplyHandler> handler_;
+  // Replies test this on the UI thread: the handler and the generation of
+  // the tasks whose replies are wanted. Changed on the UI thread only.
+  struct ReplySlot {
+    ThumbReplyHandler handler;
+    uint64_t generation = 0;
+  };
+  std::shared_ptr<ReplySlot> slot_;
 };
 
 // The page's handling of a reply (UI thread): nothing for a cell that is no

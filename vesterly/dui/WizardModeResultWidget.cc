@@ -389,8 +389,9 @@ void WizardModeResultWidget::ResetResult() {
   ApplyViewMode();
   if (tabScanTab_)
     tabScanTab_->SelectItem(0);
-  // The worker of the last scan ends here; the next tile starts a new one.
-  thumbDelegate_.Stop();
+  // The last scan's thumbnails are dropped; the worker is not waited for (it
+  // may be decoding a large picture) and serves the next tiles.
+  thumbDelegate_.DropStaleWork();
   firstResultShown_ = false;
   scanRunning_ = true;
   SetRunningLook(true);

@@ -24,7 +24,10 @@
 namespace ui {
 namespace {
 
+using preview_test::BmpV5Bytes;
 using preview_test::CountingBytes;
+using preview_test::OffsetBytes;
+using preview_test::PhotoJpegBytes;
 using preview_test::PngBytes;
 using uibase::test::UiDriver;
 
@@ -135,6 +138,8 @@ TEST_F(FilePreviewDialogTest, ThePageFollowsTheKindAndSizeOfTheFile) {
     const char16_t* text;
   } cases[] = {
       {"picture", stored_.Add(u"p.png", PngBytes(200, 120)), 3, true, false, u""},
+      {"BMP as ImageMagick writes it", stored_.Add(u"b.bmp", BmpV5Bytes(200, 120)), 3, true, false,
+       u""},
       {"picture that does not decode", stored_.Add(u"p.jpg", truncated_png), 3, false, true, u""},
       {"picture without stored contents", stored_.Add(u"p.gif", CountingBytes(500), false), 3,
        false, true, u""},
@@ -156,18 +161,75 @@ TEST_F(FilePreviewDialogTest, ThePageFollowsTheKindAndSizeOfTheFile) {
               c.text ? base::string16(c.text) : base::string16(1000, u'q'))
         << c.what;
   }
+}
 
-  // A picture larger than the limit is not read: an empty picture page.
-  RecoverFileInfo big;
-  big.fileName = u"big.jpg";
-  big.fileExt = u"jpg";
-  big.dataSize = 3000000;
-  auto d = Open(&big);
-  EXPECT_EQ(Tab(d.get()), 3);
-  auto* image = static_cast<PreviewThumbBar*>(
-      d->GetPaintManager()->FindControl(u"imageData")->GetInterface(u"PreviewThumbBar"));
-  EXPECT_FALSE(image->HasPicture());
-  EXPECT_TRUE(image->GetBkImage().empty());
+// A 24-bit BMP header that claims |w| x |h| pixels, with few of them.
+std::vector<uint8_t> BmpClaiming(int w, int h) {
+  std::vector<uint8_t> v(1000, 0);
+  auto put = [&v](size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+  };
+  v[0] = 'B';
+  v[1] = 'M';
+  put(2, 1000);
+  put(10, 54);
+  put(14, 40);
+  put(18, static_cast<uint32_t>(w));
+  put(22, static_cast<uint32_t>(h));
+  put(26, 1 | 24 << 16);
+  return v;
+}
+
+TEST_F(FilePreviewDialogTest, LargePicturesArriveFromAWorkerAndTooLargeOnesSaySo) {
+  const std::vector<uint8_t> photo = PhotoJpegBytes(4000, 3000);
+  ASSERT_GT(photo.size(), static_cast<size_t>(FileInfoPreviewDialog::kMaxUiThreadBytes));
+  RecoverFileInfo unread;  // a 3 MB photo whose contents were not kept
+  unread.fileName = u"unread.jpg";
+  unread.fileExt = u"jpg";
+  unread.dataSize = 3000000;
+  RecoverFileInfo huge = unread;
+  huge.fileName = u"huge.jpg";
+  huge.dataSize = FileInfoPreviewDialog::kMaxPictureBytes + 1;
+  const base::string16 none;
+  struct Case {
+    const char* what;
+    RecoverFileInfo* file;
+    bool worker;
+    bool picture;
+    bool broken;
+    base::string16 note;
+  } cases[] = {
+      {"camera photo", stored_.Add(u"IMG_0001.JPG", photo), true, true, false, none},
+      {"photo without stored contents", &unread, true, false, true, none},
+      {"larger than the limit", &huge, false, false, false, FileInfoPreviewDialog::kTooLargeText},
+      {"more pixels than allowed", stored_.Add(u"wide.bmp", BmpClaiming(20000, 6000)), false,
+       false, false, FileInfoPreviewDialog::kTooLargeText},
+  };
+  for (const Case& c : cases) {
+    auto d = Open(c.file);
+    UiDriver driver(d->GetPaintManager());
+    EXPECT_EQ(Tab(d.get()), 3) << c.what;
+    uibase::CControlUI* note = driver.Find(u"labImageNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(d->image_thread_running(), c.worker) << c.what;
+    if (c.worker)
+      RunUntil([&] { return note->GetText() != FileInfoPreviewDialog::kLoadingText; });
+    auto* image = driver.FindAs<PreviewThumbBar>(u"imageData", u"PreviewThumbBar");
+    ASSERT_EQ(image->HasPicture(), c.picture) << c.what;
+    EXPECT_EQ(image->GetBkImage().find(u"Broken_file.png") != base::string16::npos, c.broken)
+        << c.what;
+    EXPECT_EQ(note->GetText(), c.note) << c.what;
+    EXPECT_EQ(note->IsVisible(), !c.note.empty()) << c.what;
+    EXPECT_EQ(image->IsVisible(), c.note.empty()) << c.what;
+    if (c.picture) {
+      // Decoded no larger than the window, its proportions kept.
+      const uibase::SIZE box = d->GetPaintManager()->GetInitSize();
+      const int w = cairo_image_surface_get_width(image->picture());
+      const int h = cairo_image_surface_get_height(image->picture());
+      EXPECT_TRUE(w <= box.cx && h <= box.cy && (w == box.cx || h == box.cy)) << w << "x" << h;
+      EXPECT_NEAR(static_cast<double>(w) / h, 4.0 / 3.0, 0.01) << c.what;
+    }
+  }
 }
 
 TEST_F(FilePreviewDialogTest, ALargeTextArrivesFromItsWorker) {
@@ -178,6 +240,42 @@ TEST_F(FilePreviewDialogTest, ALargeTextArrivesFromItsWorker) {
   EXPECT_EQ(TextOf(d.get(), u"textData").size(), FileInfoPreviewDialog::kMaxTextChars);
   EXPECT_TRUE(d->text_thread_running());
   d.reset();  // stops and joins the worker
+}
+
+TEST_F(FilePreviewDialogTest, ACutTextSaysHowMuchItShows) {
+  constexpr size_t kChars = FileInfoPreviewDialog::kMaxTextChars;
+  std::vector<uint8_t> zero_early(100000, 'q');
+  zero_early[10] = 0;
+  std::vector<uint8_t> chinese;
+  for (int i = 0; i < 40000; ++i) chinese.insert(chinese.end(), {0xE4, 0xB8, 0xAD});  // 中
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t chars;
+    uint64_t shown;  // 0: whole, no note
+  } cases[] = {
+      {"short text", std::vector<uint8_t>(1000, 'q'), 1000, 0},
+      {"exactly the characters shown", std::vector<uint8_t>(kChars, 'q'), kChars, 0},
+      {"longer", std::vector<uint8_t>(100000, 'q'), kChars, kChars},
+      {"longer, three bytes a character", chinese, kChars, 3 * kChars},
+      {"ending at a zero byte", zero_early, 10, 0},
+      {"tabs shown as four blanks each", std::vector<uint8_t>(10000, '\t'), kChars, kChars / 4},
+      {"read on a worker",
+       std::vector<uint8_t>(FileInfoPreviewDialog::kMaxUiThreadBytes + 100, 'z'), kChars, kChars},
+  };
+  for (const Case& c : cases) {
+    auto d = Open(stored_.Add(u"cut.txt", c.bytes));
+    RunUntil([&] { return !TextOf(d.get(), u"textData").empty(); });
+    EXPECT_EQ(TextOf(d.get(), u"textData").size(), c.chars) << c.what;
+    uibase::CControlUI* note = UiDriver(d->GetPaintManager()).Find(u"labTextNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->IsVisible(), c.shown != 0) << c.what;
+    EXPECT_EQ(note->GetText(),
+              c.shown ? FileInfoPreviewDialog::TextCutNote(c.shown) : base::string16())
+        << c.what;
+  }
+  EXPECT_EQ(FileInfoPreviewDialog::TextCutNote(16384), u"仅显示前 16KB");
+  EXPECT_EQ(FileInfoPreviewDialog::TextCutNote(49152), u"仅显示前 48KB");
 }
 
 TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
@@ -215,7 +313,7 @@ TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
 TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
   constexpr uint32_t kPage = FileInfoPreviewDialog::kHexPageBytes;
   // Three pages, the last one short; the stored contents end inside the third.
-  RecoverFileInfo* file = stored_.Add(u"p.bin", CountingBytes(2 * kPage + 1000));
+  RecoverFileInfo* file = stored_.Add(u"p.bin", OffsetBytes(2 * kPage + 1000));
   RecoverFileInfo short_file = *file;
   short_file.dataSize = 4 * kPage;  // says more than was stored
   auto d = Open(file);
@@ -232,13 +330,15 @@ TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
     uint64_t page;
     const char16_t* first_offset;
     size_t rows;
+    const char16_t* first_bytes;  // the page's own bytes: their offsets
   } steps[] = {
-      {u"viewBinary", 0, u"00000000", kPage / 16},
-      {u"btnNextPage", 1, u"00004000", kPage / 16},
-      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16},
-      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16},  // disabled at the last page
-      {u"btnPrevPage", 1, u"00004000", kPage / 16},
-      {u"viewBinary", 0, u"00000000", kPage / 16},  // starts over
+      {u"viewBinary", 0, u"00000000", kPage / 16, u" 00 00 00 00 00 00 00 04"},
+      {u"btnNextPage", 1, u"00004000", kPage / 16, u" 00 00 40 00 00 00 40 04"},
+      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16, u" 00 00 80 00 00 00 80 04"},
+      // disabled at the last page
+      {u"btnNextPage", 2, u"00008000", (1000 + 15) / 16, u" 00 00 80 00 00 00 80 04"},
+      {u"btnPrevPage", 1, u"00004000", kPage / 16, u" 00 00 40 00 00 00 40 04"},
+      {u"viewBinary", 0, u"00000000", kPage / 16, u" 00 00 00 00 00 00 00 04"},  // starts over
   };
   for (const Step& s : steps) {
     driver.Click(s.button);
@@ -246,8 +346,7 @@ TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
     const base::string16 offsets = TextOf(d.get(), u"offset");
     EXPECT_EQ(offsets.substr(0, 8), s.first_offset);
     EXPECT_EQ(static_cast<size_t>(std::count(offsets.begin(), offsets.end(), u'\n')), s.rows);
-    // Each page shows its own bytes: the counting bytes start at 0 on every page.
-    EXPECT_EQ(TextOf(d.get(), u"binary").substr(0, 12), u" 00 01 02 03");
+    EXPECT_EQ(TextOf(d.get(), u"binary").substr(0, 24), s.first_bytes);
   }
   EXPECT_EQ(FileInfoPreviewDialog::MakeHexTexts(file, 2).text.size(), (1000 / 16) * 19 + 8 + 2);
 
@@ -294,6 +393,26 @@ TEST_F(FilePreviewDialogTest, Shots) {
       "\tindented by a tab\x01 and a control byte\r\nlast line";
   auto txt = Open(stored_.Add(u"说明.txt", std::vector<uint8_t>(text.begin(), text.end())));
   EXPECT_TRUE(UiDriver(txt->GetPaintManager()).SavePng(preview_test::ShotPath("preview_text.png")));
+  auto photo = Open(stored_.Add(u"IMG_2048.JPG", PhotoJpegBytes(4000, 3000)));
+  UiDriver photo_driver(photo->GetPaintManager());
+  auto* image = photo_driver.FindAs<PreviewThumbBar>(u"imageData", u"PreviewThumbBar");
+  RunUntil([&] { return image->HasPicture(); });
+  EXPECT_TRUE(image->HasPicture());
+  EXPECT_TRUE(photo_driver.SavePng(preview_test::ShotPath("preview_photo.png")));
+  RecoverFileInfo huge;
+  huge.fileName = u"全景拼接.tif";
+  huge.fileExt = u"tif";
+  huge.dataSize = 200 * 1024 * 1024;
+  auto too_large = Open(&huge);
+  EXPECT_TRUE(UiDriver(too_large->GetPaintManager()).Find(u"labImageNote")->IsVisible());
+  EXPECT_TRUE(UiDriver(too_large->GetPaintManager())
+                  .SavePng(preview_test::ShotPath("preview_too_large.png")));
+  std::string line = "第一行 The quick brown fox jumps over the lazy dog.\r\n";
+  std::string long_text;
+  while (long_text.size() < 100000) long_text += line;
+  auto cut = Open(stored_.Add(u"日志.txt", std::vector<uint8_t>(long_text.begin(), long_text.end())));
+  EXPECT_TRUE(UiDriver(cut->GetPaintManager()).Find(u"labTextNote")->IsVisible());
+  EXPECT_TRUE(UiDriver(cut->GetPaintManager()).SavePng(preview_test::ShotPath("preview_text_cut.png")));
 }
 
 }  // namespace

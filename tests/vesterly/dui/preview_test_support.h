@@ -1,6 +1,7 @@
 #ifndef TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_
 #define TESTS_VESTERLY_DUI_PREVIEW_TEST_SUPPORT_H_
 
+#include <FreeImage.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -47,6 +48,72 @@ inline std::vector<uint8_t> PngBytes(int w, int h) {
       &out);
   cairo_surface_destroy(s);
   return out;
+}
+
+// A JPEG (quality 92) of |w| x |h| that compresses like a photo: a sky
+// over a field, with grain. 4000 x 3000 gives about 3 MB.
+inline std::vector<uint8_t> PhotoJpegBytes(int w, int h) {
+  FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    BYTE* p = FreeImage_GetScanLine(dib, h - 1 - y);
+    const bool sky = y < h * 2 / 5;
+    for (int x = 0; x < w; ++x, p += 3) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(seed >> 27) - 16;
+      const int base_r = sky ? 90 + 80 * y / h : 60 + 40 * x / w;
+      const int base_g = sky ? 150 + 60 * y / h : 120 + 50 * y / h;
+      const int base_b = sky ? 230 - 40 * x / w : 40;
+      p[FI_RGBA_RED] = static_cast<BYTE>(std::clamp(base_r + grain, 0, 255));
+      p[FI_RGBA_GREEN] = static_cast<BYTE>(std::clamp(base_g + grain, 0, 255));
+      p[FI_RGBA_BLUE] = static_cast<BYTE>(std::clamp(base_b + grain, 0, 255));
+    }
+  }
+  FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
+  std::vector<uint8_t> out;
+  if (FreeImage_SaveToMemory(FIF_JPEG, dib, memory, 92)) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    out.assign(data, data + size);
+  }
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(dib);
+  return out;
+}
+
+// A BMP of |w| x |h| as ImageMagick writes one by default: the 124-byte
+// header, 32-bit pixels with bit fields and an alpha mask; opaque orange.
+inline std::vector<uint8_t> BmpV5Bytes(int w, int h) {
+  const size_t pixels_at = 14 + 124, size = pixels_at + size_t{4} * w * h;
+  std::vector<uint8_t> v(size, 0);
+  auto put = [&v](size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+  };
+  v[0] = 'B';
+  v[1] = 'M';
+  put(2, static_cast<uint32_t>(size));
+  put(10, static_cast<uint32_t>(pixels_at));
+  put(14, 124);
+  put(18, static_cast<uint32_t>(w));
+  put(22, static_cast<uint32_t>(h));
+  put(26, 1 | 32 << 16);  // planes, bits per pixel
+  put(30, 3);             // bit fields
+  put(34, static_cast<uint32_t>(size - pixels_at));
+  put(54, 0x00FF0000);
+  put(58, 0x0000FF00);
+  put(62, 0x000000FF);
+  put(66, 0xFF000000);
+  for (size_t at = pixels_at; at < size; at += 4) put(at, 0xFFFF8020);
+  return v;
+}
+
+// Bytes that tell where they are: each 4-byte word holds its own offset,
+// most significant byte first.
+inline std::vector<uint8_t> OffsetBytes(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i & ~size_t{3}) >> (8 * (3 - i % 4)));
+  return v;
 }
 
 // Bytes 0..255 repeated.

@@ -3,7 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +29,9 @@
 #include "model/ScanResultStore.h"
 #include "tests/vesterly/dui/result_page_fixture.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
+#include "base/synchronization/waitable_event.h"
 #include "base/threading/platform_thread.h"
+#include "tests/vesterly/controller/controller_test_util.h"
 #include "uibase/button.h"
 #include "uibase/dialog_builder.h"
 #include "uibase/menu.h"
@@ -125,6 +130,29 @@ TEST_F(ResultPageTest, RowAndTileTexts) {
   EXPECT_EQ(pm->FindSubControlByName(tiles_->GetItemAt(0), u"optName")->GetText(), u"holiday_2019");
   EXPECT_EQ(pm->FindSubControlByName(tiles_->GetItemAt(0), u"labThumb")->GetTag(),
             reinterpret_cast<uibase::UINT_PTR>(files_[0].get()));
+}
+
+TEST_F(ResultPageTest, ARowShowsItsFileTimeAndNoDateWithoutOne) {
+  const struct {
+    uint64_t time;
+    const char16_t* text;
+  } kCases[] = {
+      {130018466490000000ull, u"2013-01-05 08:04:09"},
+      {0, u""},  // a carved file
+  };
+  Find(2);
+  for (int i = 0; i < 2; ++i)
+    files_[i]->changeTime = kCases[i].time;
+  page_->OnRefreshTimer();
+  ASSERT_EQ(list_->GetCount(), 2);
+  for (int row = 0; row < 2; ++row) {
+    const int k = RowFile(row) == files_[0].get() ? 0 : 1;
+    EXPECT_EQ(host_.GetPaintManager()
+                  ->FindSubControlByName(list_->GetItemAt(row), u"fileLastModifyTime")
+                  ->GetText(),
+              kCases[k].text)
+        << row;
+  }
 }
 
 TEST_F(ResultPageTest, RowsShowTheIconOfTheirTypeSharedPerExtension) {
@@ -440,24 +468,62 @@ TEST_F(ResultPageTest, ASearchKeepsTheTicksAndShowsOnlyItsFiles) {
   EXPECT_TRUE(RowTick(1)->IsSelected());
 }
 
-// Tiles made while the list is shown still get their thumbnails; a reset
-// ends the worker.
-TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetEndsTheWorker) {
+// Tiles made while the list is shown still get their thumbnails. A reset
+// drops the last scan's thumbnails without waiting for the worker, which may
+// be busy with a large picture; the same worker serves the next tiles.
+TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetDoesNotWaitForTheWorker) {
+  // The worker is held in its pause after its second task.
+  base::WaitableEvent held(true, false), release(true, false), resetDone(true, false);
+  controller_test::RecordingSleeper sleeper;
+  sleeper.onSleep = [&](size_t index) {
+    if (index == 1) {
+      held.Signal();
+      release.Wait();
+    }
+  };
+  base::ScopedSleeperOverride sleeping(&sleeper);
+  // Should the reset wait for the worker, the worker is let go after a while
+  // and the test fails instead of hanging.
+  std::atomic<bool> releasedByWatchdog{false};
+  std::thread watchdog([&] {
+    if (!resetDone.TimedWait(base::TimeDelta::FromSeconds(10)))
+      releasedByWatchdog = true;
+    release.Signal();
+  });
+
   Find(2);  // f0.jpg of size 0 and f1.doc without stored contents
   page_->OnShowThumbnails();
   page_->OnShowList();
-  auto* cell = static_cast<ThumbBar*>(host_.GetPaintManager()
-      ->FindSubControlByName(tiles_->GetItemAt(0), u"labThumb")->GetInterface(u"ThumbBar"));
+  auto cellOf = [&](int i) {
+    return static_cast<ThumbBar*>(host_.GetPaintManager()
+        ->FindSubControlByName(tiles_->GetItemAt(i), u"labThumb")->GetInterface(u"ThumbBar"));
+  };
+  ThumbBar* cell = cellOf(0);
   ASSERT_NE(cell, nullptr);
-  for (int i = 0; i < 300 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
+  EXPECT_TRUE(held.TimedWait(base::TimeDelta::FromSeconds(30)));
+  for (int i = 0; i < 3000 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
     env_.RunUntilIdle();
-    base::PlatformThread::Sleep(base::TimeDelta::FromMilliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(cell->paint_mode(), ThumbBar::kUnsupported);
-  EXPECT_TRUE(page_->thumb_delegate()->IsRunning());
+
   page_->ResetResult();
-  EXPECT_FALSE(page_->thumb_delegate()->IsRunning());
+  resetDone.Signal();
+  EXPECT_FALSE(releasedByWatchdog) << "the reset waited for the worker";
+  EXPECT_TRUE(page_->thumb_delegate()->IsRunning());
   EXPECT_EQ(tiles_->GetCount(), 0);
+  watchdog.join();
+
+  // The next scan's tile gets its reply from the same worker.
+  Find(1);
+  page_->OnShowThumbnails();
+  ASSERT_GT(tiles_->GetCount(), 0);
+  cell = cellOf(0);
+  for (int i = 0; i < 3000 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
+    env_.RunUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(cell->paint_mode(), ThumbBar::kPlaceholder);
 }
 
 }  // namespace

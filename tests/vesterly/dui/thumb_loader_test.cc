@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 
 namespace {
 
+using preview_test::BmpV5Bytes;
 using preview_test::CountingBytes;
 using preview_test::PngBytes;
 
@@ -26,10 +31,67 @@ class ThumbLoaderTest : public ::testing::Test {
   ThumbLoaderTest() : env_(TOLVANE_SOURCE_DIR "/resource/skin"), sleeper_override_(&sleeper_) {}
   ~ThumbLoaderTest() override { ThumbCellRegistry::GetInstance()->Clear(); }
 
+  // Fake cells: only their pointers travel with the tasks.
+  static ThumbBar* Cell(uintptr_t n) { return reinterpret_cast<ThumbBar*>(uintptr_t{0x100} + n); }
+  // Runs the UI loop until |done| or about ten seconds have passed.
+  void RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      usleep(2000);
+      env_.RunUntilIdle();
+    }
+  }
+
+  // Holds the worker in the pause that follows each task. The worker posts
+  // a task's reply before that pause, so while it is held with no more than
+  // some tasks queued, the replies of the tasks it has taken are posted.
+  class WorkerPause {
+   public:
+    explicit WorkerPause(controller_test::RecordingSleeper* sleeper) {
+      sleeper->onSleep = [this](size_t) {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!armed_) return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return !armed_ || letGo_; });
+        letGo_ = false;
+        held_ = false;
+        changed_.notify_all();
+      };
+    }
+    void Arm() {
+      std::lock_guard<std::mutex> hold(lock_);
+      armed_ = true;
+    }
+    // Waits (up to ten seconds) until the worker is held with at most
+    // |pending| tasks queued; it is let go from earlier pauses meanwhile.
+    bool HoldWhenPendingAtMost(const ThumbLoadThreadDelegate& worker, size_t pending) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      std::unique_lock<std::mutex> hold(lock_);
+      while (true) {
+        if (!changed_.wait_until(hold, deadline, [this] { return held_ && !letGo_; }))
+          return false;
+        if (worker.pending_tasks() <= pending) return true;
+        letGo_ = true;
+        changed_.notify_all();
+      }
+    }
+    void Release() {
+      std::lock_guard<std::mutex> hold(lock_);
+      armed_ = false;
+      changed_.notify_all();
+    }
+
+   private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool armed_ = false, held_ = false, letGo_ = false;
+  };
+
   preview_test::StoredFiles stored_;
   uibase::test::UiTestEnvironment env_;
   controller_test::RecordingSleeper sleeper_;
   base::ScopedSleeperOverride sleeper_override_;
+  WorkerPause pause_{&sleeper_};
 };
 
 TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
@@ -48,6 +110,8 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
       {"png picture", stored_.Add(u"a.png", PngBytes(120, 80)), ThumbReply::kPicture, 0, 120},
       {"large picture scaled on the worker", stored_.Add(u"b.JPG", big_png), ThumbReply::kPicture,
        0, ThumbLoadThreadDelegate::kThumbSize},
+      {"BMP as ImageMagick writes it", stored_.Add(u"k.bmp", BmpV5Bytes(300, 200)),
+       ThumbReply::kPicture, 0, ThumbLoadThreadDelegate::kThumbSize},
       {"picture that does not decode", stored_.Add(u"c.jpg", truncated_png),
        ThumbReply::kUnsupported, 0, 0},
       {"picture without stored contents", stored_.Add(u"d.png", PngBytes(10, 10), false),
@@ -92,25 +156,21 @@ TEST_F(ThumbLoaderTest, TheWorkerTakesOneTaskAPeriodInOrderAndStopsWhenAsked) {
   });
   RecoverFileInfo* txt = stored_.Add(u"x.txt", CountingBytes(40));
   RecoverFileInfo* zip = stored_.Add(u"y.zip", CountingBytes(40));
-  ThumbBar* cell1 = reinterpret_cast<ThumbBar*>(uintptr_t{0x101});
-  ThumbBar* cell2 = reinterpret_cast<ThumbBar*>(uintptr_t{0x102});
-  worker.AddTask(txt, cell1, 1);
-  worker.AddTask(zip, cell2, 2);
+  worker.AddTask(txt, Cell(1), 1);
+  worker.AddTask(zip, Cell(2), 2);
   EXPECT_TRUE(worker.IsRunning());
-  for (int i = 0; i < 500 && replies.size() < 2; ++i) {
-    usleep(2000);
-    env_.RunUntilIdle();
-  }
+  RunUntil([&] { return replies.size() >= 2; });
   EXPECT_EQ(replies, (std::vector<std::string>{"1:3", "2:4"}));
   // Every task was followed by one pause of the period.
   int periods = 0;
   for (int64_t us : sleeper_.Take()) periods += us == 100000;
   EXPECT_GE(periods, 2);
 
-  // Replies made but not yet delivered when the worker stops are dropped.
-  worker.AddTask(txt, cell1, 3);
-  for (int i = 0; i < 500 && worker.pending_tasks() > 0; ++i) usleep(2000);
-  usleep(20000);
+  // A reply posted but not yet delivered when the worker stops is dropped.
+  pause_.Arm();
+  worker.AddTask(txt, Cell(1), 3);
+  ASSERT_TRUE(pause_.HoldWhenPendingAtMost(worker, 0));
+  pause_.Release();
   worker.Stop();
   EXPECT_FALSE(worker.IsRunning());
   env_.RunUntilIdle();
@@ -123,8 +183,11 @@ TEST_F(ThumbLoaderTest, ADestroyedWorkerDeliversNothingAndTasksAfterAStopRestart
   {
     ThumbLoadThreadDelegate worker;
     worker.SetReplyHandler([&](ThumbReply& r) { kinds.push_back(r.kind); });
+    pause_.Arm();
     for (int i = 0; i < 5; ++i) worker.AddTask(zip, nullptr, 0);
-    usleep(20000);
+    // A reply is on its way and further tasks are queued.
+    ASSERT_TRUE(pause_.HoldWhenPendingAtMost(worker, 4));
+    pause_.Release();
   }  // joined here, whatever it was doing
   env_.RunUntilIdle();
   EXPECT_TRUE(kinds.empty());
@@ -134,11 +197,30 @@ TEST_F(ThumbLoaderTest, ADestroyedWorkerDeliversNothingAndTasksAfterAStopRestart
   worker.AddTask(zip, nullptr, 0);
   worker.Stop();
   worker.AddTask(zip, nullptr, 0);
-  for (int i = 0; i < 500 && kinds.empty(); ++i) {
-    usleep(2000);
-    env_.RunUntilIdle();
-  }
+  RunUntil([&] { return !kinds.empty(); });
   EXPECT_EQ(kinds, std::vector<int32_t>{ThumbReply::kIcon});
+}
+
+// Home drops the last scan's work while the worker is busy: neither the
+// queued tasks nor the reply already on its way arrive, and the worker, never
+// waited for, serves the tasks queued afterwards.
+TEST_F(ThumbLoaderTest, StaleWorkIsDroppedWithoutWaitingForTheWorker) {
+  ThumbLoadThreadDelegate worker;
+  std::vector<uintptr_t> cells;
+  worker.SetReplyHandler(
+      [&](ThumbReply& r) { cells.push_back(reinterpret_cast<uintptr_t>(r.cell) & 0xFF); });
+  RecoverFileInfo* zip = stored_.Add(u"y.zip", CountingBytes(40));
+  pause_.Arm();
+  for (int i = 1; i <= 3; ++i) worker.AddTask(zip, Cell(i), i);
+  ASSERT_TRUE(pause_.HoldWhenPendingAtMost(worker, 2));
+  worker.DropStaleWork();  // the worker is held: this must not wait for it
+  EXPECT_EQ(worker.pending_tasks(), 0u);
+  EXPECT_TRUE(worker.IsRunning());
+  pause_.Release();
+  worker.AddTask(zip, Cell(4), 4);
+  RunUntil([&] { return !cells.empty(); });
+  env_.RunUntilIdle();
+  EXPECT_EQ(cells, std::vector<uintptr_t>{4});
 }
 
 }  // namespace

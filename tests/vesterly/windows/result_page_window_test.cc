@@ -18,6 +18,7 @@
 #include "dui/FoundFileQueue.h"
 #include "dui/RestoreProgressDialog.h"
 #include "dui/ResultTreeModel.h"
+#include "dui/ThumbBar.h"
 #include "dui/ThumbViewTileLayout.h"
 #include "dui/VesterlyFrame.h"
 #include "dui/WizardModeResultWidget.h"
@@ -102,15 +103,26 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
   EXPECT_TRUE(Find(u"btnSaveScanResultButton")->IsEnabled());
   Shot("main_window_results_list");
 
-  // Thumbnails: the tiles get their pictures from the worker.
+  // Thumbnails: the tiles get their pictures, texts or icons from the worker.
   driver().Click(u"optThumbView");
-  for (int i = 0; i < 20; ++i) {
-    env_->RunUntilIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
   auto* tiles = driver().FindAs<ui::ThumbViewTileLayout>(u"fileThumbTile", u"ThumbViewTileLayout");
   ASSERT_NE(tiles, nullptr);
-  EXPECT_GT(tiles->GetCount(), 0);
+  ASSERT_GT(tiles->GetCount(), 0);
+  auto placeholders = [&] {
+    int waiting = 0;
+    for (int i = 0; i < tiles->GetCount(); ++i) {
+      uibase::CControlUI* c =
+          frame()->GetPaintManager()->FindSubControlByName(tiles->GetItemAt(i), u"labThumb");
+      auto* cell = c ? static_cast<ThumbBar*>(c->GetInterface(u"ThumbBar")) : nullptr;
+      waiting += !cell || cell->paint_mode() == ThumbBar::kPlaceholder;
+    }
+    return waiting;
+  };
+  for (int i = 0; i < 3000 && placeholders() > 0; ++i) {
+    env_->RunUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(placeholders(), 0) << "of " << tiles->GetCount() << " tiles";
   Shot("main_window_results_thumbnails");
   driver().Click(u"optListView");
 
