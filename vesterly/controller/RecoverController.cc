@@ -134,11 +134,10 @@ std::vector<PartitionerInfo*> RecoverController::GetScanPartitions() {
 }
 
 int RecoverController::StartRestore(std::vector<RecoverFileInfo*> files) {
-  if (resotreController_) {
-    TakeCurrentUiLoop();
-    resotreController_->Start(std::move(files));
-  }
-  return -1;
+  if (!resotreController_)
+    return -1;
+  TakeCurrentUiLoop();
+  return resotreController_->Start(std::move(files)) ? 0 : -1;
 }
 
 int RecoverController::RestoreAll() {
