@@ -175,8 +175,13 @@ void RecoverController::OnFileFound(PartitionerInfo* volume, RecoverFileInfo* fi
     delete file;
     return;
   }
-  if (ScanResultStore* store = ScanResultStore::GetInstance())
-    store->AddFile(volume, file);
+  // The store owns what it keeps; the observer shows it.
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  if (!store || !volume) {
+    delete file;
+    return;
+  }
+  store->AdoptFile(volume, file);
   if (scanObserver_)
     scanObserver_->OnFileFound(volume, file);
 }
@@ -245,10 +250,14 @@ void RecoverController::SetRestoreObserver(ui::VesterlyBaseWindow* observer) {
 }
 
 void RecoverController::AddFoundFile(PartitionerInfo* volume, RecoverFileInfo* file) {
-  if (!volume)
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  if (!file)
     return;
-  if (ScanResultStore* store = ScanResultStore::GetInstance())
-    store->AddFile(volume, file);
+  if (!volume || !store) {
+    delete file;
+    return;
+  }
+  store->AdoptFile(volume, file);
   if (scanObserver_)
     scanObserver_->OnFileFound(volume, file);
 }

@@ -18,6 +18,7 @@
 #include "model/AbstractFileSystemModeler.h"
 #include "model/FileSystemModelerFactory.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "platform/special_folders.h"
 #include "Profile/ProfileService.h"
 
@@ -76,11 +77,12 @@ int CreateEmptyFile(const base::FilePath& target, const ExtractProgressCallback&
 
 RestoreController::RestoreThreadRunner::RestoreThreadRunner(
     RestoreController* controller, std::vector<RecoverFileInfo*> files,
-    uint64_t generation,
+    std::shared_ptr<const void> records, uint64_t generation,
     std::unique_ptr<RestoreThreadRunner> previousRunner,
     std::unique_ptr<base::DelegateSimpleThread> previousThread)
     : controller_(controller),
       files_(std::move(files)),
+      records_(std::move(records)),
       generation_(generation),
       previousRunner_(std::move(previousRunner)),
       previousThread_(std::move(previousThread)) {}
@@ -98,6 +100,9 @@ void RestoreController::RestoreThreadRunner::Run() {
   previousThread_.reset();
   previousRunner_.reset();
   controller_->RunRestore(files_, generation_);
+  // Nothing posted reads a record: cleared scans may go now.
+  files_.clear();
+  records_.reset();
   --controller_->active_;
 }
 
@@ -137,8 +142,10 @@ bool RestoreController::Start(std::vector<RecoverFileInfo*> files) {
     return false;
   // A new generation is not touched by stops asked before it.
   ++generation_;
-  runner_ = std::make_unique<RestoreThreadRunner>(this, std::move(files), generation_,
-                                                  std::move(runner_), std::move(thread_));
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  runner_ = std::make_unique<RestoreThreadRunner>(
+      this, std::move(files), store ? store->HoldRecords() : nullptr, generation_,
+      std::move(runner_), std::move(thread_));
   thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "restore thread");
   ++active_;
   const bool started = thread_->Start();

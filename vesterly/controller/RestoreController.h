@@ -60,7 +60,8 @@ class RestoreController : public AbstractRestoreController {
   // the restore thread, which has joined the ones before it.
   ~RestoreController() override;
 
-  // Takes a copy of |files| and starts a new "restore thread". A restore that
+  // Takes a copy of |files| and starts a new "restore thread"; the records
+  // of the found-file store stay alive until it ends. A restore that
   // still runs is not waited for here: the new thread waits for it first, so
   // restores run one after the other. False, with nothing posted, for an
   // empty list or when the thread could not be started.
@@ -106,7 +107,7 @@ class RestoreController : public AbstractRestoreController {
   class RestoreThreadRunner : public base::DelegateSimpleThread::Delegate {
    public:
     RestoreThreadRunner(RestoreController* controller, std::vector<RecoverFileInfo*> files,
-                        uint64_t generation,
+                        std::shared_ptr<const void> records, uint64_t generation,
                         std::unique_ptr<RestoreThreadRunner> previousRunner,
                         std::unique_ptr<base::DelegateSimpleThread> previousThread);
     ~RestoreThreadRunner() override;
@@ -116,6 +117,8 @@ class RestoreController : public AbstractRestoreController {
     friend class RestoreController;
     RestoreController* controller_;
     std::vector<RecoverFileInfo*> files_;
+    // Keeps the found-file store's records alive until the restore ends.
+    std::shared_ptr<const void> records_;
     uint64_t generation_;
     std::unique_ptr<RestoreThreadRunner> previousRunner_;
     std::unique_ptr<base::DelegateSimpleThread> previousThread_;

@@ -12,6 +12,7 @@
 #include "dui/ThumbCellRegistry.h"
 #include "model/FileExtensionManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "uibase/render_engine.h"
 
 namespace {
@@ -50,7 +51,8 @@ void ThumbLoadThreadDelegate::SetReplyHandler(ThumbReplyHandler handler) {
 void ThumbLoadThreadDelegate::AddTask(RecoverFileInfo* file, ThumbBar* cell, uint64_t ticket) {
   {
     base::AutoLock hold(lock_);
-    tasks_.push_back(ThumbTask{file, cell, ticket});
+    ScanResultStore* store = ScanResultStore::GetInstance();
+    tasks_.push_back(ThumbTask{file, cell, ticket, store ? store->HoldRecords() : nullptr});
   }
   wakeEvent_.Signal();
   if (!thread_) {

@@ -27,7 +27,9 @@
 #include "controller_test_util.h"
 #include "gtest/gtest.h"
 #include "model/AbstractFileSystemModeler.h"
+#include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_environment.h"
 
@@ -507,6 +509,39 @@ TEST_F(RestoreControllerTest, StartTellsWhetherARestoreBegan) {
   // Without its restore engine nothing can begin.
   RecoverController bare;
   EXPECT_EQ(bare.StartRestore({File(u"a")}), -1);
+}
+
+// The user leaves the scan while its files are restored: the records stay
+// until the restore has ended, then they go.
+TEST_F(RestoreControllerTest, ARestoreKeepsAClearedScansRecordsUntilItEnds) {
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  PartitionerInfo volume;
+  const size_t live = ScanResultStore::LiveOwnedRecords();
+  std::vector<RecoverFileInfo*> files;
+  for (const char16_t* name : {u"a.txt", u"b.txt"}) {
+    auto* file = new RecoverFileInfo();
+    file->fileName = name;
+    file->dataSize = 100;
+    store->AdoptFile(&volume, file);
+    files.push_back(file);
+  }
+  base::WaitableEvent held(true, false);
+  base::WaitableEvent release(true, false);
+  sleeper_.onSleep = [&](size_t index) {
+    if (index != 0)
+      return;
+    held.Signal();
+    release.Wait();
+  };
+  controller_->StartRestore(files);
+  ASSERT_TRUE(held.TimedWait(base::TimeDelta::FromSeconds(30)));
+  store->Clear();
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + 2);
+  release.Signal();
+  const std::vector<std::string> events = Finish();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "restored b.txt 0"), 1);
+  EXPECT_EQ(ReadAll(folder_ / "b.txt"), "content of b.txt");
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
 }
 
 TEST_F(RestoreControllerTest, SecondRestoreRunsAfterTheFirst) {
