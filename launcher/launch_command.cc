@@ -13,14 +13,15 @@ std::vector<std::string> BuildLaunchCommand(const LaunchContext& context) {
     return {program, "-desktop"};
 
   // pkexec clears the environment and records the invoking user in
-  // PKEXEC_UID; env puts the display back for the elevated program.
+  // PKEXEC_UID; env puts the display back for the elevated program. env would
+  // read a path holding '=' as an assignment, so the path reaches the program
+  // only as the shell's $0, never as one of env's own arguments.
   std::vector<std::string> argv = {"pkexec", "/usr/bin/env"};
   if (!context.display.empty())
     argv.push_back("DISPLAY=" + context.display);
   if (!context.xauthority.empty())
     argv.push_back("XAUTHORITY=" + context.xauthority);
-  argv.push_back(program);
-  argv.push_back("-desktop");
+  argv.insert(argv.end(), {"/bin/sh", "-c", "exec \"$0\" -desktop", program});
   return argv;
 }
 

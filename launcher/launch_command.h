@@ -16,7 +16,8 @@ struct LaunchContext {
 
 // The argument vector that starts "Vesterly -desktop" from |context.folder|:
 // directly when already root, else through pkexec, which asks for the rights
-// and passes the X display on. Empty when the folder is unknown.
+// and passes the X display on; no folder name can be taken for an option or
+// an assignment there. Empty when the folder is unknown.
 std::vector<std::string> BuildLaunchCommand(const LaunchContext& context);
 
 }  // namespace launcher

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "base/synchronization/waitable_event.h"
+
 namespace base {
 
 namespace {
@@ -32,11 +34,30 @@ void RealSleeper::Sleep(TimeDelta duration) {
   }
 }
 
+bool Sleeper::SleepUnless(TimeDelta duration, WaitableEvent* wake) {
+  if (wake && wake->IsSignaled())
+    return true;
+  Sleep(duration);
+  return wake && wake->IsSignaled();
+}
+
+bool RealSleeper::SleepUnless(TimeDelta duration, WaitableEvent* wake) {
+  if (!wake) {
+    Sleep(duration);
+    return false;
+  }
+  return wake->TimedWait(duration);
+}
+
 PlatformThreadId PlatformThread::CurrentId() {
   return static_cast<PlatformThreadId>(syscall(SYS_gettid));
 }
 
 void PlatformThread::Sleep(TimeDelta duration) { GetSleeper()->Sleep(duration); }
+
+bool PlatformThread::SleepUnless(TimeDelta duration, WaitableEvent* wake) {
+  return GetSleeper()->SleepUnless(duration, wake);
+}
 
 void PlatformThread::SetName(std::string_view name) {
   // The kernel keeps 15 bytes; cut at a character boundary.

@@ -19,6 +19,9 @@ class PlatformThread {
   static PlatformThreadId CurrentId();
   // Pauses the calling thread through the process sleeper.
   static void Sleep(TimeDelta duration);
+  // Pauses through the process sleeper until |duration| has passed or
+  // |wake| (manual reset) is signalled; true when it was signalled.
+  static bool SleepUnless(TimeDelta duration, WaitableEvent* wake);
   // Names the calling thread; the kernel keeps the first 15 bytes.
   static void SetName(std::string_view name);
   static std::string GetName();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,33 @@ TEST(SleeperTest, PlatformThreadSleepGoesThroughTheInstalledSleeper) {
             (std::vector<TimeDelta>{TimeDelta::FromSeconds(1), TimeDelta::FromMilliseconds(5)}));
   EXPECT_EQ(sleeper.total_slept(), TimeDelta::FromMilliseconds(1005));
   EXPECT_NE(PlatformThread::GetSleeper(), &sleeper);
+}
+
+TEST(SleeperTest, SleepUnlessEndsWhenItsEventIsSignalled) {
+  // A day's pause on the real sleeper ends at the signal.
+  WaitableEvent wake(WaitableEvent::ResetPolicy::MANUAL,
+                     WaitableEvent::InitialState::NOT_SIGNALED);
+  WaitableEvent ended(WaitableEvent::ResetPolicy::MANUAL,
+                      WaitableEvent::InitialState::NOT_SIGNALED);
+  std::atomic<bool> woken{false};
+  std::thread sleeper([&] {
+    woken = PlatformThread::SleepUnless(TimeDelta::FromDays(1), &wake);
+    ended.Signal();
+  });
+  wake.Signal();
+  const bool in_time = ended.TimedWait(TimeDelta::FromSeconds(30));
+  EXPECT_TRUE(in_time);
+  if (!in_time)
+    sleeper.detach();
+  else
+    sleeper.join();
+  EXPECT_TRUE(woken.load());
+  // A signalled event, or none, with a test sleeper: the pause is recorded.
+  TestSleeper test_sleeper;
+  ScopedSleeperOverride override_sleeper(&test_sleeper);
+  EXPECT_TRUE(PlatformThread::SleepUnless(TimeDelta::FromSeconds(2), &wake));
+  EXPECT_FALSE(PlatformThread::SleepUnless(TimeDelta::FromSeconds(3), nullptr));
+  EXPECT_EQ(test_sleeper.sleeps(), (std::vector<TimeDelta>{TimeDelta::FromSeconds(3)}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files/scoped_temp_dir.h"
+#include "launcher/launch_command.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -53,6 +54,39 @@ TEST(LauncherProcessTest, StartsMainProgramFromItsOwnFolder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadAll(report), folder.string() + "\narg:-desktop\n");
   ASSERT_EQ(chdir("/"), 0);
+}
+
+// What runs after pkexec's elevation starts the program whatever its folder
+// is called: names with '=', spaces, quotes or a leading '-'.
+TEST(LauncherProcessTest, ElevatedCommandStartsProgramInAnyFolder) {
+  base::ScopedTempDir base_dir;
+  ASSERT_TRUE(base_dir.CreateUniqueTempDir());
+  const char* names[] = {"a=b", "DISPLAY=x", "with space", "-dash", "quo\"te's"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const fs::path folder = fs::path(base_dir.GetPath().value()) / name;
+    fs::create_directories(folder);
+    const fs::path report = folder / "started.txt";
+    {
+      std::ofstream stub(folder / "Vesterly");
+      stub << "#!/bin/sh\n"
+           << "{ echo \"display:$DISPLAY\"; for a in \"$@\"; do echo \"arg:$a\"; done; }"
+           << " > \"$(dirname \"$0\")/started.txt\"\n";
+    }
+    fs::permissions(folder / "Vesterly", fs::perms::owner_all);
+
+    launcher::LaunchContext context;
+    context.folder = folder.string();
+    context.display = ":7";
+    std::vector<std::string> argv = launcher::BuildLaunchCommand(context);
+    ASSERT_FALSE(argv.empty());
+    ASSERT_EQ(argv[0], "pkexec");
+    argv.erase(argv.begin());
+    std::string out;
+    EXPECT_EQ(test_support::RunProgram(argv, &out, test_support::StandardError::kToOutput), 0)
+        << out;
+    EXPECT_EQ(ReadAll(report), "display::7\narg:-desktop\n");
+  }
 }
 
 // Without its main program beside it the launcher still ends with 0.

@@ -37,6 +37,7 @@ class AbstractRecoverController : public Controller {
   virtual void ResumeScan() = 0;
   virtual ScanParams* GetScanParams() = 0;
   virtual std::vector<PartitionerInfo*> GetScanPartitions() = 0;
+  // 0 when the restore has begun (its events follow), -1 when it could not.
   virtual int StartRestore(std::vector<RecoverFileInfo*> files) = 0;
   virtual int RestoreAll() = 0;
   virtual int PauseRestore() = 0;

@@ -134,11 +134,10 @@ std::vector<PartitionerInfo*> RecoverController::GetScanPartitions() {
 }
 
 int RecoverController::StartRestore(std::vector<RecoverFileInfo*> files) {
-  if (resotreController_) {
-    TakeCurrentUiLoop();
-    resotreController_->Start(std::move(files));
-  }
-  return -1;
+  if (!resotreController_)
+    return -1;
+  TakeCurrentUiLoop();
+  return resotreController_->Start(std::move(files)) ? 0 : -1;
 }
 
 int RecoverController::RestoreAll() {
@@ -176,8 +175,13 @@ void RecoverController::OnFileFound(PartitionerInfo* volume, RecoverFileInfo* fi
     delete file;
     return;
   }
-  if (ScanResultStore* store = ScanResultStore::GetInstance())
-    store->AddFile(volume, file);
+  // The store owns what it keeps; the observer shows it.
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  if (!store || !volume) {
+    delete file;
+    return;
+  }
+  store->AdoptFile(volume, file);
   if (scanObserver_)
     scanObserver_->OnFileFound(volume, file);
 }
@@ -246,10 +250,14 @@ void RecoverController::SetRestoreObserver(ui::VesterlyBaseWindow* observer) {
 }
 
 void RecoverController::AddFoundFile(PartitionerInfo* volume, RecoverFileInfo* file) {
-  if (!volume)
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  if (!file)
     return;
-  if (ScanResultStore* store = ScanResultStore::GetInstance())
-    store->AddFile(volume, file);
+  if (!volume || !store) {
+    delete file;
+    return;
+  }
+  store->AdoptFile(volume, file);
   if (scanObserver_)
     scanObserver_->OnFileFound(volume, file);
 }

@@ -55,8 +55,8 @@ class RecoverController : public AbstractRecoverController {
   int StopRestore() override;
 
   void OnScanStarted() override;
-  // Completes the record, filters it by the scan request, stores it and
-  // shows it. A record that does not pass is deleted.
+  // Completes the record, filters it by the scan request, hands it to the
+  // store and shows it. A record that does not pass is deleted.
   void OnFileFound(PartitionerInfo* volume, RecoverFileInfo* file) override;
   void OnScanEvent(int32_t first, int32_t second) override;
   void OnScanFinished() override;
@@ -70,7 +70,8 @@ class RecoverController : public AbstractRecoverController {
   void OnRestoreFinished() override;
   void SetScanObserver(ui::VesterlyBaseWindow* observer) override;
   void SetRestoreObserver(ui::VesterlyBaseWindow* observer) override;
-  // Stores and shows an imported record as it is (no completion, no filter).
+  // Hands an imported record as it is to the store (no completion, no
+  // filter) and shows it; without a volume it is deleted.
   void AddFoundFile(PartitionerInfo* volume, RecoverFileInfo* file) override;
 
   // The category and scope tests of the current scan request.

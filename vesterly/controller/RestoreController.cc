@@ -18,6 +18,7 @@
 #include "model/AbstractFileSystemModeler.h"
 #include "model/FileSystemModelerFactory.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "platform/special_folders.h"
 #include "Profile/ProfileService.h"
 
@@ -75,11 +76,13 @@ int CreateEmptyFile(const base::FilePath& target, const ExtractProgressCallback&
 }  // namespace
 
 RestoreController::RestoreThreadRunner::RestoreThreadRunner(
-    RestoreController* controller, std::vector<RecoverFileInfo*> files, uint64_t generation,
+    RestoreController* controller, std::vector<RecoverFileInfo*> files,
+    std::shared_ptr<const void> records, uint64_t generation,
     std::unique_ptr<RestoreThreadRunner> previousRunner,
     std::unique_ptr<base::DelegateSimpleThread> previousThread)
     : controller_(controller),
       files_(std::move(files)),
+      records_(std::move(records)),
       generation_(generation),
       previousRunner_(std::move(previousRunner)),
       previousThread_(std::move(previousThread)) {}
@@ -97,6 +100,9 @@ void RestoreController::RestoreThreadRunner::Run() {
   previousThread_.reset();
   previousRunner_.reset();
   controller_->RunRestore(files_, generation_);
+  // Nothing posted reads a record: cleared scans may go now.
+  files_.clear();
+  records_.reset();
   --controller_->active_;
 }
 
@@ -104,6 +110,8 @@ RestoreController::RestoreController(RecoverController* owner)
     : owner_(owner),
       runEvent_(base::WaitableEvent::ResetPolicy::MANUAL,
                 base::WaitableEvent::InitialState::NOT_SIGNALED),
+      stopEvent_(base::WaitableEvent::ResetPolicy::MANUAL,
+                 base::WaitableEvent::InitialState::NOT_SIGNALED),
       factory_(&MakeDefaultModeler),
       folderProvider_(&DefaultRestoreFolder) {}
 
@@ -124,22 +132,29 @@ void RestoreController::SetFolderProvider(FolderProvider provider) {
   folderProvider_ = provider ? std::move(provider) : FolderProvider(&DefaultRestoreFolder);
 }
 
-void RestoreController::Start(std::vector<RecoverFileInfo*> files) {
+bool RestoreController::Start(std::vector<RecoverFileInfo*> files) {
   {
     base::AutoLock hold(filesLock_);
     files_ = files;
   }
+  // An empty list runs nothing and posts nothing.
+  if (files.empty())
+    return false;
   // A new generation is not touched by stops asked before it.
   ++generation_;
-  runner_ = std::make_unique<RestoreThreadRunner>(this, std::move(files), generation_,
-                                                  std::move(runner_), std::move(thread_));
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  runner_ = std::make_unique<RestoreThreadRunner>(
+      this, std::move(files), store ? store->HoldRecords() : nullptr, generation_,
+      std::move(runner_), std::move(thread_));
   thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "restore thread");
   ++active_;
-  if (!thread_->Start()) {
+  const bool started = thread_->Start();
+  if (!started) {
     LOG(ERROR) << "restore thread could not be started";
     --active_;
   }
   runEvent_.Signal();
+  return started;
 }
 
 void RestoreController::Pause() {}
@@ -149,7 +164,11 @@ void RestoreController::Resume() {
 }
 
 void RestoreController::Stop() {
-  stoppedUpTo_.store(generation_);
+  {
+    base::AutoLock hold(stopLock_);
+    stoppedUpTo_.store(generation_);
+    stopEvent_.Signal();
+  }
   runEvent_.Signal();
 }
 
@@ -167,6 +186,10 @@ bool RestoreController::IsStopped(uint64_t generation) const {
   return stoppedUpTo_.load() >= generation;
 }
 
+void RestoreController::PaceWait(base::TimeDelta duration) {
+  base::PlatformThread::SleepUnless(duration, &stopEvent_);
+}
+
 base::FilePath RestoreController::GetRestoreFolder() {
   return folderProvider_();
 }
@@ -175,6 +198,12 @@ void RestoreController::RunRestore(const std::vector<RecoverFileInfo*>& files,
                                    uint64_t generation) {
   if (files.empty())
     return;
+  {
+    // The restore before this one has ended: a stop meant for it is spent.
+    base::AutoLock hold(stopLock_);
+    if (!IsStopped(generation))
+      stopEvent_.Reset();
+  }
   // What a restore killed while writing left behind.
   restore_parts::RemoveStaleParts(GetRestoreFolder());
   owner_->PostToUi(&RestoreController::NotifyRestoreStarted);
@@ -182,12 +211,15 @@ void RestoreController::RunRestore(const std::vector<RecoverFileInfo*>& files,
     if (IsStopped(generation))
       break;
     runEvent_.Wait();
-    base::PlatformThread::Sleep(kBeforeFileWait);
+    PaceWait(kBeforeFileWait);
+    // A stop during that wait begins no further file.
+    if (IsStopped(generation))
+      break;
     if (!file)
       continue;
     owner_->PostToUi(&RestoreController::NotifyRestoreFileBegin);
     RestoreOne(file);
-    base::PlatformThread::Sleep(kAfterFileWait);
+    PaceWait(kAfterFileWait);
   }
   owner_->PostToUi(&RestoreController::NotifyRestoreFinished);
 }
@@ -236,21 +268,22 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
 
   RecoverController* owner = owner_;
   const RecoverFileInfo* record = file;
+  const base::string16 name = file->fileName;
   // The ramp is shown once the file is written, whatever the reader passes.
   bool ramped = false;
   // The ramp runs over the file's size, so the window shows the real size; an
   // empty file's ramp is one byte, which shows only its success.
   const uint64_t size = record->dataSize > 0 ? static_cast<uint64_t>(record->dataSize) : 1;
-  ExtractProgressCallback onProgress = [owner, record, size, &ramped](uint32_t, uint32_t) {
+  ExtractProgressCallback onProgress = [this, owner, &name, size, &ramped](uint32_t, uint32_t) {
     if (ramped)
       return;
     ramped = true;
     for (uint32_t step = 0; step <= kProgressSteps; ++step) {
-      base::PlatformThread::Sleep(kProgressStepWait);
+      PaceWait(kProgressStepWait);
       const uint64_t done =
           static_cast<uint64_t>(static_cast<unsigned __int128>(size) * step / kProgressSteps);
-      owner->PostToUi([record, size, done](RecoverController* controller) {
-        NotifyRestoreProgress(controller, record, size, done);
+      owner->PostToUi([name, size, done](RecoverController* controller) {
+        NotifyRestoreProgress(controller, name, size, done);
       });
     }
   };
@@ -350,10 +383,10 @@ void RestoreController::NotifyRestoreFileBegin(RecoverController* controller) {
 
 // static
 void RestoreController::NotifyRestoreProgress(RecoverController* controller,
-                                              const RecoverFileInfo* file, uint64_t total,
+                                              const base::string16& name, uint64_t total,
                                               uint64_t done) {
-  if (controller && file)
-    controller->OnRestoreProgress(file->fileName, total, done);
+  if (controller)
+    controller->OnRestoreProgress(name, total, done);
 }
 
 // static

@@ -21,7 +21,8 @@ class RecoverFileInfo;
 
 class AbstractRestoreController : public Controller {
  public:
-  virtual void Start(std::vector<RecoverFileInfo*> files) = 0;
+  // True when a restore of |files| has begun (its events will follow).
+  virtual bool Start(std::vector<RecoverFileInfo*> files) = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
   virtual void Stop() = 0;
@@ -63,15 +64,18 @@ class RestoreController : public AbstractRestoreController {
   // the restore thread, which has joined the ones before it.
   ~RestoreController() override;
 
-  // Takes a copy of |files| and starts a new "restore thread". A restore that
+  // Takes a copy of |files| and starts a new "restore thread"; the records
+  // of the found-file store stay alive until it ends. A restore that
   // still runs is not waited for here: the new thread waits for it first, so
-  // restores run one after the other.
-  void Start(std::vector<RecoverFileInfo*> files) override;
+  // restores run one after the other. False, with nothing posted, for an
+  // empty list or when the thread could not be started.
+  bool Start(std::vector<RecoverFileInfo*> files) override;
   // Does nothing.
   void Pause() override;
   // Opens the run gate.
   void Resume() override;
-  // The running restores end before their next file.
+  // The running restores end before their next file; their pacing waits end
+  // at once (the file being written is finished and reported).
   void Stop() override;
 
   // A copy of the list of the latest Start.
@@ -99,7 +103,7 @@ class RestoreController : public AbstractRestoreController {
   // The calls posted to the UI loop; each does nothing without a controller.
   static void NotifyRestoreStarted(RecoverController* controller);
   static void NotifyRestoreFileBegin(RecoverController* controller);
-  static void NotifyRestoreProgress(RecoverController* controller, const RecoverFileInfo* file,
+  static void NotifyRestoreProgress(RecoverController* controller, const base::string16& name,
                                     uint64_t total, uint64_t done);
   static void NotifyFileRestored(RecoverController* controller, const base::string16& name,
                                  int32_t result);
@@ -108,7 +112,7 @@ class RestoreController : public AbstractRestoreController {
   class RestoreThreadRunner : public base::DelegateSimpleThread::Delegate {
    public:
     RestoreThreadRunner(RestoreController* controller, std::vector<RecoverFileInfo*> files,
-                        uint64_t generation,
+                        std::shared_ptr<const void> records, uint64_t generation,
                         std::unique_ptr<RestoreThreadRunner> previousRunner,
                         std::unique_ptr<base::DelegateSimpleThread> previousThread);
     ~RestoreThreadRunner() override;
@@ -118,6 +122,8 @@ class RestoreController : public AbstractRestoreController {
     friend class RestoreController;
     RestoreController* controller_;
     std::vector<RecoverFileInfo*> files_;
+    // Keeps the found-file store's records alive until the restore ends.
+    std::shared_ptr<const void> records_;
     uint64_t generation_;
     std::unique_ptr<RestoreThreadRunner> previousRunner_;
     std::unique_ptr<base::DelegateSimpleThread> previousThread_;
@@ -133,6 +139,8 @@ class RestoreController : public AbstractRestoreController {
   int WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
                 const base::FilePath& folder, base::FilePath* written);
   bool IsStopped(uint64_t generation) const;
+  // A pacing wait that a stop ends early.
+  void PaceWait(base::TimeDelta duration);
   base::FilePath GetRestoreFolder();
 
   base::Lock filesLock_;
@@ -141,6 +149,10 @@ class RestoreController : public AbstractRestoreController {
   base::WaitableEvent runEvent_;
   // Restores started up to this generation are asked to stop.
   std::atomic<uint64_t> stoppedUpTo_{0};
+  // Signalled by Stop; reset by a restore that begins unstopped (restores
+  // run one at a time). stopLock_ orders the two.
+  base::Lock stopLock_;
+  base::WaitableEvent stopEvent_;
   uint64_t generation_ = 0;
   std::atomic<int> active_{0};  // restore threads started and not ended
   std::unique_ptr<RestoreThreadRunner> runner_;

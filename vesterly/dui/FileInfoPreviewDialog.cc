@@ -16,6 +16,7 @@
 #include "dui/PreviewThumbBar.h"
 #include "model/FileExtensionManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "uibase/container.h"
 #include "uibase/fit_text.h"
 #include "uibase/option.h"
@@ -66,6 +67,7 @@ int FileInfoPreviewDialog::ShowDialog(WindowBase* owner, RecoverFileInfo* file) 
 
 FileInfoPreviewDialog::FileInfoPreviewDialog(RecoverFileInfo* file)
     : file_(file), self_(std::make_shared<FileInfoPreviewDialog*>(this)) {
+  if (ScanResultStore* store = ScanResultStore::GetInstance()) records_ = store->HoldRecords();
   if (base::MessageLoop::current()) uiRunner_ = base::MessageLoop::current()->task_runner();
 }
 

@@ -116,6 +116,9 @@ class FileInfoPreviewDialog : public WindowBase {
   uibase::CControlUI* Find(const char16_t* name);
 
   RecoverFileInfo* file_;
+  // Keeps the found-file store's records, |file_| among them, alive while the
+  // window and its workers read it.
+  std::shared_ptr<const void> records_;
   uibase::CTabLayoutUI* tabView_ = nullptr;
   PreviewThumbBar* imageData_ = nullptr;
   std::unique_ptr<base::Thread> hexThread_;

@@ -65,7 +65,10 @@ void RestoreProgressDialog::ResetProgress() {
   if (g_instance->progress_) {
     g_instance->progress_->SetMaxValue(100);
     g_instance->progress_->SetMinValue(0);
+    // Nothing of the last restore is shown by the next one.
+    g_instance->progress_->SetValue(0);
   }
+  if (g_instance->fileLabel_) g_instance->fileLabel_->SetText(kFileStarting);
 }
 
 void RestoreProgressDialog::ShowInstance() {
@@ -86,7 +89,15 @@ bool RestoreProgressDialog::StartRestore(uibase::HWND parent, std::vector<Recove
   // Files a stop leaves out count as not restored.
   g_instance->filesTotal_ =
       static_cast<int32_t>(files.size() - std::count(files.begin(), files.end(), nullptr));
-  g_instance->controller_->StartRestore(std::move(files));
+  if (g_instance->controller_->StartRestore(std::move(files)) != 0) {
+    // No events will come: the window is free again, and the user is told.
+    g_instance->running_ = false;
+    g_instance->filesTotal_ = 0;
+    DuiMessageBox::Show(parent, kRestoreStartFailedText, 0);
+    return false;
+  }
+  // A window still showing the last restore's end shows this one's start.
+  ResetProgress();
   return true;
 }
 
@@ -142,7 +153,7 @@ void RestoreProgressDialog::OnRestoreFileBegin() {
   }
   ++filesBegun_;
   if (progress_) progress_->SetValue(0);
-  if (fileLabel_) fileLabel_->SetText(u"开始恢复数据...");
+  if (fileLabel_) fileLabel_->SetText(kFileStarting);
 }
 
 base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, uint64_t total,

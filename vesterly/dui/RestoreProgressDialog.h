@@ -27,15 +27,17 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   static constexpr size_t kMaxShownNameChars = 18;
   static constexpr const char16_t* kTitleRunning = u"正在恢复中...";
   static constexpr const char16_t* kTitleFinished = u"数据恢复完成";
+  static constexpr const char16_t* kFileStarting = u"开始恢复数据...";
   static constexpr const char16_t* kRestoreBusyText =
       u"正在恢复数据,请等待本次恢复完成后再开始新的恢复。";
+  static constexpr const char16_t* kRestoreStartFailedText = u"无法开始恢复数据,请稍后重试。";
 
   // Makes the single window, hidden, with |owner| as parent; it registers
   // with |controller| (may be null). False when it exists already or its
   // window could not be made.
   static bool CreateHidden(WindowBase* owner, AbstractRecoverController* controller);
   static RestoreProgressDialog* GetInstance();
-  // Resets the titles and the bar's range of the single window.
+  // Resets the titles, the bar and the file label of the single window.
   static void ResetProgress();
   // Resets, centres and shows the single window (when it has one).
   static void ShowInstance();
@@ -44,7 +46,9 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
 
   // Starts a restore of |files| through the controller, unless a restore
   // still runs: then the user is told so (a message box over |parent|) and
-  // false is returned. False also without a window or a controller.
+  // false is returned. A restore the controller could not begin is told the
+  // same way and leaves the window free. False also without a window or a
+  // controller.
   static bool StartRestore(uibase::HWND parent, std::vector<RecoverFileInfo*> files);
   // A restore was started and has not finished yet.
   static bool IsRestoreRunning();

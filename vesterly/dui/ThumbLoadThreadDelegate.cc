@@ -12,6 +12,7 @@
 #include "dui/ThumbCellRegistry.h"
 #include "model/FileExtensionManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "platform/graphics/picture_decoder.h"
 #include "uibase/render_engine.h"
 
@@ -37,7 +38,9 @@ void ThumbLoadThreadDelegate::SetReplyHandler(ThumbReplyHandler handler) {
 void ThumbLoadThreadDelegate::AddTask(RecoverFileInfo* file, ThumbBar* cell, uint64_t ticket) {
   {
     base::AutoLock hold(lock_);
-    tasks_.push_back(ThumbTask{file, cell, ticket, slot_->generation});
+    ScanResultStore* store = ScanResultStore::GetInstance();
+    tasks_.push_back(
+        ThumbTask{file, cell, ticket, slot_->generation, store ? store->HoldRecords() : nullptr});
   }
   wakeEvent_.Signal();
   if (!thread_) {

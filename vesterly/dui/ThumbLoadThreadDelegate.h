@@ -18,13 +18,15 @@
 class RecoverFileInfo;
 class ThumbBar;
 
-// One queued thumbnail request. The file belongs to the found-file store;
-// the cell is identified by its pointer and its registry ticket.
+// One queued thumbnail request. The file belongs to the found-file store,
+// which |records| keeps alive while the task exists; the cell is identified
+// by its pointer and its registry ticket.
 struct ThumbTask {
   RecoverFileInfo* file = nullptr;
   ThumbBar* cell = nullptr;
   uint64_t ticket = 0;
   uint64_t generation = 0;  // of the delegate when it was queued
+  std::shared_ptr<const void> records;  // keeps the file's scan alive
 };
 
 // What the worker made of a task.

@@ -18,8 +18,10 @@ struct DefaultSingletonTraits;
 }
 
 // The found files of the run: per volume and all together in arrival order,
-// the ticked ones and the current search results. Used on the UI thread. The
-// store never frees a record: records stay valid until the process ends.
+// the ticked ones and the current search results. Used on the UI thread.
+// Records given with AdoptFile belong to the store, one set per scan: Clear
+// lets go of the set, and its records are freed once nothing holds them
+// (HoldRecords) any more. Records given with AddFile stay their owner's.
 class ScanResultStore {
  public:
   using FileList = std::vector<RecoverFileInfo*>;
@@ -32,11 +34,22 @@ class ScanResultStore {
 
   // Nothing when either is null.
   void AddFile(PartitionerInfo* volume, RecoverFileInfo* file);
+  // AddFile, and the store takes |file| over; without a volume the record
+  // is freed at once.
+  void AdoptFile(PartitionerInfo* volume, RecoverFileInfo* file);
+  // Keeps every record the store owns now alive for as long as the result
+  // lives; it may be dropped on any thread. For the workers that read
+  // records after the user has left their scan.
+  std::shared_ptr<const void> HoldRecords() const;
+  // Records taken over by the store and not freed yet (this run's and those
+  // of cleared scans still held).
+  static size_t LiveOwnedRecords();
   // The volume's list (by address), or null.
   FileList* FindPartitionFiles(PartitionerInfo* volume);
   size_t GetFileCount() const { return allFiles_.size(); }
-  // Empties the volume lists and the list of all files; the ticked list and
-  // the search results stay.
+  // Empties the volume lists and the list of all files and lets go of the
+  // records the store owns; the ticked list and the search results keep
+  // the records that are not the store's.
   void Clear();
 
   // A file is in the ticked list once, in the order of its first tick.
@@ -68,6 +81,8 @@ class ScanResultStore {
 
  private:
   friend struct base::DefaultSingletonTraits<ScanResultStore>;
+  class OwnedRecords;
+
   ScanResultStore();
   ~ScanResultStore();
 
@@ -80,6 +95,8 @@ class ScanResultStore {
   base::Lock checkedLock_;
   FileList searchResults_;
   base::Lock searchLock_;
+  // The records of the current scan that the store owns.
+  std::shared_ptr<OwnedRecords> owned_;
 };
 
 #endif  // VESTERLY_MODEL_SCANRESULTSTORE_H_

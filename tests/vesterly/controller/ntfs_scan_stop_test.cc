@@ -156,7 +156,6 @@ TEST(NtfsScanStopTest, AStopMidScanEndsItWithItsFoundFilesWhole) {
           image.GetPath().Append(std::string_view("originals")).Append(path.substr(3)),
           &original));
       EXPECT_EQ(ContentOf(*file), original);
-      delete file;
     }
   }
   unsetenv(plat::kMachineEnvironmentVariable);

@@ -243,17 +243,25 @@ TEST_F(RecoverControllerTest, ScopeOfTheInvokingUsersOwnDesktop) {
 
 TEST_F(RecoverControllerTest, AddFoundFileStoresImportedRecordsUnchanged) {
   controller_.SetScanObserver(&mainWindow_);
-  RecoverFileInfo imported;
-  imported.fileFullPath = u"E:\\old\\";
-  imported.fileName = u"x.jpg";
-  imported.fileExt = u"jpg";
-  controller_.AddFoundFile(nullptr, &imported);
+  auto make = [] {
+    auto* imported = new RecoverFileInfo();
+    imported->fileFullPath = u"E:\\old\\";
+    imported->fileName = u"x.jpg";
+    imported->fileExt = u"jpg";
+    return imported;
+  };
+  const size_t live = ScanResultStore::LiveOwnedRecords();
+  // Without a volume it is not kept (and freed).
+  controller_.AddFoundFile(nullptr, make());
   EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 0u);
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
   // No request at all: the unfiltered add still keeps and shows it.
-  controller_.AddFoundFile(&volume_, &imported);
+  RecoverFileInfo* imported = make();
+  controller_.AddFoundFile(&volume_, imported);
   EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 1u);
-  EXPECT_EQ(imported.fileFullPath, u"E:\\old\\");
-  EXPECT_EQ(imported.fileExt, u"jpg");
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + 1);
+  EXPECT_EQ(imported->fileFullPath, u"E:\\old\\");
+  EXPECT_EQ(imported->fileExt, u"jpg");
   EXPECT_EQ(mainWindow_.events, std::vector<std::string>{"file E:\\old\\x.jpg"});
   ScanResultStore::GetInstance()->Clear();
 }
@@ -317,6 +325,65 @@ TEST(ScanResultStoreTest, ListsTicksAndSearchResults) {
   store->AddSearchResult(&x);
   store->ResetSearchResults();
   EXPECT_EQ(store->GetSearchResults(), ScanResultStore::FileList{&x});
+}
+
+// A scan's records go when the user leaves the scan, once the workers that
+// still read them let go; records the store does not own stay.
+TEST(ScanResultStoreTest, ClearedRecordsAreFreedOnceTheirHoldersLetGo) {
+  base::ShadowingAtExitManager atExit;
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  PartitionerInfo c;
+  RecoverFileInfo notOwned;
+  const size_t live = ScanResultStore::LiveOwnedRecords();
+
+  // Three scans in one run; the second one's records are still read by a
+  // worker when the user goes home.
+  std::shared_ptr<const void> worker;
+  for (int scan = 0; scan < 3; ++scan) {
+    SCOPED_TRACE(scan);
+    std::vector<RecoverFileInfo*> files;
+    for (int i = 0; i < 4; ++i) {
+      files.push_back(new RecoverFileInfo());
+      store->AdoptFile(&c, files.back());
+    }
+    store->AddFile(&c, &notOwned);
+    store->CheckFile(files[0]);
+    store->CheckFile(&notOwned);
+    store->ResetSearchResults();
+    EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + 4 + (scan == 2 ? 4 : 0));
+    if (scan == 1)
+      worker = store->HoldRecords();
+    store->Clear();
+    // The lists keep nothing that was freed.
+    EXPECT_EQ(store->GetCheckedFiles(), ScanResultStore::FileList{&notOwned});
+    EXPECT_FALSE(store->IsChecked(files[0]));
+    EXPECT_EQ(store->GetSearchResults(), ScanResultStore::FileList{&notOwned});
+    EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + (scan >= 1 ? 4 : 0));
+    store->ClearChecked();
+    store->ClearSearchResults();
+  }
+  worker.reset();
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
+
+  // A record without a volume is not kept.
+  store->AdoptFile(nullptr, new RecoverFileInfo());
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
+  // What the store still owns goes with it at the end.
+  store->AdoptFile(&c, new RecoverFileInfo());
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + 1);
+}
+
+TEST_F(RecoverControllerTest, FoundFilesBelongToTheStoreUntilHome) {
+  ScanParams params;
+  params.fileType = 1;
+  ASSERT_TRUE(controller_.StartScan({&volume_}, &params));
+  const size_t live = ScanResultStore::LiveOwnedRecords();
+  controller_.OnFileFound(&volume_, Found(u"", u"a.jpg"));
+  controller_.OnFileFound(&volume_, Found(u"", u"b.txt"));  // dropped at once
+  controller_.OnFileFound(nullptr, Found(u"", u"c.jpg"));   // no volume: not kept
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + 1);
+  ScanResultStore::GetInstance()->Clear();
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
 }
 
 }  // namespace

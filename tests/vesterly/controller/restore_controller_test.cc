@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,13 +20,16 @@
 #include "base/at_exit.h"
 #include "base/message_loop/message_loop.h"
 #include "base/strings/utf_string_conversions.h"
+#include "base/synchronization/waitable_event.h"
 #include "base/threading/platform_thread.h"
 #include "controller/RecoverController.h"
 #include "controller/RestorePartFiles.h"
 #include "controller_test_util.h"
 #include "gtest/gtest.h"
 #include "model/AbstractFileSystemModeler.h"
+#include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultStore.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_environment.h"
 
@@ -456,6 +460,112 @@ TEST_F(RestoreControllerTest, StopTakesEffectBeforeTheNextFileAndNewStartRunsAll
   std::vector<std::string> events = Finish();
   EXPECT_EQ(std::count(events.begin(), events.end(), "begin"), 2);
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"a", "b"}));
+}
+
+// Holds the restore thread in one of its pacing waits, as a real wait would
+// (only its wake event ends it), and gives up after a long deadline.
+class HoldingSleeper : public base::Sleeper {
+ public:
+  explicit HoldingSleeper(size_t holdAt) : holdAt_(holdAt) {}
+  void Sleep(base::TimeDelta) override { Pause(nullptr); }
+  bool SleepUnless(base::TimeDelta, base::WaitableEvent* wake) override { return Pause(wake); }
+  base::WaitableEvent held{true, false};
+  std::atomic<bool> gaveUp{false};
+
+ private:
+  bool Pause(base::WaitableEvent* wake) {
+    if (count_++ != holdAt_)
+      return wake && wake->IsSignaled();
+    held.Signal();
+    constexpr base::TimeDelta kGiveUp = base::TimeDelta::FromSeconds(20);
+    if ((wake ? wake : &never_)->TimedWait(kGiveUp))
+      return true;
+    gaveUp = true;
+    return false;
+  }
+  const size_t holdAt_;
+  std::atomic<size_t> count_{0};
+  base::WaitableEvent never_{true, false};
+};
+
+// Leaving the program during a restore stops it at once: its waits end, the
+// file being written is finished, nothing further begins.
+TEST_F(RestoreControllerTest, StopEndsEveryPacingWaitAtOnce) {
+  std::vector<std::string> oneFile{"restore-started"};
+  std::vector<std::string> a = WrittenFile("a");
+  oneFile.insert(oneFile.end(), a.begin(), a.end());
+  oneFile.push_back("restore-finished");
+  struct Case {
+    const char* what;
+    size_t holdAt;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"the wait before the first file", 0, {"restore-started", "restore-finished"}},
+      {"the first file's ramp", 1, oneFile},
+      {"the wait after the first file", 102, oneFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoldingSleeper holding(c.holdAt);
+    base::ScopedSleeperOverride hold(&holding);
+    controller_->StartRestore({File(u"a"), File(u"b")});
+    ASSERT_TRUE(holding.held.TimedWait(base::TimeDelta::FromSeconds(30)));
+    controller_->StopWorkers();
+    EXPECT_FALSE(restore()->IsRunning());
+    EXPECT_FALSE(holding.gaveUp.load());
+    EXPECT_EQ(Finish(), c.events);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+}
+
+// The caller learns whether a restore began: its window waits for its events.
+TEST_F(RestoreControllerTest, StartTellsWhetherARestoreBegan) {
+  EXPECT_EQ(controller_->StartRestore({}), -1);
+  EXPECT_FALSE(restore()->IsRunning());
+  EXPECT_TRUE(Finish().empty());
+  EXPECT_EQ(controller_->StartRestore({File(u"a")}), 0);
+  const std::vector<std::string> events = Finish();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "restore-started");
+  EXPECT_EQ(events.back(), "restore-finished");
+  // Without its restore engine nothing can begin.
+  RecoverController bare;
+  EXPECT_EQ(bare.StartRestore({File(u"a")}), -1);
+}
+
+// The user leaves the scan while its files are restored: the records stay
+// until the restore has ended, then they go.
+TEST_F(RestoreControllerTest, ARestoreKeepsAClearedScansRecordsUntilItEnds) {
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  PartitionerInfo volume;
+  const size_t live = ScanResultStore::LiveOwnedRecords();
+  std::vector<RecoverFileInfo*> files;
+  for (const char16_t* name : {u"a.txt", u"b.txt"}) {
+    auto* file = new RecoverFileInfo();
+    file->fileName = name;
+    file->dataSize = 100;
+    store->AdoptFile(&volume, file);
+    files.push_back(file);
+  }
+  base::WaitableEvent held(true, false);
+  base::WaitableEvent release(true, false);
+  sleeper_.onSleep = [&](size_t index) {
+    if (index != 0)
+      return;
+    held.Signal();
+    release.Wait();
+  };
+  controller_->StartRestore(files);
+  ASSERT_TRUE(held.TimedWait(base::TimeDelta::FromSeconds(30)));
+  store->Clear();
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live + 2);
+  release.Signal();
+  const std::vector<std::string> events = Finish();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "restored b.txt 0"), 1);
+  EXPECT_EQ(ReadAll(folder_ / "b.txt"), "content of b.txt");
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
 }
 
 TEST_F(RestoreControllerTest, SecondRestoreRunsAfterTheFirst) {

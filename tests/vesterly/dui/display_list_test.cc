@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/surface_pixels.h"
 #include "base/strings/string_number_conversions.h"
 #include "dui/DisplayEventCbk.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
@@ -249,7 +250,15 @@ TEST_F(DisplayListTest, Shot) {
   list_->SelectItem(2);
   list_->SetScrollPos(uibase::SIZE{0, 40});
   UiDriver driver(host_.GetPaintManager());
-  EXPECT_TRUE(driver.SavePng(result_ui_test::ShotPath("display_list.png")));
+  const std::string path = result_ui_test::ShotPath("display_list.png");
+  ASSERT_TRUE(driver.SavePng(path));
+  // The selected row, scrolled into view, is marked against the one below.
+  const test_support::ShotImage shot = test_support::ReadShot(path);
+  const uibase::RECT selected = list_->GetItemAt(2)->GetPos();
+  const uibase::RECT plain = list_->GetItemAt(3)->GetPos();
+  ASSERT_GT(selected.bottom, 0);
+  EXPECT_NE(shot.At(selected.right - 12, (selected.top + selected.bottom) / 2),
+            shot.At(plain.right - 12, (plain.top + plain.bottom) / 2));
 }
 
 }  // namespace

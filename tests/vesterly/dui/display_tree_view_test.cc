@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/surface_pixels.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
 
 namespace {
@@ -166,7 +167,15 @@ TEST_F(DisplayTreeViewTest, Shot) {
   work->SetChecked(true);
   view_->SelectItem(1);
   UiDriver driver(host_.GetPaintManager());
-  EXPECT_TRUE(driver.SavePng(result_ui_test::ShotPath("display_tree.png")));
+  const std::string path = result_ui_test::ShotPath("display_tree.png");
+  ASSERT_TRUE(driver.SavePng(path));
+  // The selected row is marked: its free end differs from the same spot of
+  // the row above it.
+  const test_support::ShotImage shot = test_support::ReadShot(path);
+  const uibase::RECT selected = view_->GetItemAt(1)->GetPos();
+  const uibase::RECT plain = view_->GetItemAt(0)->GetPos();
+  EXPECT_NE(shot.At(selected.right - 4, (selected.top + selected.bottom) / 2),
+            shot.At(plain.right - 4, (plain.top + plain.bottom) / 2));
 }
 
 }  // namespace

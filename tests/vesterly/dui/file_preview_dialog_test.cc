@@ -392,7 +392,11 @@ TEST_F(FilePreviewDialogTest, Shots) {
       "Tolvane 文本预览\r\n第二行: the quick brown fox jumps over the lazy dog.\r\n\r\n"
       "\tindented by a tab\x01 and a control byte\r\nlast line";
   auto txt = Open(stored_.Add(u"说明.txt", std::vector<uint8_t>(text.begin(), text.end())));
-  EXPECT_TRUE(UiDriver(txt->GetPaintManager()).SavePng(preview_test::ShotPath("preview_text.png")));
+  UiDriver textDriver(txt->GetPaintManager());
+  EXPECT_TRUE(textDriver.SavePng(preview_test::ShotPath("preview_text.png")));
+  // The text page shows the file's first line.
+  EXPECT_NE(textDriver.Find(u"textData")->GetText().find(u"Tolvane 文本预览"),
+            base::string16::npos);
   auto photo = Open(stored_.Add(u"IMG_2048.JPG", PhotoJpegBytes(4000, 3000)));
   UiDriver photo_driver(photo->GetPaintManager());
   auto* image = photo_driver.FindAs<PreviewThumbBar>(u"imageData", u"PreviewThumbBar");

@@ -114,7 +114,7 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
       if (file->fileName == u"tiny.txt")
         tiny = ThumbLoadThreadDelegate::Execute(ThumbTask{file, nullptr, 0});
     EXPECT_EQ(tiny.text, u"small resident text");
-    for (RecoverFileInfo* file : window.files) delete file;
+    // The found-file store owns the records.
   }
   unsetenv(plat::kMachineEnvironmentVariable);
   plat::ReloadMachineForTesting();

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+
+#include "base/files/scoped_temp_dir.h"
 #include "base/message_loop/message_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/synchronization/waitable_event.h"
 #include "common/file_display_format.h"
 #include "controller/RecoverController.h"
 #include "controller/RestoreController.h"
+#include "tests/support/surface_pixels.h"
 #include "tests/uibase/ui_test_window.h"
 #include "tests/vesterly/controller/controller_test_util.h"
 #include "tests/vesterly/dui/preview_test_support.h"
@@ -158,28 +163,42 @@ TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
   ASSERT_TRUE(driver_->Click(u"btnMin"));
   EXPECT_EQ(owner_.syscommands, std::vector<uibase::WPARAM>{uibase::SC_MINIMIZE});
 
-  // Stop during a run: the files after the current one are not restored.
+  // Stop while the second file is written: it is finished, the three after
+  // it are not restored.
   std::vector<RecoverFileInfo*> files;
   for (int i = 0; i < 5; ++i)
     files.push_back(stored_.Add(u"s" + base::ASCIIToUTF16(std::to_string(i)) + u".bin",
                                 preview_test::CountingBytes(10)));
-  controller_.GetRestoreController()->SetFolderProvider([] { return base::FilePath(); });
-  // The restore thread holds before its first file until the stop was pressed.
+  base::ScopedTempDir folder;
+  ASSERT_TRUE(folder.CreateUniqueTempDir());
+  const base::FilePath restoreFolder = folder.GetPath();
+  controller_.GetRestoreController()->SetFolderProvider([&] { return restoreFolder; });
+  // The restore thread holds in the second file's ramp until the stop was
+  // pressed. Per file: one wait before it, 101 ramp steps, one wait after.
+  constexpr size_t kSecondFilesRamp = 103 + 1;
+  base::WaitableEvent held(true, false);
   base::WaitableEvent pressed(true, false);
   sleeper_.onSleep = [&](size_t index) {
-    if (index == 0) pressed.Wait();
+    if (index != kSecondFilesRamp) return;
+    held.Signal();
+    pressed.Wait();
   };
   ASSERT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
   RestoreProgressDialog::ShowInstance();
+  ASSERT_TRUE(held.TimedWait(base::TimeDelta::FromSeconds(30)));
   ASSERT_TRUE(driver_->Click(u"btnStop"));
   EXPECT_FALSE(Shown());
   pressed.Signal();
   FinishRestore();
   EXPECT_FALSE(RestoreProgressDialog::IsRestoreRunning());
-  EXPECT_LT(dialog_->files_begun(), 5);
-  // The files the stop left out are not counted as restored.
+  EXPECT_EQ(dialog_->files_begun(), 2);
+  EXPECT_EQ(dialog_->files_restored(), 2);
   EXPECT_EQ(dialog_->files_total(), 5);
-  EXPECT_EQ(Title(), u"数据恢复完成,5个文件恢复失败");
+  EXPECT_EQ(Title(), u"数据恢复完成,3个文件恢复失败");
+  std::set<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(restoreFolder.value()))
+    written.insert(entry.path().filename().string());
+  EXPECT_EQ(written, (std::set<std::string>{"s0.bin", "s1.bin"}));
 }
 
 TEST_F(RestoreProgressDialogTest, ASecondRestoreIsRefusedUntilTheFirstHasFinished) {
@@ -205,12 +224,89 @@ TEST_F(RestoreProgressDialogTest, ASecondRestoreIsRefusedUntilTheFirstHasFinishe
   FinishRestore();
 }
 
+// A restore that cannot begin frees the window and says so.
+TEST_F(RestoreProgressDialogTest, ARestoreThatCannotStartIsToldAndLeavesTheWindowFree) {
+  std::vector<RecoverFileInfo*> files = {stored_.Add(u"one.bin", preview_test::CountingBytes(10))};
+  // A controller without its restore engine cannot begin any restore.
+  RecoverController bare;
+  RestoreProgressDialog::DestroyInstance();
+  ASSERT_TRUE(RestoreProgressDialog::CreateHidden(&owner_, &bare));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    base::string16 told;
+    base::MessageLoop::current()->PostTask([&] {
+      uibase::CPaintManagerUI* box = uibase::CPaintManagerUI::FromWindow(uibase::GetActiveWindow());
+      ASSERT_NE(box, nullptr);
+      UiDriver d(box);
+      told = d.Find(u"labText")->GetText();
+      d.Click(u"btnOk");
+    });
+    EXPECT_FALSE(RestoreProgressDialog::StartRestore(nullptr, files));
+    // Told that it could not start, not that another restore runs.
+    EXPECT_EQ(told, RestoreProgressDialog::kRestoreStartFailedText) << attempt;
+    EXPECT_FALSE(RestoreProgressDialog::IsRestoreRunning());
+  }
+  RestoreProgressDialog::DestroyInstance();
+
+  // With its engine the same files are restored.
+  ASSERT_TRUE(RestoreProgressDialog::CreateHidden(&owner_, &controller_));
+  dialog_ = RestoreProgressDialog::GetInstance();
+  driver_ = std::make_unique<UiDriver>(dialog_->GetPaintManager());
+  base::ScopedTempDir folder;
+  ASSERT_TRUE(folder.CreateUniqueTempDir());
+  const base::FilePath restoreFolder = folder.GetPath();
+  controller_.GetRestoreController()->SetFolderProvider([&] { return restoreFolder; });
+  EXPECT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
+  FinishRestore();
+  EXPECT_EQ(Title(), u"数据恢复完成");
+  EXPECT_TRUE(std::filesystem::exists(restoreFolder.Append(std::string_view("one.bin")).value()));
+}
+
+// A restore's window shows nothing of the one before it, at its start or
+// when it is shown.
+TEST_F(RestoreProgressDialogTest, TheNextRestoreStartsFromAnEmptyBar) {
+  base::ScopedTempDir folder;
+  ASSERT_TRUE(folder.CreateUniqueTempDir());
+  const base::FilePath restoreFolder = folder.GetPath();
+  controller_.GetRestoreController()->SetFolderProvider([&] { return restoreFolder; });
+  std::vector<RecoverFileInfo*> files = {stored_.Add(u"a.bin", preview_test::CountingBytes(10))};
+  // The second restore is looked at before any of its events has run.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    RestoreProgressDialog::ShowInstance();
+    ASSERT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
+    if (run == 1) {
+      EXPECT_EQ(Bar(), 0);
+      EXPECT_EQ(Label(), RestoreProgressDialog::kFileStarting);
+      EXPECT_EQ(Title(), RestoreProgressDialog::kTitleRunning);
+      // The main window shows it again when the restore-started event comes.
+      RestoreProgressDialog::ShowInstance();
+      EXPECT_EQ(Bar(), 0);
+      EXPECT_EQ(Label(), RestoreProgressDialog::kFileStarting);
+    }
+    FinishRestore();
+    // A whole run ends with a full bar and the end text.
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_EQ(Label(), RestoreProgressDialog::kTitleFinished);
+  }
+}
+
 TEST_F(RestoreProgressDialogTest, ShotOfARestoreInProgress) {
   RestoreProgressDialog::ShowInstance();
   controller_.OnRestoreFileBegin();
   controller_.OnRestoreProgress(u"家庭照片_2019年夏天_海边.jpg", 200, 50);
-  EXPECT_TRUE(uibase::test::SaveWindowPng(dialog_->GetHWND(),
-                                          preview_test::ShotPath("restore_progress.png")));
+  const std::string path = preview_test::ShotPath("restore_progress.png");
+  ASSERT_TRUE(uibase::test::SaveWindowPng(dialog_->GetHWND(), path));
+  // The shot shows the bar a quarter full: filled at 10 % of its width, empty
+  // at 90 %, on its middle row.
+  uibase::CControlUI* bar = driver_->Find(u"restoreProgress");
+  const uibase::RECT pos = bar->GetPos();
+  const test_support::ShotImage shot = test_support::ReadShot(path);
+  ASSERT_GT(shot.width, 0);
+  const int row = (pos.top + pos.bottom) / 2;
+  const int span = pos.right - pos.left;
+  const uint32_t filled = shot.At(pos.left + span / 10, row);
+  EXPECT_NE(filled, shot.At(pos.left + span * 9 / 10, row));
+  EXPECT_EQ(filled, shot.At(pos.left + span / 5, row));
 }
 
 }  // namespace

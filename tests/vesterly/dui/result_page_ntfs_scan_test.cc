@@ -69,9 +69,8 @@ class ResultPageNtfsScanTest : public result_page_test::ResultPageFixture {
     ASSERT_EQ(made, 0);
   }
   void TearDown() override {
+    // Clearing the store frees the records it owns.
     ResultPageFixture::TearDown();
-    for (RecoverFileInfo* file : observer_.files)
-      delete file;
     unsetenv(plat::kMachineEnvironmentVariable);
     plat::ReloadMachineForTesting();
   }

@@ -422,6 +422,10 @@ TEST_F(ResultPageTest, Shots) {
     ClickOption(RowTick(i));
   env_.RunUntilIdle();
   EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_list.png")));
+  // The list shows the three ticks.
+  EXPECT_EQ(ScanResultStore::GetInstance()->GetCheckedCount(), 3u);
+  for (int i : {1, 2, 5})
+    EXPECT_TRUE(RowTick(i)->IsSelected()) << i;
   page_->OnShowThumbnails();
   env_.RunUntilIdle();
   EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_thumbnails.png")));

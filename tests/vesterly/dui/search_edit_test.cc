@@ -152,6 +152,8 @@ TEST_F(SearchEditTest, Shot) {
   ASSERT_TRUE(driver.Click(u"editSearch"));
   driver.Type(u"报告 report");
   EXPECT_TRUE(driver.SavePng(result_ui_test::ShotPath("search_edit.png")));
+  // The box shows what was typed.
+  EXPECT_EQ(driver.Find(u"editSearch")->GetText(), u"报告 report");
 }
 
 }  // namespace

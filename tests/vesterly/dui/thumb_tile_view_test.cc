@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/shell_icons.h"
+#include "tests/support/surface_pixels.h"
 #include "dui/DisplayEventCbk.h"
 #include "dui/PreviewContent.h"
 #include "dui/ThumbBar.h"
@@ -351,7 +352,14 @@ TEST_F(ThumbTileViewTest, ShotOfAPageOfTiles) {
   cells[5]->SetIcon(GetExtraLargeFileIcon(u".docx"));
   cells[6]->SetText(u"");
   cells[6]->SetIcon(GetExtraLargeFileIcon(u".mp3"));
-  EXPECT_TRUE(driver_->SavePng(preview_test::ShotPath("thumb_tiles.png")));
+  const std::string path = preview_test::ShotPath("thumb_tiles.png");
+  ASSERT_TRUE(driver_->SavePng(path));
+  // The first tile shows its picture (blue to green, no grey or white).
+  const test_support::ShotImage shot = test_support::ReadShot(path);
+  const uibase::RECT tile = cells[0]->GetPos();
+  const uint32_t pixel = shot.At((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2);
+  const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF;
+  EXPECT_GT(green - red, 60) << std::hex << pixel;
 }
 
 }  // namespace

@@ -115,7 +115,6 @@ void ResultWindowTest::TearDown() {
     FoundFileQueue::GetInstance()->Clear();
   }
   MainWindowTest::TearDown();
-  added_.clear();
   programFolder_.reset();
   environment_.reset();
 }
@@ -223,7 +222,8 @@ PartitionerInfo* ResultWindowTest::VolumeD() {
 
 RecoverFileInfo* ResultWindowTest::AddFoundFile(const base::string16& name,
                                                 const base::string16& folder) {
-  auto* file = added_.emplace_back(std::make_unique<RecoverFileInfo>()).get();
+  // Imported records belong to the store once added.
+  auto* file = new RecoverFileInfo();
   file->fileName = name;
   file->fileFullPath = folder;
   const size_t dot = name.rfind(u'.');

@@ -67,7 +67,6 @@ class ResultWindowTest : public MainWindowTest {
  private:
   std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
   std::unique_ptr<base::ScopedPathOverride> programFolder_;
-  std::vector<std::unique_ptr<RecoverFileInfo>> added_;
 };
 
 }  // namespace windows_test

@@ -21,6 +21,10 @@ bool IsWmiServiceRunning() { return IsSysfsMountedAt(kSysfs); }
 
 bool StartWmiService() { return StartWmiServiceAt(kSysfs); }
 
+bool EnsureWmiService() { return StartWmiService(); }
+
+bool StartWmiServiceNow() { return StartWmiService(); }
+
 bool StartWmiServiceAt(const std::string& path) {
   if (IsSysfsMountedAt(path)) return true;
   // Mounting is the system's business: the attempt is only reported.

@@ -8,6 +8,9 @@
 // is run.
 bool IsWmiServiceRunning();
 bool StartWmiService();
+// Two further ways in; each is StartWmiService and gives its result.
+bool EnsureWmiService();
+bool StartWmiServiceNow();
 
 // True when |path| is a mounted sysfs.
 bool IsSysfsMountedAt(const std::string& path);

@@ -126,4 +126,18 @@ TEST(WmiServiceTest, RunsWhereSysfsIsMounted) {
   EXPECT_EQ(texts, expected);
 }
 
+TEST(WmiServiceTest, FurtherEntryPointsGiveTheStartsResult) {
+  std::vector<std::string> texts;
+  SetDiskDebugSink([&texts](const base::string16& t) { texts.push_back(Narrow(t)); });
+  const bool started = StartWmiService();
+  const std::vector<std::string> startTexts = texts;
+  for (bool (*entry)() : {&EnsureWmiService, &StartWmiServiceNow}) {
+    texts.clear();
+    EXPECT_EQ(entry(), started);
+    // The same steps, reported the same way.
+    EXPECT_EQ(texts, startTexts);
+  }
+  SetDiskDebugSink(nullptr);
+}
+
 }  // namespace
