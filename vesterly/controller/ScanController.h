@@ -78,6 +78,7 @@ class ScanController : public AbstractScanController {
                               RecoverFileInfo* file);
   static void NotifyScanProgress(RecoverController* controller, double percent,
                                  int remainingSeconds);
+  static void NotifyVolumeFailed(RecoverController* controller, PartitionerInfo* volume);
   static void NotifyScanFinished(RecoverController* controller);
   static void NotifyScanStopped(RecoverController* controller);
   static void NotifyScanEvent(RecoverController* controller, int32_t first, int32_t second);
@@ -94,7 +95,9 @@ class ScanController : public AbstractScanController {
 
  private:
   void RunScan();
-  void ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation);
+  // False when the volume could not be read: its reader could not open it
+  // or its walk failed.
+  bool ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation);
   // Closes the gate again when a pause is pending (a reader reopens the gate
   // right after passing it, which could swallow a pause made in between).
   void KeepPauseGate();
