@@ -138,6 +138,24 @@ TEST_F(MenusAndDialogsTest, WebPagesAndToolsOpenOutsideAndAMissingToolIsTold) {
   EXPECT_FALSE(TakeQuit());
 }
 
+TEST_F(MenusAndDialogsTest, WithoutAProgramToOpenPagesEachLinkIsTold) {
+  unlink((bin_ + "/xdg-open").c_str());
+  OpenWindow();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"help", [&] { Choose(u"AppStudy"); }},
+      {"home", [&] { Choose(u"AppHome"); }},
+      {"bug report", [&] { Choose(u"AppBugReport"); }},
+      {"consultation", [&] { EXPECT_TRUE(driver().Click(u"btnLineButton")); }},
+      {"download", [&] { EXPECT_TRUE(driver().Click(u"btnPdfJmp")); }},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AnswerBoxes(c.act), u"没有找到可以打开网页的程序!") << c.what;
+  EXPECT_FALSE(TakeQuit());
+}
+
 TEST_F(MenusAndDialogsTest, TheMissingToolMessageAsTheUserSeesIt) {
   OpenWindow();
   AnswerBoxes([&] { Choose(u"AppDiskMgr"); });  // found: no box
