@@ -42,8 +42,9 @@ class ScanController : public AbstractScanController {
   // Stops a running scan and joins its thread.
   ~ScanController() override;
 
-  // Stops and joins the previous scan thread, clears the stop flag and
-  // starts a new "scan thread".
+  // Stops and joins the previous scan thread, clears the stop flag, opens
+  // the pause gate and starts a new "scan thread". A pause asked for from
+  // here on holds the scan's first reader at its first step.
   void Start() override;
   // Opens the pause gate, then sets the stop flag.
   void Stop() override;
