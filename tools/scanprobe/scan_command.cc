@@ -58,12 +58,18 @@ class ProbeWindow : public ui::VesterlyBaseWindow {
                        "\n";
     fputs(line.c_str(), stdout);
   }
+  void OnVolumeScanFailed(PartitionerInfo* volume) override {
+    volumeFailed = true;
+    fprintf(stderr, "cannot read the volume %s: the scan failed\n",
+            base::UTF16ToUTF8(volume->GetName()).c_str());
+  }
   void OnScanFinished() override { End(); }
   void OnScanStopped() override { End(); }
   void OnRestoreFinished() override { End(); }
 
   base::RunLoop* run = nullptr;
   std::vector<RecoverFileInfo*> files;
+  bool volumeFailed = false;
 
  private:
   void End() {
@@ -129,7 +135,11 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       reader->Close();
       delete reader;
     } else if (!deep) {
-      fprintf(stderr, "%c: holds no file system that a quick scan reads\n", letter);
+      const int32_t type = volume->GetFileSystemType();
+      if (type >= 1 && type <= kFileSystemNtfs)
+        fprintf(stderr, "cannot read the volume %c: the scan failed\n", letter);
+      else
+        fprintf(stderr, "%c: holds no file system that a quick scan reads\n", letter);
       return 1;
     }
   }
@@ -187,6 +197,8 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       if (controller.StartScan({volume}, &params))
         run.Run();
       window.run = nullptr;
+      if (window.volumeFailed)
+        status = 1;
     }
     fflush(stdout);
 

@@ -17,8 +17,8 @@
 // work_folder.h). With --restore every file is then restored into DIR through
 // the restore controller, one JSON line per file: its name, the name written
 // ("" when nothing was) and the result. Returns the process exit code: 2 for
-// bad arguments, 1 when the volume is missing or has no file system that a
-// quick scan reads, a result file cannot be read or written, or a restore
+// bad arguments, 1 when the volume is missing, has no file system that a
+// quick scan reads or could not be read, a result file cannot be read or written, or a restore
 // failed; 0 otherwise.
 int RunScanCommand(const std::string& volume, const std::string& restoreDir,
                    bool hashContent, bool deep = false,

@@ -199,6 +199,11 @@ void RecoverController::OnScanEvent(int32_t /*first*/, int32_t second) {
     scanObserver_->OnScanEvent(second);
 }
 
+void RecoverController::OnVolumeScanFailed(PartitionerInfo* volume) {
+  if (scanObserver_)
+    scanObserver_->OnVolumeScanFailed(volume);
+}
+
 void RecoverController::OnScanFinished() {
   if (scanObserver_)
     scanObserver_->OnScanFinished();

@@ -59,6 +59,7 @@ class RecoverController : public AbstractRecoverController {
   // store and shows it. A record that does not pass is deleted.
   void OnFileFound(PartitionerInfo* volume, RecoverFileInfo* file) override;
   void OnScanEvent(int32_t first, int32_t second) override;
+  void OnVolumeScanFailed(PartitionerInfo* volume) override;
   void OnScanFinished() override;
   void OnScanStopped() override;
   void OnScanProgress(double percent, int remainingSeconds) override;

@@ -11,12 +11,18 @@
 #include "dui/ScanParams.h"
 #include "model/AbstractFileSystemModeler.h"
 #include "model/FileSystemModelerFactory.h"
+#include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 
 namespace {
 
 AbstractFileSystemModeler* MakeDefaultModeler(PartitionerInfo* volume, bool deep) {
   return deep ? CreateModeler(1, volume) : CreateFileSystemModeler(volume);
+}
+
+bool HasKnownFileSystem(const PartitionerInfo* volume) {
+  const int32_t type = volume->GetFileSystemType();
+  return type >= 1 && type <= kFileSystemNtfs;
 }
 
 }  // namespace
@@ -39,6 +45,8 @@ void ScanController::Start() {
   // The previous thread uses the runner, the flag and the gate: it ends first.
   StopAndWait();
   stopFlag_.store(0);
+  // A pause asked for before this scan belongs to none.
+  OpenGate();
   runGeneration_ = ++generation_;
   running_.store(true);
   runner_ = std::make_unique<ScanThreadRunner>(this);
@@ -120,12 +128,13 @@ void ScanController::RunScan() {
   PostEvent(generation, &ScanController::NotifyScanStarted);
   base::PlatformThread::Sleep(kStartedWait);
 
-  // The scan begins unpaused, whatever was asked before this point.
+  // The gate opens for the readers unless a pause was asked for since Start:
+  // that pause holds the first reader at its first step.
   {
     base::AutoLock hold(gateLock_);
-    pauseRequested_ = false;
     pauseEvent_.Reset();
-    pauseEvent_.Signal();
+    if (!pauseRequested_)
+      pauseEvent_.Signal();
   }
 
   for (PartitionerInfo* volume : volumes) {
@@ -134,7 +143,11 @@ void ScanController::RunScan() {
     base::PlatformThread::Sleep(kVolumeWait);
     if (!volume)
       continue;
-    ScanVolume(volume, deep, generation);
+    if (!ScanVolume(volume, deep, generation)) {
+      PostEvent(generation, [volume](RecoverController* controller) {
+        NotifyVolumeFailed(controller, volume);
+      });
+    }
   }
 
   if (stopFlag_.load())
@@ -143,19 +156,21 @@ void ScanController::RunScan() {
     PostEvent(generation, &ScanController::NotifyScanFinished);
 }
 
-void ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation) {
+bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation) {
   AbstractFileSystemModeler* modeler = nullptr;
   try {
     modeler = factory_(volume, deep);
   } catch (const std::exception& e) {
     LOG(ERROR) << "reader for a volume failed: " << e.what();
-    return;
+    return true;
   } catch (...) {
     LOG(ERROR) << "reader for a volume failed";
-    return;
+    return true;
   }
+  // A volume of no known file system has no reader and is passed over; one
+  // whose reader could not open it could not be read.
   if (!modeler)
-    return;
+    return deep || !HasKnownFileSystem(volume);
 
   FileFoundCallback onFile = [this, volume, generation](RecoverFileInfo& file) {
     base::PlatformThread::Sleep(kFileFoundWait);
@@ -174,8 +189,10 @@ void ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
     KeepPauseGate();
   };
 
+  bool read = true;
   try {
-    modeler->Scan(volume, &stopFlag_, &pauseEvent_, onFile, onProgress);
+    read = modeler->Scan(volume, &stopFlag_, &pauseEvent_, onFile, onProgress) !=
+           AbstractFileSystemModeler::kScanFailed;
   } catch (const std::exception& e) {
     // A cipher or reader failure ends this volume; the scan goes on.
     LOG(ERROR) << "scan of a volume failed: " << e.what();
@@ -190,6 +207,7 @@ void ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
     LOG(ERROR) << "closing a reader failed";
   }
   delete modeler;
+  return read;
 }
 
 // static
@@ -210,6 +228,12 @@ void ScanController::NotifyScanProgress(RecoverController* controller, double pe
                                         int remainingSeconds) {
   if (controller)
     controller->OnScanProgress(percent, remainingSeconds);
+}
+
+// static
+void ScanController::NotifyVolumeFailed(RecoverController* controller, PartitionerInfo* volume) {
+  if (controller)
+    controller->OnVolumeScanFailed(volume);
 }
 
 // static

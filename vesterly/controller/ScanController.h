@@ -42,8 +42,9 @@ class ScanController : public AbstractScanController {
   // Stops a running scan and joins its thread.
   ~ScanController() override;
 
-  // Stops and joins the previous scan thread, clears the stop flag and
-  // starts a new "scan thread".
+  // Stops and joins the previous scan thread, clears the stop flag, opens
+  // the pause gate and starts a new "scan thread". A pause asked for from
+  // here on holds the scan's first reader at its first step.
   void Start() override;
   // Opens the pause gate, then sets the stop flag.
   void Stop() override;
@@ -78,6 +79,7 @@ class ScanController : public AbstractScanController {
                               RecoverFileInfo* file);
   static void NotifyScanProgress(RecoverController* controller, double percent,
                                  int remainingSeconds);
+  static void NotifyVolumeFailed(RecoverController* controller, PartitionerInfo* volume);
   static void NotifyScanFinished(RecoverController* controller);
   static void NotifyScanStopped(RecoverController* controller);
   static void NotifyScanEvent(RecoverController* controller, int32_t first, int32_t second);
@@ -94,7 +96,9 @@ class ScanController : public AbstractScanController {
 
  private:
   void RunScan();
-  void ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation);
+  // False when the volume could not be read: its reader could not open it
+  // or its walk failed.
+  bool ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation);
   // Closes the gate again when a pause is pending (a reader reopens the gate
   // right after passing it, which could swallow a pause made in between).
   void KeepPauseGate();

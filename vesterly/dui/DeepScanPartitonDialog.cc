@@ -14,6 +14,7 @@ namespace {
 
 constexpr uibase::UINT kIconResource = 108;
 constexpr int kDriveLetters = 26;
+constexpr char16_t kNothingToScan[] = u"该磁盘上没有可以扫描的分区!";
 
 uibase::CLabelUI* RowLabel(const base::string16& text) {
   auto* label = new uibase::CLabelUI;
@@ -85,21 +86,26 @@ void DeepScanPartitonDialog::OnBtnNext() {
     DuiMessageBox::Show(m_hWnd, u"请选择扫描磁盘!", 0);
     return;
   }
+  if (!CollectChosenDisk()) {
+    // A disk without any known volume: nothing would be scanned.
+    DuiMessageBox::Show(m_hWnd, kNothingToScan, 0);
+    return;
+  }
   ShowWindow(false, true);
-  StartDeepScan();
+  if (owner_.startDeepScanStep)
+    owner_.startDeepScanStep();
   Close(1);
 }
 
-void DeepScanPartitonDialog::StartDeepScan() {
+bool DeepScanPartitonDialog::CollectChosenDisk() {
   DiskAtaSmart* disks = owner_.controller ? owner_.controller->GetDiskAtaSmart() : nullptr;
   if (!listDisk_ || listDisk_->GetCurSel() < 0 || !disks || !owner_.chosenVolumes)
-    return;
+    return false;
   const size_t position = listDisk_->GetItemAt(listDisk_->GetCurSel())->GetTag();
   if (position >= disks->vars.size())
-    return;
+    return false;
   CollectDiskVolumes(static_cast<int32_t>(position));
-  if (!owner_.chosenVolumes->empty() && owner_.startDeepScanStep)
-    owner_.startDeepScanStep();
+  return !owner_.chosenVolumes->empty();
 }
 
 void DeepScanPartitonDialog::CollectDiskVolumes(int32_t diskPosition) {

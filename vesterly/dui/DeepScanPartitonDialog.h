@@ -19,7 +19,7 @@ namespace ui {
 // The modal choice of one whole physical disk for a deep scan. On "btnNext"
 // with a disk chosen it fills the owner's chosen-volume list with the disk's
 // volumes (by drive letter, A to Z) and, when any was found, runs the owner's
-// deep-scan step.
+// deep-scan step; a disk without volumes is told and the dialog stays.
 class DeepScanPartitonDialog : public WindowBase {
  public:
   struct Owner {
@@ -47,7 +47,9 @@ class DeepScanPartitonDialog : public WindowBase {
  private:
   void FillDiskList();
   void OnBtnNext();
-  void StartDeepScan();
+  // Fills the owner's list with the selected disk's volumes; false when
+  // there is no disk or it holds no known volume.
+  bool CollectChosenDisk();
   void CollectDiskVolumes(int32_t diskPosition);
 
   Owner owner_;

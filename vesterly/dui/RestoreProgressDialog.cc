@@ -143,7 +143,8 @@ void RestoreProgressDialog::OnOpenFolder() {
   ProfileService* profile = ProfileService::GetInstance();
   if (!profile) return;
   const base::FilePath folder = profile->GetRestoreCachePath();
-  if (!folder.empty() && base::DirectoryExists(folder)) plat::ShellOpen(folder);
+  if (!folder.empty() && base::DirectoryExists(folder) && !plat::ShellOpen(folder))
+    DuiMessageBox::Show(m_hWnd, u"没有找到可以打开文件夹的程序!", 0);
 }
 
 void RestoreProgressDialog::OnRestoreFileBegin() {

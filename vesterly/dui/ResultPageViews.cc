@@ -71,7 +71,8 @@ bool WizardModeResultWidget::IsDeepScan() const {
 void WizardModeResultWidget::AddFileToTrees(RecoverFileInfo* file) {
   if (!file || !treeModel_)
     return;
-  const bool deep = IsDeepScan();
+  // An imported file has its folder and times, whatever the last scan was.
+  const bool deep = IsDeepScan() && file->dataSource != 1;
   if (optPathFilter_)
     optPathFilter_->SetVisible(!deep);
   if (optTimeFilter_)

@@ -38,5 +38,9 @@ bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bo
   base::FilePath path;
   if (!uibase::GetOpenFileName(owner, options, &path))
     return false;
-  return ReadScanResultFile(path, onFile);
+  if (!ReadScanResultFile(path, onFile)) {
+    ui::DuiMessageBox::Show(owner, u"无法读取该文件，文件无效或已损坏!", 0);
+    return false;
+  }
+  return true;
 }

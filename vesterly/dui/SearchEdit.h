@@ -24,6 +24,8 @@ class SearchEdit : public uibase::CRichEditUI {
 
   void SetSearchNotify(SearchEditNotify* sink) { sink_ = sink; }
   void Search();
+  // Empties the box without a search: for a page that resets its results.
+  void Clear() { CRichEditUI::SetText(base::string16()); }
 
   // The search box of a layout built from "SearchEdit.xml", or null.
   static SearchEdit* FromLayout(uibase::CControlUI* root);

@@ -24,6 +24,8 @@ class VesterlyBaseWindow : public WindowBase {
   virtual void OnScanStarted() {}
   virtual void OnFileFound(PartitionerInfo* /*volume*/, RecoverFileInfo* /*file*/) {}
   virtual void OnScanEvent(int32_t /*value*/) {}
+  // A volume of the scan could not be read; the scan goes on with the next.
+  virtual void OnVolumeScanFailed(PartitionerInfo* /*volume*/) {}
   virtual void OnScanFinished() {}
   virtual void OnScanStopped() {}
   virtual void OnScanProgress(double /*percent*/, int32_t /*remainingSeconds*/) {}

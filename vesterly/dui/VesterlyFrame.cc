@@ -18,6 +18,7 @@
 #include "dui/WizardModeDiskListWidget.h"
 #include "dui/WizardModeFileTypeWidget.h"
 #include "dui/WizardModeScanWidget.h"
+#include "model/PartitionerManager.h"
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
 #include "uibase/label.h"
@@ -241,6 +242,15 @@ void VesterlyFrame::OnNextStep() {
 }
 
 void VesterlyFrame::StartScanStep() {
+  // The controller stops and joins a scan that still runs before it starts
+  // this one; events of the old scan are dropped from then on. The new
+  // scan's events come through the loop, after the page has moved on.
+  AbstractRecoverController* controller = Controller();
+  failedVolumes_.clear();
+  if (controller && !controller->StartScan(volumes_, &scanParams_)) {
+    ShowMessage(u"所选磁盘上没有可以扫描的分区，无法开始扫描!");
+    return;
+  }
   step_ = kResultStep;
   SelectStepTab();
   ApplyButtonSet(kResultSet);
@@ -250,10 +260,6 @@ void VesterlyFrame::StartScanStep() {
     SetVisible(btnSaveScanResult_, true);
     SetEnabled(btnSaveScanResult_, false);
   }
-  // The controller stops and joins a scan that still runs before it starts
-  // this one; events of the old scan are dropped from then on.
-  if (AbstractRecoverController* controller = Controller())
-    controller->StartScan(volumes_, &scanParams_);
 }
 
 void VesterlyFrame::OnBack() {
@@ -328,7 +334,8 @@ void VesterlyFrame::GoHome() {
   SelectStepTab();
   if (WizardModeResultWidget* page = ResultPage())
     page->ResetResult();
-  SetVisible(btnNext_, true);
+  // The custom-mode page of standard mode goes on by its mode buttons.
+  SetVisible(btnNext_, mode_ == kWizardMode);
   SetVisible(btnStartScan_, false);
   SetVisible(btnRestoreFiles_, false);
   SetVisible(homeTips_, true);
@@ -338,6 +345,7 @@ void VesterlyFrame::GoHome() {
   SetEnabled(btnLoadPrevScan_, true);
   SetVisible(btnSaveScanResult_, false);
   SetEnabled(btnSaveScanResult_, false);
+  failedVolumes_.clear();
   // Files still waiting for the trees belong to the scan that was left.
   FoundFileQueue::GetInstance()->Clear();
   if (ScanResultStore* store = ScanResultStore::GetInstance()) {
@@ -417,6 +425,11 @@ void VesterlyFrame::OnFileFound(PartitionerInfo* /*volume*/, RecoverFileInfo* fi
 
 void VesterlyFrame::OnScanEvent(int32_t /*value*/) {}
 
+void VesterlyFrame::OnVolumeScanFailed(PartitionerInfo* volume) {
+  if (volume)
+    failedVolumes_.push_back(volume->GetName());
+}
+
 void VesterlyFrame::OnScanFinished() {
   SetVisible(btnLoadPrevScan_, false);
   SetVisible(btnSaveScanResult_, true);
@@ -434,9 +447,17 @@ void VesterlyFrame::OnScanFinished() {
     if (page)
       page->ShowFirstResult();
     SetEnabled(btnRestoreFiles_, false);
-    ShowMessage(u"没有扫描到任何丢失数据，你可以试试深度扫描!");
   } else {
     SetScanTitle(count);
+  }
+  if (!failedVolumes_.empty()) {
+    base::string16 names;
+    for (const base::string16& name : failedVolumes_)
+      names += (names.empty() ? u"" : u"、") + name;
+    failedVolumes_.clear();
+    ShowMessage(base::StringPrintf(u"无法读取分区 %s，扫描失败", names.c_str()));
+  } else if (count == 0) {
+    ShowMessage(u"没有扫描到任何丢失数据，你可以试试深度扫描!");
   }
 }
 

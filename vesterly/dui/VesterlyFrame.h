@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "base/strings/string16.h"
@@ -73,6 +74,7 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   void OnScanStarted() override;
   void OnFileFound(PartitionerInfo* volume, RecoverFileInfo* file) override;
   void OnScanEvent(int32_t value) override;
+  void OnVolumeScanFailed(PartitionerInfo* volume) override;
   void OnScanFinished() override;
   void OnScanStopped() override;
   void OnScanProgress(double percent, int32_t remainingSeconds) override;
@@ -120,6 +122,8 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   void SetScanTitle(size_t count);
   void SendSysCommand(uibase::WPARAM command);
   void BindLinkButtons();
+  // Opens a page of the product site in the desktop's browser.
+  void OpenPage(std::string_view page);
   // Starts the desktop's stand-in for a management console ("diskmgmt.msc",
   // "compmgmt.msc"); |missingText| when the desktop has none.
   void OpenManagementTool(const char* console, const char16_t* missingText);
@@ -154,6 +158,8 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   ScanParams scanParams_;
   std::vector<PartitionerInfo*> volumes_;
   bool scanModeSkipped_ = false;
+  // Names of the volumes of the current scan that could not be read.
+  std::vector<base::string16> failedVolumes_;
 };
 
 }  // namespace ui

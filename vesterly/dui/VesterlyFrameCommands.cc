@@ -108,11 +108,11 @@ uibase::LRESULT VesterlyFrame::OnMenuCommand(uibase::WPARAM wParam, uibase::LPAR
   } else if (item == u"AppSeting") {
     SetingDialog::ShowDialog(this);
   } else if (item == u"AppStudy") {
-    OpenWebPage(kWebPageHelp);
+    OpenPage(kWebPageHelp);
   } else if (item == u"AppHome") {
-    OpenWebPage(kWebPageHome);
+    OpenPage(kWebPageHome);
   } else if (item == u"AppBugReport") {
-    OpenWebPage(kWebPageBugReport);
+    OpenPage(kWebPageBugReport);
   } else if (item == u"AppDiskMgr") {
     OpenManagementTool("diskmgmt.msc", u"没有找到磁盘管理工具!");
   } else if (item == u"AppComp") {

@@ -7,9 +7,15 @@
 namespace ui {
 
 void VesterlyFrame::BindLinkButtons() {
-  BindClick(u"btnLineButton", [](uibase::TNotifyUI&) { OpenWebPage(kWebPageConsultation); });
-  BindClick(u"LineButton", [](uibase::TNotifyUI&) { OpenWebPage(kWebPageConsultation); });
-  BindClick(u"btnPdfJmp", [](uibase::TNotifyUI&) { OpenWebPage(kWebPageDownload); });
+  BindClick(u"btnLineButton", [this](uibase::TNotifyUI&) { OpenPage(kWebPageConsultation); });
+  BindClick(u"LineButton", [this](uibase::TNotifyUI&) { OpenPage(kWebPageConsultation); });
+  BindClick(u"btnPdfJmp", [this](uibase::TNotifyUI&) { OpenPage(kWebPageDownload); });
+}
+
+void VesterlyFrame::OpenPage(std::string_view page) {
+  // A desktop without a program to open pages says so.
+  if (!OpenWebPage(page))
+    ShowMessage(u"没有找到可以打开网页的程序!");
 }
 
 void VesterlyFrame::OpenManagementTool(const char* console, const char16_t* missingText) {

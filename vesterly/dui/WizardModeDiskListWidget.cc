@@ -8,6 +8,7 @@
 #include "dui/ScanParams.h"
 #include "dui/VesterlyFrame.h"
 #include "model/PartitionerManager.h"
+#include "model/VolumeFileSystemName.h"
 #include "model/disklib/DiskAtaSmart.h"
 #include "platform/storage/volumes.h"
 #include "uibase/list.h"
@@ -65,6 +66,18 @@ base::string16 GigabyteText(uint64_t bytes) {
 
 AbstractRecoverController* Controller() {
   return RecoverApp::GetInstance()->GetRecoverController();
+}
+
+// The drive letters of volumes on removable drives.
+uint32_t RemovableDriveLetters() {
+  const uint32_t present = plat::GetLogicalDrives();
+  uint32_t letters = 0;
+  for (int bit = 0; bit < 26; ++bit) {
+    const base::string16 root = base::StringPrintf(u"%c:\\", static_cast<char16_t>(u'A' + bit));
+    if ((present & (1u << bit)) && plat::GetDriveType(root) == plat::kDriveRemovable)
+      letters |= 1u << bit;
+  }
+  return letters;
 }
 
 }  // namespace
@@ -164,40 +177,62 @@ void WizardModeDiskListWidget::AddDiskRow(int32_t diskIndex, const base::string1
 }
 
 void WizardModeDiskListWidget::AddVolumeRows(int32_t diskIndex, uint32_t driveLetters) {
-  const bool wizard = IsWizardMode();
   for (int bit = 0; bit < 26; ++bit) {
     if (!(driveLetters & (1u << bit)))
       continue;
-    const char16_t letter = static_cast<char16_t>(u'A' + bit);
-    const base::string16 root = base::StringPrintf(u"%c:\\", letter);
-    const base::string16 name = base::StringPrintf(u"本地磁盘(%c:\\)", letter);
-    base::string16 totalText, freeText;
-    uint64_t freeToCaller = 0, total = 0, totalFree = 0;
-    if (plat::GetDiskFreeSpaceEx(root, &freeToCaller, &total, &totalFree)) {
-      totalText = GigabyteText(total);
-      freeText = GigabyteText(totalFree);
-    }
-    PartitionerInfo* volume = PartitionerManager::GetInstance()->FindPartition(diskIndex, root);
-    if (!volume)
-      continue;
-    volume->SetTotalSizeText(totalText);
-    volume->SetFreeSizeText(freeText);
-
-    auto record = std::make_unique<RowRecord>();
-    record->kind = RowRecord::kVolume;
-    record->diskIndex = diskIndex;
-    record->volume = volume;
-    const int32_t type = volume->GetFileSystemType();
-    auto* row = NewRow(wizard ? u"40,0,0,0" : u"1,0,0,0");
-    row->Add(Spacer(wizard ? u"25" : u"5"));
-    row->Add(Icon(IsSystemDriveRoot(root) ? kSystemVolumeIcon : kVolumeIcon));
-    row->Add(Text(name, wizard ? u"285" : u"345"));
-    row->Add(Text((type == 2 || type == 3 || type == 4) ? u"FAT32" : u"NTFS",
-                  wizard ? u"205" : u"190"));
-    row->Add(Text(totalText, u"115"));
-    row->Add(Text(freeText, nullptr));
-    AddRow(row, std::move(record));
+    const base::string16 root = base::StringPrintf(u"%c:\\", static_cast<char16_t>(u'A' + bit));
+    AddVolumeRow(diskIndex, PartitionerManager::GetInstance()->FindPartition(diskIndex, root));
   }
+}
+
+void WizardModeDiskListWidget::AddRemovableVolumeRows() {
+  // The disk list holds fixed disks only: the volumes of removable drives get
+  // records of no disk, made once and kept like every volume record.
+  PartitionerManager* manager = PartitionerManager::GetInstance();
+  const uint32_t letters = RemovableDriveLetters();
+  for (int bit = 0; bit < 26; ++bit) {
+    if (!(letters & (1u << bit)))
+      continue;
+    const base::string16 root = base::StringPrintf(u"%c:\\", static_cast<char16_t>(u'A' + bit));
+    PartitionerInfo* volume = manager->FindPartition(-1, root);
+    if (!volume) {
+      volume = new PartitionerInfo();
+      volume->SetName(root.substr(0, 2));
+      volume->SetRootPath(root);
+      volume->SetFileSystemType(GetVolumeFileSystemType(root));
+      manager->AddPartition(volume);
+    }
+    AddVolumeRow(-1, volume);
+  }
+}
+
+void WizardModeDiskListWidget::AddVolumeRow(int32_t diskIndex, PartitionerInfo* volume) {
+  if (!volume)
+    return;
+  const bool wizard = IsWizardMode();
+  const base::string16 root = volume->GetRootPath();
+  const base::string16 name = u"本地磁盘(" + root + u")";
+  base::string16 totalText, freeText;
+  uint64_t freeToCaller = 0, total = 0, totalFree = 0;
+  if (plat::GetDiskFreeSpaceEx(root, &freeToCaller, &total, &totalFree)) {
+    totalText = GigabyteText(total);
+    freeText = GigabyteText(totalFree);
+  }
+  volume->SetTotalSizeText(totalText);
+  volume->SetFreeSizeText(freeText);
+
+  auto record = std::make_unique<RowRecord>();
+  record->kind = RowRecord::kVolume;
+  record->diskIndex = diskIndex;
+  record->volume = volume;
+  auto* row = NewRow(wizard ? u"40,0,0,0" : u"1,0,0,0");
+  row->Add(Spacer(wizard ? u"25" : u"5"));
+  row->Add(Icon(IsSystemDriveRoot(root) ? kSystemVolumeIcon : kVolumeIcon));
+  row->Add(Text(name, wizard ? u"285" : u"345"));
+  row->Add(Text(VolumeFileSystemName(*volume), wizard ? u"205" : u"190"));
+  row->Add(Text(totalText, u"115"));
+  row->Add(Text(freeText, nullptr));
+  AddRow(row, std::move(record));
 }
 
 void WizardModeDiskListWidget::AddAllVolumeRows() {
@@ -269,6 +304,7 @@ void WizardModeDiskListWidget::RefreshForMode() {
     if (controller->HasRemovableDrives()) {
       show(layoutUDiskHint_, false);
       show(layoutListDisk_, true);
+      AddRemovableVolumeRows();
     } else {
       show(layoutListDisk_, false);
       show(layoutUDiskHint_, true);

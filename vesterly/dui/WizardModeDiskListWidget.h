@@ -52,6 +52,9 @@ class WizardModeDiskListWidget : public BaseWidget {
   void AddDiskRow(int32_t diskIndex, const base::string16& text);
   void AddVolumeRows(int32_t diskIndex, uint32_t driveLetters);
   void AddAllVolumeRows();
+  // The rows of the volumes on removable drives.
+  void AddRemovableVolumeRows();
+  void AddVolumeRow(int32_t diskIndex, PartitionerInfo* volume);
   void AddRow(uibase::CControlUI* row, std::unique_ptr<RowRecord> record);
   void ShowDiskMenu();
 

@@ -15,6 +15,7 @@
 #include "dui/TreeViewLayout.h"
 #include "dui/WindowBase.h"
 #include "model/PartitionerManager.h"
+#include "model/VolumeFileSystemName.h"
 #include "uibase/button.h"
 #include "uibase/dialog_builder.h"
 #include "uibase/gif_anim.h"
@@ -274,9 +275,8 @@ void WizardModeResultWidget::BuildVolumeCaption() {
     for (PartitionerInfo* volume : host->GetChosenVolumes()) {
       if (!volume)
         continue;
-      const int32_t type = volume->GetFileSystemType();
-      const char16_t* fs = (type >= 2 && type <= 4) ? u"FAT32" : u"NTFS";
-      caption += u"[" + volume->GetRootPath() + u"] " + fs + u" " + volume->GetFreeSizeText() +
+      caption += u"[" + volume->GetRootPath() + u"] " + VolumeFileSystemName(*volume) + u" " +
+                 volume->GetFreeSizeText() +
                  u" - " + volume->GetTotalSizeText() + u"\r\n";
     }
   }
@@ -364,6 +364,9 @@ void WizardModeResultWidget::OnToDeepScan() {
 }
 
 void WizardModeResultWidget::ResetResult() {
+  // The views show every file again: so does the search box.
+  if (searchEdit_)
+    searchEdit_->Clear();
   if (tabScanTab_)
     tabScanTab_->SelectItem(0);
   ClearViews();

@@ -10,6 +10,7 @@
 #include "base/threading/sleeper.h"
 #include "base/time/time.h"
 #include "dui/VesterlyBaseWindow.h"
+#include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 
 namespace controller_test {
@@ -51,6 +52,9 @@ class RecordingObserver : public ui::VesterlyBaseWindow {
     events.push_back("file " + base::UTF16ToUTF8(file->fileFullPath + file->fileName));
   }
   void OnScanEvent(int32_t value) override { events.push_back("event " + std::to_string(value)); }
+  void OnVolumeScanFailed(PartitionerInfo* volume) override {
+    events.push_back("volume-failed " + base::UTF16ToUTF8(volume->GetName()));
+  }
   void OnScanFinished() override {
     events.push_back("scan-finished");
     if (onScanEnd)

@@ -19,7 +19,7 @@ namespace controller_test {
 
 // One step of a scripted scan.
 struct ScanStep {
-  enum Kind { kFile, kProgress, kThrow, kGate, kWaitGate };
+  enum Kind { kFile, kProgress, kThrow, kGate, kWaitGate, kFail };
   Kind kind;
   std::u16string folder;  // kFile: folder relative to the root, "dir\"
   std::u16string name;    // kFile
@@ -78,6 +78,9 @@ class FakeModeler : public AbstractFileSystemModeler {
           break;
         case ScanStep::kThrow:
           throw std::runtime_error("Error decrypting");
+        case ScanStep::kFail:
+          // The volume's tables could not be read.
+          return kScanFailed;
         case ScanStep::kGate: {
           // A pause step that does not block: passes the gate when it is
           // open (consuming the signal), then reopens it as readers do.

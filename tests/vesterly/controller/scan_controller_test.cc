@@ -90,7 +90,9 @@ TEST_F(ScanControllerTest, EventsArriveInOrderWithTheirPacing) {
                             ProgressStep(50),
                             FileStep(u"", u"b.jpg"),
                             ProgressStep(100)};
-  // volumes_[1] has no script: its reader cannot be made, it is passed over.
+  // volumes_[1] holds no known file system and has no script: no reader is
+  // made for it, it is passed over.
+  volumes_[1].SetFileSystemType(kFileSystemUnknown);
   ASSERT_TRUE(controller_->StartScan({&volumes_[0], nullptr, &volumes_[1]}, &params_));
   EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\dir\\a.txt",
                                                 "progress 50 7", "file C:\\b.jpg",
@@ -168,30 +170,63 @@ TEST_F(ScanControllerTest, ReaderExceptionEndsOnlyItsVolume) {
   EXPECT_EQ(counters_.deleted.load(), 2);
 }
 
-TEST_F(ScanControllerTest, PauseBeforeTheScanBeginsIsCancelledLaterPauseHolds) {
+TEST_F(ScanControllerTest, APauseFromTheScanStartHoldsTheFirstReaderOneBeforeItDoesNot) {
   struct Case {
-    size_t pauseAtSleep;
+    const char* what;
+    int pauseAtSleep;  // -1: before the scan is started
     bool gateOpen;
   };
   // Sleep 0 is the wait after the started event, sleep 1 the one before the
   // first volume.
-  const Case cases[] = {{0, true}, {1, false}};
+  const Case cases[] = {{"before the start", -1, true},
+                        {"in the first second", 0, false},
+                        {"before the first volume", 1, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pauseAtSleep);
+    SCOPED_TRACE(c.what);
     scripts_[&volumes_[0]] = {Step(ScanStep::kGate)};
     std::vector<bool> seen;
     configure_ = [&seen](FakeModeler* modeler) {
       modeler->beforeReopen = [modeler, &seen] { seen = modeler->gateSeen; };
     };
     sleeper_.onSleep = [this, &c](size_t index) {
-      if (index == c.pauseAtSleep)
+      if (static_cast<int>(index) == c.pauseAtSleep)
         controller_->PauseScan();
     };
+    if (c.pauseAtSleep < 0)
+      controller_->PauseScan();
     ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
     Finish();
     EXPECT_EQ(seen, std::vector<bool>{c.gateOpen});
     sleeper_.onSleep = nullptr;
     sleeper_.Take();
+  }
+}
+
+TEST_F(ScanControllerTest, AVolumeThatCannotBeReadIsToldAndTheScanGoesOn) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    std::vector<ScanStep> script;  // empty: no reader is made
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"its walk failed", kFileSystemFat, {FileStep(u"", u"a.txt"), Step(ScanStep::kFail)},
+       {"scan-started", "file C:\\a.txt", "volume-failed C:", "file D:\\b.txt", "scan-finished"}},
+      {"its reader could not open it", kFileSystemExFat, {},
+       {"scan-started", "volume-failed C:", "file D:\\b.txt", "scan-finished"}},
+      {"it holds no known file system", kFileSystemUnknown, {},
+       {"scan-started", "file D:\\b.txt", "scan-finished"}},
+  };
+  scripts_[&volumes_[1]] = {FileStep(u"", u"b.txt")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    volumes_[0].SetFileSystemType(c.type);
+    if (c.script.empty())
+      scripts_.erase(&volumes_[0]);
+    else
+      scripts_[&volumes_[0]] = c.script;
+    ASSERT_TRUE(controller_->StartScan({&volumes_[0], &volumes_[1]}, &params_));
+    EXPECT_EQ(Finish(), c.events);
   }
 }
 
@@ -248,6 +283,7 @@ TEST_F(ScanControllerTest, NewScanStopsAPausedScanFirst) {
   // The paused reader wakes up, sees the stop and reports nothing more; no
   // event of the abandoned scan still queued reaches the window after the new
   // scan has started.
+  volumes_[1].SetFileSystemType(kFileSystemUnknown);
   ASSERT_TRUE(controller_->StartScan({&volumes_[1]}, &params_));
   EXPECT_EQ(Finish(1), (std::vector<std::string>{"scan-started", "scan-finished"}));
 }

@@ -79,7 +79,7 @@ TEST_F(DeepScanPartitonDialogTest, AChosenDiskGivesItsVolumesInLetterOrder) {
     int row;
     std::vector<base::string16> volumes;
     int steps;
-  } cases[] = {{0, {u"C:", u"E:"}, 1}, {1, {u"D:"}, 1}, {2, {}, 0}};
+  } cases[] = {{0, {u"C:", u"E:"}, 1}, {1, {u"D:"}, 1}};
   for (const Case& c : cases) {
     steps_ = 0;
     chosen_.assign(1, nullptr);  // emptied first
@@ -88,6 +88,34 @@ TEST_F(DeepScanPartitonDialogTest, AChosenDiskGivesItsVolumesInLetterOrder) {
     EXPECT_EQ(Names(chosen_), c.volumes) << c.row;
     EXPECT_EQ(steps_, c.steps) << c.row;
   }
+}
+
+TEST_F(DeepScanPartitonDialogTest, ADiskWithoutVolumesIsToldAndTheDialogStaysOpen) {
+  base::string16 told;
+  bool stillOpen = false;
+  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+    auto* list = d.FindAs<uibase::CListUI>(u"listDisk", u"List");
+    d.ClickAt(UiDriver::CenterOf(list->GetItemAt(2)));
+    DialogTestEnv::PostClick(d, u"btnNext");
+    DialogTestEnv::ActOnActiveWindow(
+        [&](UiDriver& box) {
+          told = box.Find(u"labText")->GetText();
+          DialogTestEnv::SaveShot(box, "deep_scan_nothing_to_scan");
+          box.Click(u"btnOk");
+          DialogTestEnv::ActOnActiveWindow(
+              [&](UiDriver& again) {
+                stillOpen = true;
+                again.Click(u"btnClose");
+              },
+              u"listDisk");
+        },
+        u"labText");
+  });
+  EXPECT_EQ(DeepScanPartitonDialog::ShowDialog(MakeOwner()), 1);
+  EXPECT_EQ(told, u"该磁盘上没有可以扫描的分区!");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(steps_, 0);
+  EXPECT_TRUE(chosen_.empty());
 }
 
 TEST_F(DeepScanPartitonDialogTest, WithoutAChoiceItAsksAndStaysOpen) {

@@ -11,6 +11,7 @@
 #include "base/base_paths.h"
 #include "base/files/file_util.h"
 #include "base/message_loop/message_loop.h"
+#include "base/strings/utf_string_conversions.h"
 #include "platform/storage/simulated_machine.h"
 #include "uibase/paint_manager.h"
 
@@ -175,11 +176,21 @@ void DialogTestEnv::UseMachine(const std::vector<TestDisk>& disks) {
 
 void DialogTestEnv::ActOnActiveWindow(std::function<void(uibase::test::UiDriver&)> act,
                                      const base::string16& needs) {
-  base::MessageLoop::current()->PostTask([act, needs] {
+  ActOnActiveWindowBefore(act, needs, base::TimeTicks::Now() + base::TimeDelta::FromMinutes(1));
+}
+
+void DialogTestEnv::ActOnActiveWindowBefore(std::function<void(uibase::test::UiDriver&)> act,
+                                           const base::string16& needs,
+                                           base::TimeTicks deadline) {
+  base::MessageLoop::current()->PostTask([act, needs, deadline] {
     uibase::CPaintManagerUI* manager =
         uibase::CPaintManagerUI::FromWindow(uibase::GetActiveWindow());
     if (!needs.empty() && (!manager || !manager->FindControl(needs))) {
-      ActOnActiveWindow(act, needs);  // that window is not open yet
+      // That window is not open yet; one that never opens fails the test.
+      if (base::TimeTicks::Now() < deadline)
+        ActOnActiveWindowBefore(act, needs, deadline);
+      else
+        ADD_FAILURE() << "no window with \"" << base::UTF16ToUTF8(needs) << "\" was opened";
       return;
     }
     ASSERT_NE(manager, nullptr);

@@ -11,6 +11,7 @@
 #include "base/files/file_path.h"
 #include "base/files/scoped_temp_dir.h"
 #include "base/path_service.h"
+#include "base/time/time.h"
 #include "tests/support/scoped_environment.h"
 #include "uibase/test/ui_driver.h"
 #include "uibase/test/ui_test_env.h"
@@ -50,6 +51,9 @@ class DialogTestEnv {
   static void SaveShot(uibase::test::UiDriver& d, const std::string& name);
 
  private:
+  static void ActOnActiveWindowBefore(std::function<void(uibase::test::UiDriver&)> act,
+                                      const base::string16& needs, base::TimeTicks deadline);
+
   base::ShadowingAtExitManager atExit_;
   std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
   base::ScopedTempDir home_;

@@ -201,18 +201,23 @@ TEST_F(ResultPageTest, FiltersFillTheTilesWhileTheListIsHidden) {
 }
 
 TEST_F(ResultPageTest, ProgressPauseAndCaption) {
-  PartitionerInfo c, e;
+  PartitionerInfo c, e, f;
   c.SetRootPath(u"C:\\");
   c.SetFileSystemType(kFileSystemNtfs);
   c.SetFreeSizeText(u"10GB");
   c.SetTotalSizeText(u"50GB");
   e.SetRootPath(u"E:\\");
-  e.SetFileSystemType(kFileSystemFat);
+  e.SetFileSystemType(kFileSystemExFat);
   e.SetFreeSizeText(u"1GB");
   e.SetTotalSizeText(u"2GB");
-  host_.volumes = {&c, nullptr, &e};
+  f.SetRootPath(u"F:\\");
+  f.SetFreeSizeText(u"0GB");
+  f.SetTotalSizeText(u"1GB");
+  host_.volumes = {&c, nullptr, &e, &f};
   page_->OnScanStarted();
-  EXPECT_EQ(Text(u"ScanDiskInfo"), u"[C:\\] NTFS 10GB - 50GB\r\n[E:\\] FAT32 1GB - 2GB\r\n");
+  // Each volume is named by the file system it holds; F: holds none known.
+  EXPECT_EQ(Text(u"ScanDiskInfo"),
+            u"[C:\\] NTFS 10GB - 50GB\r\n[E:\\] exFAT 1GB - 2GB\r\n[F:\\] 未知 0GB - 1GB\r\n");
   page_->UpdateScanProgress(37.6, 3725);
   auto* bar = driver_->FindAs<uibase::CProgressUI>(u"scanProgress", u"Progress");
   EXPECT_EQ(bar->GetValue(), 37);

@@ -106,9 +106,38 @@ TEST_F(ScanResultDialogsTest, CancelAndUnreadableFilesGiveFalse) {
   };
   DialogTestEnv::ActOnActiveWindow([](UiDriver& d) { d.Click(u"btnClose"); });
   EXPECT_FALSE(ImportScanResult(nullptr, count));
-  TypeName("broken.KZT");
-  EXPECT_FALSE(ImportScanResult(nullptr, count));
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ScanResultDialogsTest, AFileThatCannotBeReadIsToldAndGivesFalse) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {{"text.KZT", "not a result file"}, {"empty.KZT", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(base::WriteFile(Path(c.name), c.content));
+    base::string16 told;
+    const base::string16 typed = Path(c.name).AsUTF16();
+    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+      d.Find(u"editName")->SetText(typed);
+      d.Click(u"btnOk");
+      DialogTestEnv::ActOnActiveWindow(
+          [&](UiDriver& box) {
+            told = box.Find(u"labText")->GetText();
+            DialogTestEnv::SaveShot(box, "import_unreadable");
+            box.Click(u"btnOk");
+          },
+          u"labText");
+    });
+    int calls = 0;
+    EXPECT_FALSE(ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
+      imported_.emplace_back(file);
+      ++calls;
+    }));
+    EXPECT_EQ(told, u"无法读取该文件，文件无效或已损坏!");
+    EXPECT_EQ(calls, 0);
+  }
 }
 
 TEST_F(ScanResultDialogsTest, ImportIsRefusedWhileAScanRuns) {

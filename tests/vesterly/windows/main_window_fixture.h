@@ -33,8 +33,9 @@ class GateSleeper : public base::Sleeper {
   void Sleep(base::TimeDelta duration) override;
   void HoldNextScan() { HoldAt(base::TimeDelta::FromSeconds(1), 1); }
   void HoldAt(base::TimeDelta duration, int nth);
-  // Blocks until the held thread waits, then lets it go on.
-  void WaitUntilHeld() { held_.Wait(); }
+  // Blocks until the held thread waits (false when it has not within a
+  // minute: the scan never got there).
+  [[nodiscard]] bool WaitUntilHeld() { return held_.TimedWait(base::TimeDelta::FromMinutes(1)); }
   void Release() { gate_.Signal(); }
 
  private:

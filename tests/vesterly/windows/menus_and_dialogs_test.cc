@@ -16,6 +16,7 @@
 #include "base/base_paths.h"
 #include "base/files/file_util.h"
 #include "base/path_service.h"
+#include "dui/RestoreProgressDialog.h"
 #include "dui/VesterlyFrame.h"
 #include "main_window_fixture.h"
 #include "model/PartitionerManager.h"
@@ -136,6 +137,42 @@ TEST_F(MenusAndDialogsTest, WebPagesAndToolsOpenOutsideAndAMissingToolIsTold) {
     }
   }
   EXPECT_FALSE(TakeQuit());
+}
+
+TEST_F(MenusAndDialogsTest, WithoutAProgramToOpenPagesEachLinkIsTold) {
+  unlink((bin_ + "/xdg-open").c_str());
+  OpenWindow();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"help", [&] { Choose(u"AppStudy"); }},
+      {"home", [&] { Choose(u"AppHome"); }},
+      {"bug report", [&] { Choose(u"AppBugReport"); }},
+      {"consultation", [&] { EXPECT_TRUE(driver().Click(u"btnLineButton")); }},
+      {"download", [&] { EXPECT_TRUE(driver().Click(u"btnPdfJmp")); }},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AnswerBoxes(c.act), u"没有找到可以打开网页的程序!") << c.what;
+  EXPECT_FALSE(TakeQuit());
+}
+
+TEST_F(MenusAndDialogsTest, TheRestoreFolderOpensOutsideOrTheMissingOpenerIsTold) {
+  const base::FilePath folder = ProfileService::GetInstance()->GetRestoreCachePath();
+  ASSERT_TRUE(base::CreateDirectory(folder));
+  OpenWindow();
+  ui::RestoreProgressDialog::ShowInstance();
+  ui::RestoreProgressDialog* dialog = ui::RestoreProgressDialog::GetInstance();
+  ASSERT_NE(dialog, nullptr);
+  uibase::test::UiDriver restore(dialog->GetPaintManager());
+  EXPECT_EQ(AnswerBoxes([&] { EXPECT_TRUE(restore.Click(u"btnOpenFolder")); }), u"");
+  const std::vector<std::string> started = Started(1);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], "xdg-open " + folder.value());
+
+  unlink((bin_ + "/xdg-open").c_str());
+  EXPECT_EQ(AnswerBoxes([&] { EXPECT_TRUE(restore.Click(u"btnOpenFolder")); }),
+            u"没有找到可以打开文件夹的程序!");
 }
 
 TEST_F(MenusAndDialogsTest, TheMissingToolMessageAsTheUserSeesIt) {

@@ -138,7 +138,7 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
   // refused until the first has ended.
   sleeper_.HoldAt(RestoreController::kProgressStepWait, 51);
   driver().Click(u"btnRestoreFiles");
-  sleeper_.WaitUntilHeld();
+  ASSERT_TRUE(sleeper_.WaitUntilHeld());
   env_->RunUntilIdle();
   RestoreProgressDialog* dialog = RestoreProgressDialog::GetInstance();
   ASSERT_NE(dialog, nullptr);
@@ -282,6 +282,53 @@ TEST_F(ResultWindowTest, ExportThenImportFillsThePageAgainAndItsFilesRestore) {
   EXPECT_GE(compared, 5);
 }
 
+TEST_F(ResultWindowTest, FilesImportedAfterADeepScanFillThePathAndTimeTrees) {
+  OpenWindow();
+  EXPECT_EQ(ScanVolumeD(), u"");
+  Settle();
+  const size_t n = Found();
+  ASSERT_GT(n, 0u);
+  const std::string resultFile = work_ + "/scan.KZT";
+  auto typeName = [&](uibase::test::UiDriver& d) {
+    if (uibase::CControlUI* name = d.Find(u"editName"))
+      name->SetText(base::UTF8ToUTF16(resultFile));
+  };
+  EXPECT_EQ(AnswerBoxes([&] { driver().Click(u"btnSaveScanResultButton"); }, u"btnOk", typeName),
+            u"导出数据成功!");
+  // The request as a deep scan leaves it; going home does not change it.
+  frame()->GetScanParams()->mode = 1;
+  driver().Click(u"btnHome");
+  Settle();
+  EXPECT_EQ(AnswerBoxes([&] { driver().Click(u"btnLoadPrevScanButton"); }, u"btnOk", typeName),
+            u"导入数据完成!");
+  Settle();
+  ASSERT_EQ(Found(), n);
+  EXPECT_TRUE(Visible(u"optPathFilter"));
+  EXPECT_TRUE(Visible(u"optTimeFilter"));
+  EXPECT_EQ(Page()->tree(2)->GetItemText(Page()->tree_model()->DateRoot()),
+            Count(u"所有时间(%d)", n));
+}
+
+TEST_F(ResultWindowTest, GoingHomeEmptiesTheSearchBox) {
+  OpenWindow();
+  EXPECT_EQ(ScanVolumeD(), u"");
+  Settle();
+  ASSERT_GT(Found(), 1u);
+  uibase::CControlUI* search = Find(u"editSearch");
+  ASSERT_NE(search, nullptr);
+  const base::string16 name = ScanResultStore::GetInstance()->GetAllFiles().front()->fileName;
+  search->SetText(name);
+  Settle();
+  ASSERT_FALSE(ScanResultStore::GetInstance()->GetSearchResults().empty());
+  driver().Click(u"btnHome");
+  Settle();
+  EXPECT_EQ(search->GetText(), u"");
+  // The next results are shown whole, not searched for the old text.
+  EXPECT_EQ(ScanVolumeD(), u"");
+  Settle();
+  EXPECT_GT(RowFiles().size(), 1u);
+}
+
 TEST_F(ResultWindowTest, ImportIsRefusedWhileAScanRuns) {
   ProfileService::GetInstance()->SetInteger("WizdMode", 0);
   OpenWindow();
@@ -290,7 +337,7 @@ TEST_F(ResultWindowTest, ImportIsRefusedWhileAScanRuns) {
   driver().Click(u"btnNext");
   sleeper_.HoldNextScan();
   ASSERT_TRUE(driver().Click(u"btnNext"));
-  sleeper_.WaitUntilHeld();
+  ASSERT_TRUE(sleeper_.WaitUntilHeld());
   env_->RunUntilIdle();
   // Standard mode keeps the load button during a scan.
   ASSERT_TRUE(Visible(u"btnLoadPrevScanButton"));
@@ -309,7 +356,7 @@ TEST_F(ResultWindowTest, GoingHomeDuringAScanEmptiesThePageAndDropsTheFilesStill
   // The scan is held before its fourth file.
   sleeper_.HoldAt(ScanController::kFileFoundWait, 4);
   driver().Click(u"btnStartScan");
-  sleeper_.WaitUntilHeld();
+  ASSERT_TRUE(sleeper_.WaitUntilHeld());
   env_->RunUntilIdle();
   Page()->OnDrainTimer();
   EXPECT_EQ(TypeRootText(), u"全部分类(3)");

@@ -126,7 +126,7 @@ base::string16 ResultWindowTest::ScanVolumeD() {
   sleeper_.HoldNextScan();
   return AnswerBoxes([&] {
     driver().Click(u"btnStartScan");
-    sleeper_.WaitUntilHeld();
+    ASSERT_TRUE(sleeper_.WaitUntilHeld());
     sleeper_.Release();
     controller_->GetScanController()->WaitForThread();
   });

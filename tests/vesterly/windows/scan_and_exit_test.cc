@@ -1,5 +1,7 @@
 // Scan start, going home during a scan, the deep-scan continuation, the exit
 // prompt, the about window and the menus of the main window.
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "controller/RecoverController.h"
@@ -7,6 +9,7 @@
 #include "dui/DuiMessageBox.h"
 #include "dui/VesterlyFrame.h"
 #include "main_window_fixture.h"
+#include "model/AbstractFileSystemModeler.h"
 #include "model/PartitionerManager.h"
 #include "Profile/ProfileService.h"
 #include "uibase/menu.h"
@@ -38,7 +41,7 @@ class ScanAndExitTest : public MainWindowTest {
     sleeper_.HoldNextScan();
     return AnswerBoxes([&] {
       act();
-      sleeper_.WaitUntilHeld();
+      ASSERT_TRUE(sleeper_.WaitUntilHeld());
       sleeper_.Release();
       controller_->GetScanController()->WaitForThread();
     });
@@ -56,7 +59,7 @@ TEST_F(ScanAndExitTest, AWizardScanRunsAndEndsWithTheNothingFoundMessage) {
   GoToFileTypes();
   sleeper_.HoldNextScan();
   driver().Click(u"btnStartScan");
-  sleeper_.WaitUntilHeld();
+  ASSERT_TRUE(sleeper_.WaitUntilHeld());
   env_->RunUntilIdle();
   EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kResultStep);
   EXPECT_EQ(controller_->GetScanParams(), frame()->GetScanParams());
@@ -78,7 +81,7 @@ TEST_F(ScanAndExitTest, GoingHomeDuringAScanKeepsItsLateEventsFromThePages) {
   GoToFileTypes();
   sleeper_.HoldNextScan();
   driver().Click(u"btnStartScan");
-  sleeper_.WaitUntilHeld();
+  ASSERT_TRUE(sleeper_.WaitUntilHeld());
   env_->RunUntilIdle();
   ASSERT_TRUE(Visible(u"btnHome"));
   driver().Click(u"btnHome");
@@ -126,6 +129,81 @@ TEST_F(ScanAndExitTest, TheDeepScanContinuationKeepsDeepModeAndAsksForFileTypes)
     EXPECT_EQ(controller_->GetScanPartitions(), std::vector<PartitionerInfo*>{e}) << mode;
     uibase::DestroyWindow(frame()->GetHWND());
   }
+}
+
+TEST_F(ScanAndExitTest, AVolumeThatCannotBeReadEndsTheScanWithItsMessage) {
+  GoToFileTypes();
+  // D: holds FAT, but its reader cannot open it.
+  controller_->GetScanController()->SetModelerFactory(
+      [](PartitionerInfo*, bool) -> AbstractFileSystemModeler* { return nullptr; });
+  base::string16 texts;
+  sleeper_.HoldNextScan();
+  texts = AnswerBoxes(
+      [&] {
+        driver().Click(u"btnStartScan");
+        ASSERT_TRUE(sleeper_.WaitUntilHeld());
+        sleeper_.Release();
+        controller_->GetScanController()->WaitForThread();
+      },
+      u"btnOk", [&](uibase::test::UiDriver& box) { Shot("volume_not_read", box.hwnd()); });
+  EXPECT_EQ(texts, u"无法读取分区 D:，扫描失败");
+  EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kResultStep);
+  EXPECT_FALSE(Find(u"btnRestoreFiles")->IsEnabled());
+
+  // The next scan that reads its volume tells nothing of the last one.
+  controller_->GetScanController()->SetModelerFactory(nullptr);
+  driver().Click(u"btnHome");
+  SelectRow(3);
+  driver().Click(u"btnNext");
+  driver().Click(u"btnNext");
+  EXPECT_EQ(FinishScan([&] { driver().Click(u"btnStartScan"); }), kNothingFound);
+}
+
+TEST_F(ScanAndExitTest, HomeInStandardModeShowsNoNextOnTheSituationsPage) {
+  ProfileService::GetInstance()->SetInteger("WizdMode", 0);
+  OpenWindow();
+  driver().Click(u"RecoverDeletedFileButton");
+  SelectRow(0);
+  driver().Click(u"btnNext");
+  ASSERT_EQ(frame()->GetStep(), VesterlyFrame::kFileTypeStep);
+  EXPECT_EQ(FinishScan([&] { driver().Click(u"btnNext"); }), kNothingFound);
+  driver().Click(u"btnHome");
+  EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kCustomStep);
+  EXPECT_FALSE(Visible(u"btnNext"));
+  EXPECT_FALSE(Visible(u"btnStartScan"));
+  // The situations go on as before.
+  driver().Click(u"RecoverDeletedFileButton");
+  EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kDiskStep);
+  EXPECT_TRUE(Visible(u"btnNext"));
+}
+
+// The machine with a third disk that holds no volume.
+class EmptyDiskTest : public ScanAndExitTest {
+ public:
+  void MakeMachine() override {
+    ScanAndExitTest::MakeMachine();
+    if (IsSkipped())
+      return;
+    std::ofstream(work_ + "/f.img", std::ios::binary) << std::string(1 << 20, '\0');
+    std::ofstream(work_ + "/machine.ini", std::ios::app)
+        << "[drive 2]\nimage = f.img\nmodel = Blank Disk\n";
+  }
+};
+
+TEST_F(EmptyDiskTest, AScanOfADiskWithoutVolumesIsRefusedWithAMessage) {
+  OpenWindow();
+  // Desktop, recycle bin, HD0, D:, HD1, E:, HD2.
+  ASSERT_EQ(RowCount(), 7);
+  SelectRow(6);
+  driver().Click(u"btnNext");
+  driver().Click(u"btnNext");
+  ASSERT_EQ(frame()->GetStep(), VesterlyFrame::kFileTypeStep);
+  EXPECT_EQ(AnswerBoxes([&] { driver().Click(u"btnStartScan"); }),
+            u"所选磁盘上没有可以扫描的分区，无法开始扫描!");
+  EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kFileTypeStep);
+  EXPECT_TRUE(Visible(u"btnStartScan"));
+  EXPECT_FALSE(Visible(u"btnHome"));
+  EXPECT_FALSE(controller_->IsScanning());
 }
 
 TEST_F(ScanAndExitTest, TheExitPrompt) {

@@ -1,5 +1,9 @@
 // The main window's steps in wizard and standard mode, their messages and
 // the scan request they fill.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "controller/RecoverController.h"
@@ -41,6 +45,15 @@ TEST_F(WizardStepsTest, TheWizardListHoldsTheSpecialRowsThenEachDiskWithItsVolum
   EXPECT_EQ(SelectedTab(driver()), 1);
   // Desktop, recycle bin, HD0, D:, HD1, E:.
   EXPECT_EQ(RowCount(), 6);
+  // Each volume row names the file system its volume holds (both are small
+  // FAT volumes).
+  const auto rows = driver().ListRowTexts(u"listDisk");
+  ASSERT_EQ(rows.size(), 6u);
+  for (int row : {3, 5}) {
+    const std::vector<base::string16>& cells = rows[row];
+    EXPECT_NE(std::find(cells.begin(), cells.end(), u"FAT12"), cells.end()) << row;
+    EXPECT_EQ(std::find(cells.begin(), cells.end(), u"FAT32"), cells.end()) << row;
+  }
   Shot("disk_list_wizard");
 }
 
@@ -188,6 +201,39 @@ TEST_F(WizardStepsTest, WithoutARemovableDriveTheUsbSituationShowsTheHintAndOnly
   auto* page = static_cast<ui::WizardModeDiskListWidget*>(ui::GetWidget(1));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->GetRecoverMode(), 102);
+}
+
+// Drive 1, with volume E:, holds removable media.
+class RemovableDriveTest : public MainWindowTest {
+ public:
+  void MakeMachine() override {
+    MainWindowTest::MakeMachine();
+    if (IsSkipped())
+      return;
+    const std::string path = work_ + "/machine.ini";
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string drive = "[drive 1]\n";
+    text.replace(text.find(drive), drive.size(), drive + "removable = 1\nbus = usb\n");
+    std::ofstream(path, std::ios::trunc) << text;
+  }
+};
+
+TEST_F(RemovableDriveTest, TheUsbSituationListsTheRemovableDrivesVolumes) {
+  ProfileService::GetInstance()->SetInteger("WizdMode", 0);
+  OpenWindow();
+  driver().Click(u"RecoverUButton");
+  EXPECT_FALSE(Visible(u"layoutUDiskHint"));
+  EXPECT_TRUE(Visible(u"layoutListDisk"));
+  const auto rows = driver().ListRowTexts(u"listDisk");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(std::find(rows[0].begin(), rows[0].end(), u"本地磁盘(E:\\)"), rows[0].end());
+  Shot("disk_list_usb");
+  SelectRow(0);
+  driver().Click(u"btnNext");
+  EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kFileTypeStep);
+  ASSERT_EQ(frame()->GetVolumes().size(), 1u);
+  EXPECT_EQ(frame()->GetVolumes()[0]->GetRootPath(), u"E:\\");
 }
 
 TEST_F(WizardStepsTest, AStoredModeOtherThanZeroOrOneIsWizardMode) {

@@ -146,7 +146,8 @@ TEST(ScanprobeTest, RefusesWhatItCannotScanWithAMessage) {
       {{"--volume", "CD"}, 2, "not a volume: CD"},
       {{"--volume", "Q:"}, 1, "no volume Q: on this machine"},
       {{"--volume", "C:"}, 1, "C: holds no file system that a quick scan reads"},
-      {{"--volume", "d"}, 1, "D: holds no file system that a quick scan reads"},
+      // Its file system is known but cannot be read.
+      {{"--volume", "d"}, 1, "cannot read the volume D: the scan failed"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {ScanprobePath()};
