@@ -28,9 +28,10 @@ Carver::~Carver() = default;
 size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
                    ByteSource* contentSource) {
   DataView view(source, stopFlag);
-  Reporter reporter(contentSource ? contentSource : source, stopFlag, sink);
+  Reporter reporter(contentSource ? contentSource : source, stopFlag, sink, pauseGate_);
   uint64_t pos = 0;
   while (pos < view.size() && !view.Stopped()) {
+    if (pauseGate_) pauseGate_();
     const uint8_t* block = nullptr;
     const size_t length = view.LoadBlock(pos, &block);
     if (length == 0) {

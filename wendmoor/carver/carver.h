@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wendmoor/carver/byte_source.h"
@@ -31,7 +32,12 @@ class Carver {
   size_t Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
              ByteSource* contentSource = nullptr);
 
+  // Passed by the scan at each block and by the reporting thread before each
+  // file; holds them while the scan is paused. Called from both threads.
+  void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
+
  private:
+  PauseGate pauseGate_;
   std::vector<std::unique_ptr<Recogniser>> recognisers_;
   // Recognisers by the first byte they accept.
   std::array<std::vector<const Recogniser*>, 256> byFirstByte_;

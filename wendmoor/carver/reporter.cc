@@ -69,8 +69,10 @@ class Prefaulter {
 
 }  // namespace
 
-Reporter::Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink)
-    : source_(source), stopFlag_(stopFlag), sink_(std::move(sink)) {
+Reporter::Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink,
+                   PauseGate pauseGate)
+    : source_(source), stopFlag_(stopFlag), sink_(std::move(sink)),
+      pauseGate_(std::move(pauseGate)) {
   thread_ = std::thread([this] { Loop(); });
 }
 
@@ -133,6 +135,7 @@ void Reporter::Loop() {
       waiting_.pop_front();
     }
     changed_.notify_all();
+    if (pauseGate_) pauseGate_();
     if (Stopped()) continue;
     const size_t size = static_cast<size_t>(file.length);
     uint8_t* data = content_.Get(size);

@@ -19,6 +19,8 @@ namespace wendmoor {
 // Receives each carved file: its byte offset, extension and whole content.
 using CarvedFileSink = std::function<void(uint64_t offset, const std::string& extension,
                                           const uint8_t* data, size_t length)>;
+// Returns when the scan may go on (see Carver::SetPauseGate).
+using PauseGate = std::function<void()>;
 
 // Reads the content of each carved file and hands it to the sink on a thread
 // of its own, in the order the files were found, so that the scan goes on
@@ -32,7 +34,8 @@ class Reporter {
   static constexpr size_t kMaxWaiting = 1024;
 
   // |source| is read from the reporter's thread only.
-  Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink);
+  Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink,
+           PauseGate pauseGate = nullptr);
   // Drops the files still waiting and joins the thread.
   ~Reporter();
   Reporter(const Reporter&) = delete;
@@ -60,6 +63,7 @@ class Reporter {
   ByteSource* source_;
   const uint32_t* stopFlag_;
   CarvedFileSink sink_;
+  PauseGate pauseGate_;
   ContentBuffer content_;
 
   std::mutex lock_;
