@@ -205,6 +205,31 @@ TEST(CarverTest, StopFlagEndsTheScanBeforeTheFirstBlock) {
   EXPECT_TRUE(Carve(volume, &stop).empty());
 }
 
+TEST(CarverTest, JpegNeedsAFrameAndAScanWithData) {
+  const std::string soi = "\xFF\xD8", eoi = "\xFF\xD9";
+  const std::string frame = std::string("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00", 13);
+  const std::string scan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+  const std::string data = "\x12\x34\xFF\x00\x56";
+  const struct {
+    const char* what;
+    std::string file;
+    bool found;
+  } cases[] = {
+      {"frame, scan and data", soi + frame + scan + data + eoi, true},
+      {"frame and end only", soi + frame + eoi, false},
+      {"scan without data", soi + frame + scan + eoi, false},
+      {"scan without frame", soi + scan + data + eoi, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes volume(c.file.begin(), c.file.end());
+    volume.resize(64 * 1024, 0);
+    const auto found = Carve(volume);
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << Describe(found);
+    if (c.found) EXPECT_EQ(found[0].content.size(), c.file.size());
+  }
+}
+
 TEST(CarverTest, NamesAreTheSectorAndTheExtension) {
   EXPECT_EQ(CarvedFileName(0, "jpg"), "f0.jpg");
   EXPECT_EQ(CarvedFileName(512 * 123456ull, "pdf"), "f123456.pdf");
