@@ -3,8 +3,10 @@
 // corrupted, and among random bytes.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -219,6 +221,78 @@ TEST(CarverTest, JpegNeedsAFrameAndAScanWithData) {
       {"frame and end only", soi + frame + eoi, false},
       {"scan without data", soi + frame + scan + eoi, false},
       {"scan without frame", soi + scan + data + eoi, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes volume(c.file.begin(), c.file.end());
+    volume.resize(64 * 1024, 0);
+    const auto found = Carve(volume);
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << Describe(found);
+    if (c.found) EXPECT_EQ(found[0].content.size(), c.file.size());
+  }
+}
+
+// A small PDF of three objects whose cross-reference section is |xref|,
+// made by |makeXref| from the objects' offsets and its own offset.
+std::string MakePdf(
+    const std::function<std::string(const std::vector<size_t>&, size_t)>& makeXref) {
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<size_t> offsets;
+  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                          "<< /Producer (test) >>"};
+  for (size_t i = 0; i < 3; ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  const size_t at = pdf.size();
+  pdf += makeXref(offsets, at);
+  pdf += "startxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string XrefTable(const std::vector<size_t>& offsets, size_t) {
+  std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  char entry[32];
+  for (size_t o : offsets) {
+    std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", o);
+    table += entry;
+  }
+  return table + "trailer\n<< /Size 4 /Root 1 0 R >>\n";
+}
+
+TEST(CarverTest, PdfCountsOnlyWithAParsedCrossReference) {
+  const Bytes noise = Random(3000, 21);
+  const struct {
+    const char* what;
+    std::string file;
+    bool found;
+  } cases[] = {
+      {"table", MakePdf(XrefTable), true},
+      {"stream", MakePdf([](const std::vector<size_t>&, size_t) {
+         const std::string data(20, '\x01');
+         return "4 0 obj\n<< /Type /XRef /Size 5 /W [1 2 1] /Root 1 0 R /Length 20 >>\nstream\n" +
+                data + "\nendstream\nendobj\n";
+       }), true},
+      {"the word xref among random bytes", MakePdf([&](const std::vector<size_t>&, size_t) {
+         return "xref" + std::string(noise.begin(), noise.end()) + "\n";
+       }), false},
+      {"an entry past the end", MakePdf([](const std::vector<size_t>& offsets, size_t at) {
+         std::vector<size_t> wrong = offsets;
+         wrong[1] = at + 100000;
+         return XrefTable(wrong, at);
+       }), false},
+      {"an entry cut short", MakePdf([](const std::vector<size_t>& offsets, size_t at) {
+         std::string table = XrefTable(offsets, at);
+         table.erase(table.find(" n \n"), 1);
+         return table;
+       }), false},
+      {"no trailer", MakePdf([](const std::vector<size_t>& offsets, size_t at) {
+         std::string table = XrefTable(offsets, at);
+         return table.substr(0, table.find("trailer"));
+       }), false},
+      {"an object that is no xref stream", MakePdf([](const std::vector<size_t>&, size_t) {
+         return std::string("4 0 obj\n<< /Type /Page >>\nstream\nxx\nendstream\nendobj\n");
+       }), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
