@@ -191,6 +191,22 @@ TEST_F(RecogniserTest, HeaderFollowedByRandomBytesIsNotReported) {
   }
 }
 
+TEST_F(RecogniserTest, WebpCutAndPaddedWithZerosIsNotReported) {
+  const Sample* webp = nullptr;
+  for (const Sample& sample : kSamples)
+    if (std::string(sample.extension) == "webp") webp = &sample;
+  ASSERT_TRUE(webp);
+  const Bytes file = Load(*webp);
+  ASSERT_GT(file.size(), 400u);
+  for (size_t cut : {size_t{245}, file.size() / 2, file.size() - 20}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    Bytes body(file.begin(), file.begin() + static_cast<long>(cut));
+    body.resize(file.size(), 0);
+    const auto found = Carve(OnVolume(body, 5));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
 TEST(CarverTest, RandomBytesYieldNothing) {
   for (unsigned seed : {11u, 12u, 13u}) {
     const auto found = Carve(Random(16u << 20, seed));
