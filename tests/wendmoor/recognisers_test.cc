@@ -207,6 +207,36 @@ TEST_F(RecogniserTest, WebpCutAndPaddedWithZerosIsNotReported) {
   }
 }
 
+TEST_F(RecogniserTest, Ole2StreamSizesMustAgreeWithTheirChains) {
+  Bytes xls = ReadFile(*dir_ / "sample.xls");
+  // The sample: FAT in sector 0, directory in sector 1, the Workbook stream
+  // (entry 1, 5000 bytes) in sectors 2 to 11.
+  ASSERT_EQ(xls.size(), 13u * 512);
+  constexpr size_t kWorkbook = 512 * 2 + 128;
+  constexpr size_t kFat = 512;
+  auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"size beyond the chain", kWorkbook + 0x78, 9000},
+      {"size short of the chain", kWorkbook + 0x78, 4200},
+      {"stream in the directory's sector", kWorkbook + 0x74, 1},
+      {"chain looping back", kFat + 11 * 4, 2},
+  };
+  ASSERT_EQ(Carve(OnVolume(xls, 6)).size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes broken = xls;
+    put32(broken, c.at, c.value);
+    const auto found = Carve(OnVolume(broken, 6));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
 TEST(CarverTest, RandomBytesYieldNothing) {
   for (unsigned seed : {11u, 12u, 13u}) {
     const auto found = Carve(Random(16u << 20, seed));
