@@ -3,6 +3,7 @@
 // corrupted, and among random bytes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -235,6 +236,67 @@ TEST_F(RecogniserTest, Ole2StreamSizesMustAgreeWithTheirChains) {
     const auto found = Carve(OnVolume(broken, 6));
     EXPECT_TRUE(found.empty()) << Describe(found);
   }
+}
+
+// A whole 2x2 BMP of 24 bits.
+Bytes TinyBmp() {
+  Bytes b(54 + 16, 0);
+  const uint32_t fields[][2] = {{2, 70}, {10, 54}, {14, 40}, {18, 2}, {22, 2}, {34, 16}};
+  for (const auto& f : fields)
+    for (int i = 0; i < 4; ++i) b[f[0] + i] = static_cast<uint8_t>(f[1] >> (8 * i));
+  b[0] = 'B';
+  b[1] = 'M';
+  b[26] = 1;
+  b[28] = 24;
+  for (size_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7);
+  return b;
+}
+
+// A whole 1x1 GIF.
+Bytes TinyGif() {
+  const char gif[] =
+      "GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\0\0\0\0\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B";
+  return Bytes(gif, gif + sizeof(gif) - 1);
+}
+
+TEST_F(RecogniserTest, AWholeFileAfterACutOneIsFoundAndTheCutOneIsNot) {
+  const struct {
+    const char* cut;
+    const char* whole;  // a sample, or "tiny.bmp" / "tiny.gif"
+  } cases[] = {
+      {"sample.bmp", "sample.bmp"}, {"sample.wav", "sample.wav"}, {"sample.xls", "sample.xls"},
+      {"sample.doc", "sample.doc"}, {"sample.bmp", "tiny.bmp"},   {"sample.wav", "tiny.gif"},
+  };
+  for (const auto& c : cases) {
+    const Bytes first = ReadFile(*dir_ / c.cut);
+    const Bytes second = std::string(c.whole) == "tiny.bmp"   ? TinyBmp()
+                         : std::string(c.whole) == "tiny.gif" ? TinyGif()
+                                                              : ReadFile(*dir_ / c.whole);
+    ASSERT_GT(first.size(), 2048u);
+    for (size_t cut : {first.size() / 2, first.size() - 1024}) {
+      SCOPED_TRACE(std::string(c.cut) + " cut at " + std::to_string(cut) + ", then " + c.whole);
+      Bytes body(first.begin(), first.begin() + static_cast<long>(cut));
+      body.resize((body.size() + 511) / 512 * 512, 0);
+      const uint64_t secondAt = 4096 + body.size();
+      body.insert(body.end(), second.begin(), second.end());
+      const auto found = Carve(OnVolume(body, 7));
+      ASSERT_EQ(found.size(), 1u) << Describe(found);
+      EXPECT_EQ(found[0].offset, secondAt);
+      EXPECT_TRUE(found[0].content == second) << Describe(found);
+    }
+  }
+}
+
+TEST_F(RecogniserTest, AFileInsideAWholeOneIsPartOfIt) {
+  // A GIF at the start of the Workbook stream (sector 2 of the file).
+  Bytes xls = ReadFile(*dir_ / "sample.xls");
+  const Bytes gif = TinyGif();
+  ASSERT_GT(xls.size(), 3 * 512 + gif.size());
+  std::copy(gif.begin(), gif.end(), xls.begin() + 3 * 512);
+  const auto found = Carve(OnVolume(xls, 8));
+  ASSERT_EQ(found.size(), 1u) << Describe(found);
+  EXPECT_EQ(found[0].extension, "xls");
+  EXPECT_TRUE(found[0].content == xls);
 }
 
 TEST(CarverTest, RandomBytesYieldNothing) {

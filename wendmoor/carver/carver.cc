@@ -1,6 +1,7 @@
 #include "wendmoor/carver/carver.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "wendmoor/carver/data_view.h"
 
@@ -29,6 +30,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
                    ByteSource* contentSource) {
   DataView view(source, stopFlag);
   Reporter reporter(contentSource ? contentSource : source, stopFlag, sink, pauseGate_);
+  FoundFiles files(&reporter);
   uint64_t pos = 0;
   while (pos < view.size() && !view.Stopped()) {
     if (pauseGate_) pauseGate_();
@@ -41,15 +43,12 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       continue;
     }
     const uint64_t blockStart = pos;
-    uint64_t next = blockStart + length;
-    size_t at = 0;
-    while (at < length) {
+    for (size_t at = 0; at < length; at += kSectorSize) {
       const uint8_t* head = block + at;
-      const uint64_t offset = blockStart + at;
-      const size_t headSize = std::min(Recogniser::kHeadSize, length - at);
-      at += kSectorSize;
       const auto& candidates = byFirstByte_[head[0]];
       if (candidates.empty()) continue;
+      const uint64_t offset = blockStart + at;
+      const size_t headSize = std::min(Recogniser::kHeadSize, length - at);
       std::optional<Carved> found;
       for (const Recogniser* r : candidates) {
         if (!r->Matches(head, headSize)) continue;
@@ -57,20 +56,53 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
         if (found) break;
       }
       if (!found || found->length == 0 || found->length > kMaxFileSize) continue;
-
-      reporter.Add(offset, found->length, found->extension);
-      // Go on after the file, at the next sector boundary.
-      const uint64_t end = offset + found->length;
-      const uint64_t after = (end + kSectorSize - 1) / kSectorSize * kSectorSize;
-      if (after >= blockStart + length) {
-        next = after;
-        break;
-      }
-      at = static_cast<size_t>(after - blockStart);
+      files.Reached(offset);
+      files.Found(offset, std::move(*found));
     }
-    pos = next;
+    pos = blockStart + length;
+    files.Reached(pos);
   }
+  if (!view.Stopped()) files.Finish();
   return reporter.Finish();
+}
+
+void FoundFiles::Reached(uint64_t offset) {
+  if (held_ && held_->file.end() <= offset) Report();
+}
+
+void FoundFiles::Found(uint64_t offset, Carved carved) {
+  std::deque<File> waiting;
+  waiting.push_back({offset, std::move(carved)});
+  while (!waiting.empty()) {
+    File file = std::move(waiting.front());
+    waiting.pop_front();
+    Reached(file.offset);
+    if (!held_) {
+      held_ = Held{std::move(file), {}};
+      continue;
+    }
+    if (file.end() > held_->file.end() || !held_->file.carved.holdsFiles) {
+      // The held file was cut short: the files found inside it and this one
+      // are taken again on their own, in order.
+      std::vector<File> inside = std::move(held_->inside);
+      held_.reset();
+      waiting.push_front(std::move(file));
+      for (auto it = inside.rbegin(); it != inside.rend(); ++it)
+        waiting.push_front(std::move(*it));
+      continue;
+    }
+    // A file inside the held one: part of its content.
+    if (held_->inside.size() < kMaxInside) held_->inside.push_back(std::move(file));
+  }
+}
+
+void FoundFiles::Finish() {
+  if (held_) Report();
+}
+
+void FoundFiles::Report() {
+  reporter_->Add(held_->file.offset, held_->file.carved.length, held_->file.carved.extension);
+  held_.reset();
 }
 
 std::string CarvedFileName(uint64_t offset, const std::string& extension) {

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +18,11 @@
 namespace wendmoor {
 
 // Reads a source from start to end and reports every file that one of the
-// recognisers finds at a sector boundary. A reported file is skipped whole,
-// so files inside it are not reported again. Files are taken as contiguous.
+// recognisers finds at a sector boundary. Files inside a reported file are
+// not reported again. A file is held until the scan has passed its end: when
+// a whole file found inside it runs past that end, or it holds no files and
+// one is found inside, it was cut short and the files after its start are
+// taken on their own. Files are taken as contiguous.
 class Carver {
  public:
   Carver();
@@ -41,6 +46,38 @@ class Carver {
   std::vector<std::unique_ptr<Recogniser>> recognisers_;
   // Recognisers by the first byte they accept.
   std::array<std::vector<const Recogniser*>, 256> byFirstByte_;
+};
+
+// Decides which of the whole files found, in the order of their offsets, are
+// reported: see Carver.
+class FoundFiles {
+ public:
+  struct File {
+    uint64_t offset;
+    Carved carved;
+    uint64_t end() const { return offset + carved.length; }
+  };
+  // Files kept inside the held one, to be taken again if it is dropped.
+  static constexpr size_t kMaxInside = 1u << 16;
+
+  explicit FoundFiles(Reporter* reporter) : reporter_(reporter) {}
+
+  // The scan has reached |offset|: the held file ends before it and is
+  // reported.
+  void Reached(uint64_t offset);
+  void Found(uint64_t offset, Carved carved);
+  // The scan has ended.
+  void Finish();
+
+ private:
+  struct Held {
+    File file;
+    std::vector<File> inside;
+  };
+  void Report();
+
+  Reporter* reporter_;
+  std::optional<Held> held_;
 };
 
 // "f<sector>.<extension>" for a file at byte |offset|.

@@ -41,7 +41,13 @@ class RiffRecogniser : public Recogniser {
     if (std::memcmp(form, "WAVE", 4) == 0) {
       if (ids.find("fmt ") == std::string::npos || ids.find("data") == std::string::npos)
         return std::nullopt;
-      return Carved{end - start, "wav"};
+      // Plain samples (integer or float) hold no other file; compressed
+      // audio (MP3 frames, say) may look like files of its own.
+      Carved wav{end - start, "wav"};
+      const uint64_t fmt = FindChunk(view, start, end, "fmt ");
+      uint16_t tag = 0;
+      wav.holdsFiles = !(fmt && view.Le16(fmt, &tag) && (tag == 1 || tag == 3));
+      return wav;
     }
     if (firstId != "LIST:hdrl" || ids.find("LIST:movi") == std::string::npos)
       return std::nullopt;
@@ -60,6 +66,19 @@ class RiffRecogniser : public Recogniser {
   }
 
  private:
+  // Where the data of the first chunk |id| of the form at |at| starts, or 0.
+  static uint64_t FindChunk(DataView& view, uint64_t at, uint64_t end, const char* id) {
+    for (uint64_t pos = at + 12; pos + 8 <= end;) {
+      uint8_t header[8];
+      if (!view.Read(pos, header, 8)) return 0;
+      if (std::memcmp(header, id, 4) == 0) return pos + 8;
+      const uint32_t size = uint32_t{header[4]} | header[5] << 8 | header[6] << 16 |
+                            uint32_t{header[7]} << 24;
+      pos += 8 + uint64_t{size} + (size & 1);
+    }
+    return 0;
+  }
+
   // The last picture chunk of the WebP form at |at| (ending at |end|): the
   // header of its bit stream, and its last bytes not all zero.
   static bool PictureIsSound(DataView& view, uint64_t at, uint64_t end) {
