@@ -78,6 +78,8 @@ void FoundFiles::Found(uint64_t offset, Carved carved) {
     waiting.pop_front();
     Reached(file.offset);
     if (!held_) {
+      // Its content is read meanwhile; it is handed over once kept.
+      reporter_->Add(file.offset, file.carved.length, file.carved.extension);
       held_ = Held{std::move(file), {}};
       continue;
     }
@@ -86,6 +88,7 @@ void FoundFiles::Found(uint64_t offset, Carved carved) {
       // are taken again on their own, in order.
       std::vector<File> inside = std::move(held_->inside);
       held_.reset();
+      reporter_->Decide(false);
       waiting.push_front(std::move(file));
       for (auto it = inside.rbegin(); it != inside.rend(); ++it)
         waiting.push_front(std::move(*it));
@@ -101,7 +104,7 @@ void FoundFiles::Finish() {
 }
 
 void FoundFiles::Report() {
-  reporter_->Add(held_->file.offset, held_->file.carved.length, held_->file.carved.extension);
+  reporter_->Decide(true);
   held_.reset();
 }
 

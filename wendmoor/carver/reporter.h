@@ -42,17 +42,23 @@ class Reporter {
   Reporter& operator=(const Reporter&) = delete;
 
   // Queues the file of |length| bytes at |offset|; waits while the queue is
-  // full.
+  // full. Its content is read at once, but it is handed over only once
+  // Decide has kept it; each file must be decided before the next is added.
   void Add(uint64_t offset, uint64_t length, const std::string& extension);
+  // Keeps or drops the file added last.
+  void Decide(bool keep);
   // Reports the files queued, joins the thread and returns the number of
   // files reported. An exception thrown by the sink is thrown again here.
   size_t Finish();
 
  private:
+  // What Decide said of a file.
+  enum class Verdict { kOpen, kKeep, kDrop };
   struct Waiting {
     uint64_t offset;
     uint64_t length;
     std::string extension;
+    Verdict verdict;
   };
 
   bool Stopped() const;
@@ -69,6 +75,9 @@ class Reporter {
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<Waiting> waiting_;
+  // The file being read, while it is open; and whether it was added last.
+  Verdict reading_ = Verdict::kKeep;
+  bool readingLast_ = false;
   bool closing_ = false;
   bool dropping_ = false;
   std::exception_ptr failure_;
