@@ -4,9 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,38 +44,6 @@ class Carver {
   std::vector<std::unique_ptr<Recogniser>> recognisers_;
   // Recognisers by the first byte they accept.
   std::array<std::vector<const Recogniser*>, 256> byFirstByte_;
-};
-
-// Decides which of the whole files found, in the order of their offsets, are
-// reported: see Carver.
-class FoundFiles {
- public:
-  struct File {
-    uint64_t offset;
-    Carved carved;
-    uint64_t end() const { return offset + carved.length; }
-  };
-  // Files kept inside the held one, to be taken again if it is dropped.
-  static constexpr size_t kMaxInside = 1u << 16;
-
-  explicit FoundFiles(Reporter* reporter) : reporter_(reporter) {}
-
-  // The scan has reached |offset|: the held file ends before it and is
-  // reported.
-  void Reached(uint64_t offset);
-  void Found(uint64_t offset, Carved carved);
-  // The scan has ended.
-  void Finish();
-
- private:
-  struct Held {
-    File file;
-    std::vector<File> inside;
-  };
-  void Report();
-
-  Reporter* reporter_;
-  std::optional<Held> held_;
 };
 
 // "f<sector>.<extension>" for a file at byte |offset|.
