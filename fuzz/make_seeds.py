@@ -662,6 +662,19 @@ def deep_carver_seeds():
     write("deep_carver", "cut_docx.bin", seeds["sample.docx"][:-10])
     write("deep_carver", "side_by_side.bin",
           png + bytes(512 - len(png) % 512) + gif + bytes(512 - len(gif) % 512) + seeds["sample.gz"])
+    # A file cut short and a whole one at the next sector, inside its extent.
+    big_pixels = bytes(range(256)) * 8
+    big_bmp = (b"BM" + u32(54 + len(big_pixels)) + u32(0) + u32(54) + u32(40) + u32(32) +
+               u32(32) + u16(1) + u16(16) + u32(0) + u32(len(big_pixels)) + bytes(16) + big_pixels)
+    write("deep_carver", "cut_then_whole_bmp.bin", big_bmp[:1024] + big_bmp)
+    xls = seeds["sample.xls"]
+    write("deep_carver", "cut_then_whole_xls.bin", xls[:len(xls) // 1024 * 512] + xls)
+    # A cross-reference stream instead of a table.
+    pdf = b"%PDF-1.5\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
+    xref_at = len(pdf)
+    pdf += (b"2 0 obj\n<< /Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R /Length 12 >>\nstream\n" +
+            bytes(12) + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % xref_at)
+    write("deep_carver", "xref_stream.pdf", pdf)
 
 
 def fat_seeds():

@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<DPFileCallback> g_callback{nullptr};
+std::atomic<DPPauseCallback> g_pause{nullptr};
 
 static_assert(wendmoor::kMaxFileSize <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
               "content lengths are passed as 32-bit signed numbers");
@@ -55,6 +56,11 @@ int DPSetResponeCallback(DPFileCallback callback) {
   return 1;
 }
 
+int DPSetPauseCallback(DPPauseCallback callback) {
+  g_pause.store(callback);
+  return 1;
+}
+
 int DPStart(const char* volume, const char*, const uint32_t* stopFlag) {
   if (!volume) return 0;
   try {
@@ -69,6 +75,9 @@ int DPStart(const char* volume, const char*, const uint32_t* stopFlag) {
     if (contentHandle == plat::INVALID_HANDLE_VALUE) return 0;
     VolumeSource contents(contentHandle);
     wendmoor::Carver carver;
+    carver.SetPauseGate([] {
+      if (DPPauseCallback pause = g_pause.load()) pause();
+    });
     carver.Run(&source, stopFlag,
                [](uint64_t offset, const std::string& extension, const uint8_t* data,
                   size_t length) {

@@ -18,6 +18,12 @@ typedef int (*DPFileCallback)(const char* name, uint32_t sector, const uint8_t* 
 
 WENDMOOR_EXPORT int DPInitialize(void);
 WENDMOOR_EXPORT int DPSetResponeCallback(DPFileCallback callback);
+// Called by the engine at each block it reads and before each file it
+// reports, from any of its threads; returns when the scan may go on (the
+// caller opens it again when the scan is stopped). Optional: an engine
+// user that never sets it is never held.
+typedef void (*DPPauseCallback)(void);
+WENDMOOR_EXPORT int DPSetPauseCallback(DPPauseCallback callback);
 // Scans the volume ("D:", UTF-8) and reports each file found through the
 // callback, from one thread of the engine's own at a time; returns when done
 // or when *stopFlag becomes non-zero, after the last callback has returned.

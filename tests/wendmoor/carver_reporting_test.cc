@@ -1,8 +1,13 @@
 // How the carver hands files over while it goes on scanning: in the order
 // found, through a bounded queue, stopping and failing cleanly.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -65,6 +70,44 @@ TEST(CarverReportingTest, AnExceptionOfTheSinkLeavesRun) {
                             }),
                std::runtime_error);
   EXPECT_EQ(calls, 3u);
+}
+
+TEST(CarverReportingTest, TheScanAndTheReportsWaitAtTheClosedPauseGate) {
+  MemorySource source(VolumeOfGifs());
+  const size_t blocks = (source.Size() + DataView::kBlockSize - 1) / DataView::kBlockSize;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = false;
+  size_t waiting = 0;
+  std::atomic<size_t> passes{0};
+  std::atomic<size_t> reported{0};
+  Carver carver;
+  carver.SetPauseGate([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    ++waiting;
+    changed.notify_all();
+    changed.wait(hold, [&] { return open; });
+    --waiting;
+    ++passes;
+  });
+  size_t total = 0;
+  std::thread scan([&] {
+    total = carver.Run(&source, nullptr,
+                       [&](uint64_t, const std::string&, const uint8_t*, size_t) { ++reported; });
+  });
+  {
+    // The scan waits at its first block; nothing is reported meanwhile.
+    std::unique_lock<std::mutex> hold(lock);
+    EXPECT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return waiting > 0; }));
+    EXPECT_EQ(reported.load(), 0u);
+    open = true;
+  }
+  changed.notify_all();
+  scan.join();
+  EXPECT_EQ(total, kFiles);
+  EXPECT_EQ(reported.load(), kFiles);
+  // Once at each block and once before each file.
+  EXPECT_EQ(passes.load(), blocks + kFiles);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // corrupted, and among random bytes.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -189,6 +192,113 @@ TEST_F(RecogniserTest, HeaderFollowedByRandomBytesIsNotReported) {
   }
 }
 
+TEST_F(RecogniserTest, WebpCutAndPaddedWithZerosIsNotReported) {
+  const Sample* webp = nullptr;
+  for (const Sample& sample : kSamples)
+    if (std::string(sample.extension) == "webp") webp = &sample;
+  ASSERT_TRUE(webp);
+  const Bytes file = Load(*webp);
+  ASSERT_GT(file.size(), 400u);
+  for (size_t cut : {size_t{245}, file.size() / 2, file.size() - 20}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    Bytes body(file.begin(), file.begin() + static_cast<long>(cut));
+    body.resize(file.size(), 0);
+    const auto found = Carve(OnVolume(body, 5));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
+TEST_F(RecogniserTest, Ole2StreamSizesMustAgreeWithTheirChains) {
+  Bytes xls = ReadFile(*dir_ / "sample.xls");
+  // The sample: FAT in sector 0, directory in sector 1, the Workbook stream
+  // (entry 1, 5000 bytes) in sectors 2 to 11.
+  ASSERT_EQ(xls.size(), 13u * 512);
+  constexpr size_t kWorkbook = 512 * 2 + 128;
+  constexpr size_t kFat = 512;
+  auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"size beyond the chain", kWorkbook + 0x78, 9000},
+      {"size short of the chain", kWorkbook + 0x78, 4200},
+      {"stream in the directory's sector", kWorkbook + 0x74, 1},
+      {"chain looping back", kFat + 11 * 4, 2},
+  };
+  ASSERT_EQ(Carve(OnVolume(xls, 6)).size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes broken = xls;
+    put32(broken, c.at, c.value);
+    const auto found = Carve(OnVolume(broken, 6));
+    EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
+// A whole 2x2 BMP of 24 bits.
+Bytes TinyBmp() {
+  Bytes b(54 + 16, 0);
+  const uint32_t fields[][2] = {{2, 70}, {10, 54}, {14, 40}, {18, 2}, {22, 2}, {34, 16}};
+  for (const auto& f : fields)
+    for (int i = 0; i < 4; ++i) b[f[0] + i] = static_cast<uint8_t>(f[1] >> (8 * i));
+  b[0] = 'B';
+  b[1] = 'M';
+  b[26] = 1;
+  b[28] = 24;
+  for (size_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7);
+  return b;
+}
+
+// A whole 1x1 GIF.
+Bytes TinyGif() {
+  const char gif[] =
+      "GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\0\0\0\0\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B";
+  return Bytes(gif, gif + sizeof(gif) - 1);
+}
+
+TEST_F(RecogniserTest, AWholeFileAfterACutOneIsFoundAndTheCutOneIsNot) {
+  const struct {
+    const char* cut;
+    const char* whole;  // a sample, or "tiny.bmp" / "tiny.gif"
+  } cases[] = {
+      {"sample.bmp", "sample.bmp"}, {"sample.wav", "sample.wav"}, {"sample.xls", "sample.xls"},
+      {"sample.doc", "sample.doc"}, {"sample.bmp", "tiny.bmp"},   {"sample.wav", "tiny.gif"},
+  };
+  for (const auto& c : cases) {
+    const Bytes first = ReadFile(*dir_ / c.cut);
+    const Bytes second = std::string(c.whole) == "tiny.bmp"   ? TinyBmp()
+                         : std::string(c.whole) == "tiny.gif" ? TinyGif()
+                                                              : ReadFile(*dir_ / c.whole);
+    ASSERT_GT(first.size(), 2048u);
+    for (size_t cut : {first.size() / 2, first.size() - 1024}) {
+      SCOPED_TRACE(std::string(c.cut) + " cut at " + std::to_string(cut) + ", then " + c.whole);
+      Bytes body(first.begin(), first.begin() + static_cast<long>(cut));
+      body.resize((body.size() + 511) / 512 * 512, 0);
+      const uint64_t secondAt = 4096 + body.size();
+      body.insert(body.end(), second.begin(), second.end());
+      const auto found = Carve(OnVolume(body, 7));
+      ASSERT_EQ(found.size(), 1u) << Describe(found);
+      EXPECT_EQ(found[0].offset, secondAt);
+      EXPECT_TRUE(found[0].content == second) << Describe(found);
+    }
+  }
+}
+
+TEST_F(RecogniserTest, AFileInsideAWholeOneIsPartOfIt) {
+  // A GIF at the start of the Workbook stream (sector 2 of the file).
+  Bytes xls = ReadFile(*dir_ / "sample.xls");
+  const Bytes gif = TinyGif();
+  ASSERT_GT(xls.size(), 3 * 512 + gif.size());
+  std::copy(gif.begin(), gif.end(), xls.begin() + 3 * 512);
+  const auto found = Carve(OnVolume(xls, 8));
+  ASSERT_EQ(found.size(), 1u) << Describe(found);
+  EXPECT_EQ(found[0].extension, "xls");
+  EXPECT_TRUE(found[0].content == xls);
+}
+
 TEST(CarverTest, RandomBytesYieldNothing) {
   for (unsigned seed : {11u, 12u, 13u}) {
     const auto found = Carve(Random(16u << 20, seed));
@@ -203,6 +313,103 @@ TEST(CarverTest, StopFlagEndsTheScanBeforeTheFirstBlock) {
   std::memcpy(volume.data(), kGif, sizeof(kGif) - 1);
   EXPECT_EQ(Carve(volume).size(), 1u);
   EXPECT_TRUE(Carve(volume, &stop).empty());
+}
+
+TEST(CarverTest, JpegNeedsAFrameAndAScanWithData) {
+  const std::string soi = "\xFF\xD8", eoi = "\xFF\xD9";
+  const std::string frame = std::string("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00", 13);
+  const std::string scan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+  const std::string data = "\x12\x34\xFF\x00\x56";
+  const struct {
+    const char* what;
+    std::string file;
+    bool found;
+  } cases[] = {
+      {"frame, scan and data", soi + frame + scan + data + eoi, true},
+      {"frame and end only", soi + frame + eoi, false},
+      {"scan without data", soi + frame + scan + eoi, false},
+      {"scan without frame", soi + scan + data + eoi, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes volume(c.file.begin(), c.file.end());
+    volume.resize(64 * 1024, 0);
+    const auto found = Carve(volume);
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << Describe(found);
+    if (c.found) EXPECT_EQ(found[0].content.size(), c.file.size());
+  }
+}
+
+// A small PDF of three objects whose cross-reference section is |xref|,
+// made by |makeXref| from the objects' offsets and its own offset.
+std::string MakePdf(
+    const std::function<std::string(const std::vector<size_t>&, size_t)>& makeXref) {
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<size_t> offsets;
+  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                          "<< /Producer (test) >>"};
+  for (size_t i = 0; i < 3; ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  const size_t at = pdf.size();
+  pdf += makeXref(offsets, at);
+  pdf += "startxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string XrefTable(const std::vector<size_t>& offsets, size_t) {
+  std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  char entry[32];
+  for (size_t o : offsets) {
+    std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", o);
+    table += entry;
+  }
+  return table + "trailer\n<< /Size 4 /Root 1 0 R >>\n";
+}
+
+TEST(CarverTest, PdfCountsOnlyWithAParsedCrossReference) {
+  const Bytes noise = Random(3000, 21);
+  const struct {
+    const char* what;
+    std::string file;
+    bool found;
+  } cases[] = {
+      {"table", MakePdf(XrefTable), true},
+      {"stream", MakePdf([](const std::vector<size_t>&, size_t) {
+         const std::string data(20, '\x01');
+         return "4 0 obj\n<< /Type /XRef /Size 5 /W [1 2 1] /Root 1 0 R /Length 20 >>\nstream\n" +
+                data + "\nendstream\nendobj\n";
+       }), true},
+      {"the word xref among random bytes", MakePdf([&](const std::vector<size_t>&, size_t) {
+         return "xref" + std::string(noise.begin(), noise.end()) + "\n";
+       }), false},
+      {"an entry past the end", MakePdf([](const std::vector<size_t>& offsets, size_t at) {
+         std::vector<size_t> wrong = offsets;
+         wrong[1] = at + 100000;
+         return XrefTable(wrong, at);
+       }), false},
+      {"an entry cut short", MakePdf([](const std::vector<size_t>& offsets, size_t at) {
+         std::string table = XrefTable(offsets, at);
+         table.erase(table.find(" n \n"), 1);
+         return table;
+       }), false},
+      {"no trailer", MakePdf([](const std::vector<size_t>& offsets, size_t at) {
+         std::string table = XrefTable(offsets, at);
+         return table.substr(0, table.find("trailer"));
+       }), false},
+      {"an object that is no xref stream", MakePdf([](const std::vector<size_t>&, size_t) {
+         return std::string("4 0 obj\n<< /Type /Page >>\nstream\nxx\nendstream\nendobj\n");
+       }), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes volume(c.file.begin(), c.file.end());
+    volume.resize(64 * 1024, 0);
+    const auto found = Carve(volume);
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << Describe(found);
+    if (c.found) EXPECT_EQ(found[0].content.size(), c.file.size());
+  }
 }
 
 TEST(CarverTest, NamesAreTheSectorAndTheExtension) {

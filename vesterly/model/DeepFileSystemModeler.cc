@@ -11,6 +11,7 @@
 #include "base/logging.h"
 #include "base/path_service.h"
 #include "base/strings/utf_string_conversions.h"
+#include "base/synchronization/waitable_event.h"
 #include "model/BaseFileSystemModeler.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
@@ -25,12 +26,16 @@ using InitializeFunction = int (*)();
 using SetCallbackFunction = int (*)(EngineFileCallback);
 using StartFunction = int (*)(const char*, const char*, const uint32_t*);
 using UnInitFunction = int (*)();
+using PauseCallback = void (*)();
+using SetPauseFunction = int (*)(PauseCallback);
 
 // The entry points of the latest load.
 InitializeFunction g_initialize = nullptr;
 SetCallbackFunction g_setCallback = nullptr;
 StartFunction g_start = nullptr;
 UnInitFunction g_unInit = nullptr;
+// Optional: an engine without it is never held by a pause.
+SetPauseFunction g_setPause = nullptr;
 
 // The deep scan that runs now: where its files go, and the state kept by
 // the content store from one file to the next. Set only while the engine
@@ -38,6 +43,7 @@ UnInitFunction g_unInit = nullptr;
 struct DeepScanState {
   FileFoundCallback onFile;
   ContentStoreState store;
+  base::WaitableEvent* pauseEvent = nullptr;
 };
 DeepScanState* g_scan = nullptr;
 
@@ -67,12 +73,15 @@ int DeepLibraryWrapper::Load() {
       base::GetFunctionPointerFromNativeLibrary(library, "DPSetResponeCallback"));
   auto unInit = reinterpret_cast<UnInitFunction>(
       base::GetFunctionPointerFromNativeLibrary(library, "DPUnInit"));
+  auto setPause = reinterpret_cast<SetPauseFunction>(
+      base::GetFunctionPointerFromNativeLibrary(library, "DPSetPauseCallback"));
   library_ = library;
   if (!initialize || !start || !setCallback) return -1;
   g_initialize = initialize;
   g_start = start;
   g_setCallback = setCallback;
   g_unInit = unInit;
+  g_setPause = setPause;
   enabled_ = true;
   return 0;
 }
@@ -91,18 +100,20 @@ int DeepFileSystemModeler::Open() {
   if (engine_.Load() == -1) return -1;
   g_initialize();
   g_setCallback(&DeepFileSystemModeler::OnEngineFile);
+  if (g_setPause) g_setPause(&DeepFileSystemModeler::OnEnginePause);
   return 0;
 }
 
 int64_t DeepFileSystemModeler::Scan(PartitionerInfo* volume,
                                     const std::atomic<uint32_t>* stopFlag,
-                                    base::WaitableEvent*, const FileFoundCallback& onFile,
+                                    base::WaitableEvent* pauseEvent,
+                                    const FileFoundCallback& onFile,
                                     const ScanProgressCallback&) {
   if (!volume) return 0;
   if (!engine_.enabled() || !g_start) return 0;
   const std::string name = base::UTF16ToUTF8(volume->GetName());
   const std::string work = ProfileService::GetInstance()->GetCacheFolder().value();
-  DeepScanState state{onFile, {}};
+  DeepScanState state{onFile, {}, pauseEvent};
   struct Current {
     explicit Current(DeepScanState* scan) { g_scan = scan; }
     ~Current() { g_scan = nullptr; }
@@ -120,6 +131,13 @@ int DeepFileSystemModeler::Extract(const RecoverFileInfo* info,
 }
 
 void DeepFileSystemModeler::Close() { engine_.Forget(); }
+
+void DeepFileSystemModeler::OnEnginePause() {
+  DeepScanState* scan = g_scan;
+  if (!scan || !scan->pauseEvent) return;
+  scan->pauseEvent->Wait();
+  scan->pauseEvent->Signal();
+}
 
 std::string DeepFileSystemModeler::BareName(const char* name) {
   std::string bare;

@@ -40,8 +40,9 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
   const char* GetClassName() const override { return "DeepFileSystemModeler"; }
   // 0 when the engine is ready, -1 when it cannot be loaded.
   int Open() override;
-  // 1 when the engine ran over the volume, 0 otherwise. The pause event and
-  // the progress callback are not used.
+  // 1 when the engine ran over the volume, 0 otherwise. The engine passes
+  // the pause gate at each block it reads and before each file it reports.
+  // The progress callback is not used.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -53,6 +54,8 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
   // of 0 or less, or a name with nothing usable left, makes no record.
   static int OnEngineFile(const char* name, uint32_t value, const uint8_t* content,
                           int32_t length);
+  // The engine's pause callback: waits while the running scan is paused.
+  static void OnEnginePause();
   // The engine's name as one bare file name: the part after the last '/'
   // or '\', without control bytes, at most 255 bytes; empty when nothing
   // usable is left ("", "." or "..").

@@ -1,8 +1,10 @@
 #include "wendmoor/carver/carver.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "wendmoor/carver/data_view.h"
+#include "wendmoor/carver/found_files.h"
 
 namespace wendmoor {
 
@@ -28,9 +30,11 @@ Carver::~Carver() = default;
 size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
                    ByteSource* contentSource) {
   DataView view(source, stopFlag);
-  Reporter reporter(contentSource ? contentSource : source, stopFlag, sink);
+  Reporter reporter(contentSource ? contentSource : source, stopFlag, sink, pauseGate_);
+  FoundFiles files(&reporter);
   uint64_t pos = 0;
   while (pos < view.size() && !view.Stopped()) {
+    if (pauseGate_) pauseGate_();
     const uint8_t* block = nullptr;
     const size_t length = view.LoadBlock(pos, &block);
     if (length == 0) {
@@ -40,15 +44,12 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       continue;
     }
     const uint64_t blockStart = pos;
-    uint64_t next = blockStart + length;
-    size_t at = 0;
-    while (at < length) {
+    for (size_t at = 0; at < length; at += kSectorSize) {
       const uint8_t* head = block + at;
-      const uint64_t offset = blockStart + at;
-      const size_t headSize = std::min(Recogniser::kHeadSize, length - at);
-      at += kSectorSize;
       const auto& candidates = byFirstByte_[head[0]];
       if (candidates.empty()) continue;
+      const uint64_t offset = blockStart + at;
+      const size_t headSize = std::min(Recogniser::kHeadSize, length - at);
       std::optional<Carved> found;
       for (const Recogniser* r : candidates) {
         if (!r->Matches(head, headSize)) continue;
@@ -56,19 +57,13 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
         if (found) break;
       }
       if (!found || found->length == 0 || found->length > kMaxFileSize) continue;
-
-      reporter.Add(offset, found->length, found->extension);
-      // Go on after the file, at the next sector boundary.
-      const uint64_t end = offset + found->length;
-      const uint64_t after = (end + kSectorSize - 1) / kSectorSize * kSectorSize;
-      if (after >= blockStart + length) {
-        next = after;
-        break;
-      }
-      at = static_cast<size_t>(after - blockStart);
+      files.Reached(offset);
+      files.Found(offset, std::move(*found));
     }
-    pos = next;
+    pos = blockStart + length;
+    files.Reached(pos);
   }
+  if (!view.Stopped()) files.Finish();
   return reporter.Finish();
 }
 

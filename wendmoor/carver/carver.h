@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wendmoor/carver/byte_source.h"
@@ -15,8 +16,11 @@
 namespace wendmoor {
 
 // Reads a source from start to end and reports every file that one of the
-// recognisers finds at a sector boundary. A reported file is skipped whole,
-// so files inside it are not reported again. Files are taken as contiguous.
+// recognisers finds at a sector boundary. Files inside a reported file are
+// not reported again. A file is held until the scan has passed its end: when
+// a whole file found inside it runs past that end, or it holds no files and
+// one is found inside, it was cut short and the files after its start are
+// taken on their own. Files are taken as contiguous.
 class Carver {
  public:
   Carver();
@@ -31,7 +35,12 @@ class Carver {
   size_t Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
              ByteSource* contentSource = nullptr);
 
+  // Passed by the scan at each block and by the reporting thread before each
+  // file; holds them while the scan is paused. Called from both threads.
+  void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
+
  private:
+  PauseGate pauseGate_;
   std::vector<std::unique_ptr<Recogniser>> recognisers_;
   // Recognisers by the first byte they accept.
   std::array<std::vector<const Recogniser*>, 256> byFirstByte_;

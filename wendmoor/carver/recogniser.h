@@ -17,6 +17,10 @@ namespace wendmoor {
 struct Carved {
   uint64_t length = 0;
   std::string extension;
+  // Whether other whole files may lie inside (thumbnails, archive members,
+  // video frames). A file of raw samples or pixels holds none, so a whole
+  // file found inside it shows that it was cut short.
+  bool holdsFiles = true;
 };
 
 // Recognises one family of formats: a cheap test of a sector's first bytes,

@@ -69,8 +69,10 @@ class Prefaulter {
 
 }  // namespace
 
-Reporter::Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink)
-    : source_(source), stopFlag_(stopFlag), sink_(std::move(sink)) {
+Reporter::Reporter(ByteSource* source, const uint32_t* stopFlag, CarvedFileSink sink,
+                   PauseGate pauseGate)
+    : source_(source), stopFlag_(stopFlag), sink_(std::move(sink)),
+      pauseGate_(std::move(pauseGate)) {
   thread_ = std::thread([this] { Loop(); });
 }
 
@@ -92,7 +94,18 @@ void Reporter::Add(uint64_t offset, uint64_t length, const std::string& extensio
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait(hold, [this] { return waiting_.size() < kMaxWaiting || dropping_; });
   if (dropping_) return;
-  waiting_.push_back({offset, length, extension});
+  waiting_.push_back({offset, length, extension, Verdict::kOpen});
+  readingLast_ = false;
+  changed_.notify_all();
+}
+
+void Reporter::Decide(bool keep) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const Verdict verdict = keep ? Verdict::kKeep : Verdict::kDrop;
+  if (!waiting_.empty())
+    waiting_.back().verdict = verdict;
+  else if (readingLast_)
+    reading_ = verdict;
   changed_.notify_all();
 }
 
@@ -131,12 +144,25 @@ void Reporter::Loop() {
       if (waiting_.empty() || dropping_) return;
       file = std::move(waiting_.front());
       waiting_.pop_front();
+      reading_ = file.verdict;
+      readingLast_ = waiting_.empty();
     }
     changed_.notify_all();
+    if (file.verdict == Verdict::kDrop) continue;
+    if (pauseGate_) pauseGate_();
     if (Stopped()) continue;
     const size_t size = static_cast<size_t>(file.length);
     uint8_t* data = content_.Get(size);
     if (!data || !ReadContent(file, data)) continue;
+    {
+      // A file still open is handed over once kept; one that is never
+      // decided (the scan was stopped) is not handed over.
+      std::unique_lock<std::mutex> hold(lock_);
+      changed_.wait(hold, [this] { return reading_ != Verdict::kOpen || closing_ || dropping_; });
+      const bool keep = reading_ == Verdict::kKeep && !dropping_;
+      readingLast_ = false;
+      if (!keep) continue;
+    }
     try {
       sink_(file.offset, file.extension, data, size);
     } catch (...) {

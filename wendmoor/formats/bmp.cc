@@ -58,7 +58,10 @@ class BmpRecogniser : public Recogniser {
     } else if (compression > 6) {
       return std::nullopt;
     }
-    return Carved{size, "bmp"};
+    // Pixels hold no other file, unless they are a JPEG or PNG themselves.
+    Carved bmp{size, "bmp"};
+    bmp.holdsFiles = compression == 4 || compression == 5;
+    return bmp;
   }
 };
 

@@ -53,7 +53,8 @@ class JpegRecogniser : public Recogniser {
   }
 
  private:
-  // Moves |*pos| to the next marker that is not a stuffed byte or a restart.
+  // Moves |*pos| to the next marker that is not a stuffed byte or a restart;
+  // false when the scan holds no data at all.
   static bool SkipEntropyData(DataView& view, uint64_t* pos, uint64_t limit) {
     uint64_t at = *pos;
     while (at < limit) {
@@ -76,6 +77,7 @@ class JpegRecogniser : public Recogniser {
         at += 1;
         continue;
       }
+      if (at == *pos) return false;
       *pos = at;
       return true;
     }

@@ -87,6 +87,9 @@ class MpegAudioRecogniser : public Recogniser {
       if (frames == 0) {
         first = f;
         declaredBytes = DeclaredBytes(view, pos, f);
+        // Without a tag or a declared length the frames cannot count: no
+        // need to walk them (a frame of a file met inside it, say).
+        if (!declaredBytes && !tagged) return std::nullopt;
       } else if (f.version != first.version || f.layer != first.layer ||
                  f.sampleRate != first.sampleRate) {
         break;

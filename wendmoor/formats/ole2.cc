@@ -1,6 +1,7 @@
 // OLE2 compound files: the FAT gives the last sector in use and so the
-// file's end; the directory must be a valid tree root, and its stream names
-// tell Word, Excel and PowerPoint files apart.
+// file's end; the directory must be a valid tree root, every stream's size
+// must agree with its chain of sectors (no sector in two chains), and the
+// stream names tell Word, Excel and PowerPoint files apart.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -76,12 +77,36 @@ class Ole2Recogniser : public Recogniser {
     for (uint32_t s : fatList)
       if (s >= used || fat[s] != 0xFFFFFFFDu) return std::nullopt;
 
+    // Each sector in at most one chain: the FAT's own, the directory's, the
+    // mini FAT's and the streams'.
+    std::vector<bool> taken(used, false);
+    for (uint32_t f : fatList) taken[f] = true;
+    // Walks the chain at |first| marking its sectors; its length, or -1.
+    auto chain = [&](uint32_t first) -> int64_t {
+      int64_t length = 0;
+      for (uint32_t c = first; c != kEndOfChain; c = fat[c]) {
+        if (c >= used || taken[c]) return -1;
+        taken[c] = true;
+        ++length;
+      }
+      return length;
+    };
+
     // The directory: the root entry first, then the names of the streams.
     std::vector<std::string> names;
+    struct Stream {
+      uint32_t first;
+      uint64_t size;
+    };
+    std::vector<Stream> streams;
+    uint64_t miniStreamSize = 0;
+    uint32_t miniStreamFirst = kEndOfChain;
     uint32_t s = firstDir;
     for (uint64_t steps = 0; s != kEndOfChain; ++steps) {
-      if (s >= used || steps >= used || !view.Read(sectorAt(s), sector.data(), sectorSize))
+      if (s >= used || steps >= used || taken[s] ||
+          !view.Read(sectorAt(s), sector.data(), sectorSize))
         return std::nullopt;
+      taken[s] = true;
       for (uint32_t e = 0; e < sectorSize / 128; ++e) {
         const uint8_t* entry = sector.data() + e * 128;
         const uint16_t nameBytes = Le16(entry + 0x40);
@@ -92,10 +117,38 @@ class Ole2Recogniser : public Recogniser {
           name.push_back(entry[i + 1] == 0 ? static_cast<char>(entry[i]) : '?');
         if (names.empty() && (type != 5 || name != "Root Entry")) return std::nullopt;
         if (type != 0) names.push_back(name);
+        // Version 3 files keep only the size's low half.
+        const uint64_t size = shift == 9 ? Le32(entry + 0x78)
+                                         : Le32(entry + 0x78) | uint64_t{Le32(entry + 0x7C)} << 32;
+        if (type == 5) {
+          miniStreamFirst = Le32(entry + 0x74);
+          miniStreamSize = size;
+        } else if (type == 2) {
+          streams.push_back({Le32(entry + 0x74), size});
+        }
       }
       s = fat[s];
     }
     if (names.empty()) return std::nullopt;
+
+    auto sectorsFor = [&](uint64_t size) { return (size + sectorSize - 1) / sectorSize; };
+    if (miniStreamSize > 0 &&
+        chain(miniStreamFirst) != static_cast<int64_t>(sectorsFor(miniStreamSize)))
+      return std::nullopt;
+    const uint32_t miniFatFirst = Le32(h + 0x3C);
+    const uint32_t miniFatSectors = Le32(h + 0x40);
+    if (miniFatSectors > 0 && chain(miniFatFirst) != int64_t{miniFatSectors}) return std::nullopt;
+    const uint32_t cutoff = Le32(h + 0x38);
+    for (const Stream& stream : streams) {
+      if (stream.size == 0) continue;
+      if (stream.size < cutoff) {
+        // Held in the mini stream, in 64-byte pieces.
+        if (uint64_t{stream.first} * 64 + stream.size > miniStreamSize) return std::nullopt;
+        continue;
+      }
+      if (chain(stream.first) != static_cast<int64_t>(sectorsFor(stream.size)))
+        return std::nullopt;
+    }
     return Carved{(used + 1) * sectorSize, Extension(names)};
   }
 

@@ -1,5 +1,6 @@
 // PDF: the end is the %%EOF whose startxref points at a cross-reference
-// section of this file and after which no incremental update follows.
+// table or stream of this file (parsed, not only named) and after which no
+// incremental update follows.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -56,8 +57,77 @@ class PdfRecogniser : public Recogniser {
       ++digits;
     }
     if (digits == 0 || offset >= eof - start) return false;
-    if (view.Equals(start + offset, "xref")) return true;
-    return IsObjectStart(view, start + offset, eof);
+    if (view.Equals(start + offset, "xref")) return IsXrefTable(view, start, start + offset, eof);
+    return IsXrefStream(view, start + offset, eof);
+  }
+
+  // Reads an unsigned decimal number at |*at| (at most 10 digits).
+  static bool Number(DataView& view, uint64_t* at, uint64_t limit, uint64_t* value) {
+    *value = 0;
+    int digits = 0;
+    uint8_t c = 0;
+    while (*at < limit && digits < 11 && view.U8(*at, &c) && std::isdigit(c)) {
+      *value = *value * 10 + (c - '0');
+      ++*at;
+      ++digits;
+    }
+    return digits > 0 && digits <= 10;
+  }
+
+  static void SkipSpace(DataView& view, uint64_t* at, uint64_t limit) {
+    uint8_t c = 0;
+    for (int i = 0; i < 64 && *at < limit && view.U8(*at, &c) && IsSpace(c); ++i) ++*at;
+  }
+
+  // "xref", subsections of "first count" and 20-byte entries
+  // ("oooooooooo ggggg n" and a two-byte end of line) whose offsets lie in
+  // the file, then "trailer" and a dictionary.
+  static bool IsXrefTable(DataView& view, uint64_t start, uint64_t at, uint64_t eof) {
+    at += 4;
+    bool any = false;
+    for (;;) {
+      SkipSpace(view, &at, eof);
+      if (view.Equals(at, "trailer")) break;
+      uint64_t first = 0, count = 0;
+      if (!Number(view, &at, eof, &first) || !view.Equals(at, " ")) return false;
+      while (at < eof && view.Equals(at, " ")) ++at;
+      if (!Number(view, &at, eof, &count)) return false;
+      SkipSpace(view, &at, eof);
+      if (count > (eof - at) / 20) return false;
+      for (uint64_t i = 0; i < count; ++i, at += 20) {
+        uint8_t e[20];
+        if (!view.Read(at, e, sizeof(e))) return false;
+        for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15})
+          if (!std::isdigit(e[k])) return false;
+        if (e[10] != ' ' || e[16] != ' ' || (e[17] != 'n' && e[17] != 'f') || !IsSpace(e[18]) ||
+            !IsSpace(e[19]))
+          return false;
+        uint64_t offset = 0;
+        for (int k = 0; k < 10; ++k) offset = offset * 10 + (e[k] - '0');
+        if (e[17] == 'n' && offset >= eof - start) return false;
+      }
+      any = true;
+    }
+    if (!any) return false;
+    at += 7;
+    SkipSpace(view, &at, eof);
+    return view.Equals(at, "<<");
+  }
+
+  // "N G obj" whose dictionary names the type /XRef before its stream.
+  static bool IsXrefStream(DataView& view, uint64_t at, uint64_t eof) {
+    if (!IsObjectStart(view, at, eof)) return false;
+    const uint64_t to = std::min(eof, at + 1024);
+    const uint64_t stream = view.Find(at, to, "stream");
+    if (stream >= to) return false;
+    std::string dictionary(static_cast<size_t>(stream - at), '\0');
+    if (!view.Read(at, dictionary.data(), dictionary.size())) return false;
+    const size_t open = dictionary.find("<<");
+    const size_t type = dictionary.find("/Type");
+    if (open == std::string::npos || type == std::string::npos || type < open) return false;
+    size_t i = type + 5;
+    while (i < dictionary.size() && IsSpace(static_cast<uint8_t>(dictionary[i]))) ++i;
+    return dictionary.compare(i, 5, "/XRef") == 0;
   }
 
   // "N G obj" at |at|.

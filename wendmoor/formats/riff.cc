@@ -1,5 +1,8 @@
 // RIFF forms (WebP, WAV, AVI): the form's size, and its chunks walked to
 // end exactly there; AVI extension forms (AVIX) that follow are included.
+// A WebP's picture chunk must have a sound header and must not end in a run
+// of zeros: a cut picture followed by zeroed sectors keeps its sizes.
+#include <algorithm>
 #include <cstring>
 
 #include "wendmoor/carver/recogniser.h"
@@ -32,12 +35,19 @@ class RiffRecogniser : public Recogniser {
     if (!WalkForm(view, start, limit, &end, &firstId, &ids)) return std::nullopt;
     if (std::memcmp(form, "WEBP", 4) == 0) {
       if (firstId != "VP8 " && firstId != "VP8L" && firstId != "VP8X") return std::nullopt;
+      if (!PictureIsSound(view, start, end)) return std::nullopt;
       return Carved{end - start, "webp"};
     }
     if (std::memcmp(form, "WAVE", 4) == 0) {
       if (ids.find("fmt ") == std::string::npos || ids.find("data") == std::string::npos)
         return std::nullopt;
-      return Carved{end - start, "wav"};
+      // Plain samples (integer or float) hold no other file; compressed
+      // audio (MP3 frames, say) may look like files of its own.
+      Carved wav{end - start, "wav"};
+      const uint64_t fmt = FindChunk(view, start, end, "fmt ");
+      uint16_t tag = 0;
+      wav.holdsFiles = !(fmt && view.Le16(fmt, &tag) && (tag == 1 || tag == 3));
+      return wav;
     }
     if (firstId != "LIST:hdrl" || ids.find("LIST:movi") == std::string::npos)
       return std::nullopt;
@@ -56,6 +66,61 @@ class RiffRecogniser : public Recogniser {
   }
 
  private:
+  // Where the data of the first chunk |id| of the form at |at| starts, or 0.
+  static uint64_t FindChunk(DataView& view, uint64_t at, uint64_t end, const char* id) {
+    for (uint64_t pos = at + 12; pos + 8 <= end;) {
+      uint8_t header[8];
+      if (!view.Read(pos, header, 8)) return 0;
+      if (std::memcmp(header, id, 4) == 0) return pos + 8;
+      const uint32_t size = uint32_t{header[4]} | header[5] << 8 | header[6] << 16 |
+                            uint32_t{header[7]} << 24;
+      pos += 8 + uint64_t{size} + (size & 1);
+    }
+    return 0;
+  }
+
+  // The last picture chunk of the WebP form at |at| (ending at |end|): the
+  // header of its bit stream, and its last bytes not all zero.
+  static bool PictureIsSound(DataView& view, uint64_t at, uint64_t end) {
+    uint64_t picture = 0, length = 0;
+    char id[5] = {};
+    for (uint64_t pos = at + 12; pos + 8 <= end;) {
+      uint8_t header[8];
+      if (!view.Read(pos, header, 8)) return false;
+      const uint32_t size = uint32_t{header[4]} | header[5] << 8 | header[6] << 16 |
+                            uint32_t{header[7]} << 24;
+      if (std::memcmp(header, "VP8 ", 4) == 0 || std::memcmp(header, "VP8L", 4) == 0 ||
+          std::memcmp(header, "ANMF", 4) == 0) {
+        picture = pos + 8;
+        length = size;
+        std::memcpy(id, header, 4);
+      }
+      pos += 8 + uint64_t{size} + (size & 1);
+    }
+    if (picture == 0 || picture + length > end) return false;
+    uint8_t b[16];
+    if (std::memcmp(id, "VP8 ", 4) == 0) {
+      // Key frame, shown, its first partition within the chunk; start code
+      // and a picture size that is not 0.
+      if (length < 10 || !view.Read(picture, b, 10)) return false;
+      const uint32_t tag = uint32_t{b[0]} | b[1] << 8 | uint32_t{b[2]} << 16;
+      if ((tag & 1) != 0 || ((tag >> 1) & 7) > 3 || ((tag >> 4) & 1) == 0 ||
+          10 + uint64_t{tag >> 5} > length)
+        return false;
+      if (b[3] != 0x9D || b[4] != 0x01 || b[5] != 0x2A) return false;
+      if (((b[6] | b[7] << 8) & 0x3FFF) == 0 || ((b[8] | b[9] << 8) & 0x3FFF) == 0) return false;
+    } else if (std::memcmp(id, "VP8L", 4) == 0) {
+      // Signature byte, version 0.
+      if (length < 5 || !view.Read(picture, b, 5) || b[0] != 0x2F || (b[4] >> 5) != 0)
+        return false;
+    }
+    const size_t tail = static_cast<size_t>(std::min<uint64_t>(sizeof(b), length));
+    if (!view.Read(picture + length - tail, b, tail)) return false;
+    for (size_t i = 0; i < tail; ++i)
+      if (b[i] != 0) return true;
+    return false;
+  }
+
   // Walks the chunks of the form at |at|; |*end| is where the form ends.
   // |ids| lists the chunk ids ("LIST:type" for lists), the first in |firstId|.
   static bool WalkForm(DataView& view, uint64_t at, uint64_t limit, uint64_t* end,

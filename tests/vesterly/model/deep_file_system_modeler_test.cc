@@ -3,8 +3,11 @@
 #include "model/DeepFileSystemModeler.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/at_exit.h"
@@ -13,6 +16,7 @@
 #include "base/files/scoped_temp_dir.h"
 #include "base/native_library.h"
 #include "base/path_service.h"
+#include "base/synchronization/waitable_event.h"
 #include "common/byte_buffer.h"
 #include "gtest/gtest.h"
 #include "model/ContentCipher.h"
@@ -22,6 +26,16 @@
 #include "model/RestoreFileUtil.h"
 
 namespace {
+
+// Polls |done| until it holds or a generous deadline passes.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 class DeepModelerTest : public testing::Test {
  protected:
@@ -110,6 +124,38 @@ TEST_F(DeepModelerTest, EachVolumeLoadsAndInitialisesTheEngineAgain) {
 TEST_F(DeepModelerTest, TheEngineSeesTheStopFlag) {
   EXPECT_TRUE(ScanWithFakeEngine(1).empty());
   EXPECT_EQ(1u, Fake<uint32_t (*)()>("FakeStopSeen")());
+}
+
+TEST_F(DeepModelerTest, APausedScanHoldsTheEngineUntilResumed) {
+  base::ScopedPathOverride exe(base::DIR_EXE, base::FilePath(FAKE_ENGINE_DIR));
+  std::unique_ptr<AbstractFileSystemModeler> reader(CreateModeler(1, &volume_));
+  ASSERT_TRUE(reader);
+  auto gateCalls = Fake<int (*)()>("FakePauseCalls");
+  ASSERT_TRUE(gateCalls);
+  const int before = gateCalls();
+  // Paused as the scan controller pauses: the automatic event is reset.
+  base::WaitableEvent pause(base::WaitableEvent::ResetPolicy::AUTOMATIC,
+                            base::WaitableEvent::InitialState::NOT_SIGNALED);
+  std::atomic<uint32_t> stop{0};
+  std::atomic<int> reported{0};
+  std::vector<std::unique_ptr<RecoverFileInfo>> files;
+  std::thread scan([&] {
+    reader->Scan(&volume_, &stop, &pause, [&](RecoverFileInfo& f) {
+      files.emplace_back(&f);
+      ++reported;
+    }, nullptr);
+  });
+  // The engine waits in the gate before its first file, and nothing comes.
+  const bool held = WaitFor([&] { return gateCalls() > before; });
+  EXPECT_TRUE(held);
+  EXPECT_EQ(0, reported.load());
+  pause.Signal();
+  scan.join();
+  reader->Close();
+  EXPECT_EQ(6, reported.load());
+  // One pass of the gate per file the engine offered, the gate open after.
+  EXPECT_EQ(before + 12, gateCalls());
+  EXPECT_TRUE(pause.IsSignaled());
 }
 
 TEST_F(DeepModelerTest, WithoutTheEngineNothingIsReported) {

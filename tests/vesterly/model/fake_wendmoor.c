@@ -1,5 +1,7 @@
 /* A stand-in for the deep-scan engine: DPStart reports a fixed set of
-   files, some of them malformed, and records what it was given. */
+   files, some of them malformed, passing the pause gate before each, and
+   records what it was given. */
+#include <stdatomic.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -9,13 +11,28 @@ static FileCallback g_callback;
 static int g_initialized;
 static char g_volume[64];
 static uint32_t g_stopSeen;
+typedef void (*PauseCallback)(void);
+static PauseCallback g_pause;
+static atomic_int g_pauseCalls;
 
 __attribute__((visibility("default"))) int DPInitialize(void) { return ++g_initialized; }
 __attribute__((visibility("default"))) int DPSetResponeCallback(FileCallback callback) {
   g_callback = callback;
   return 1;
 }
+__attribute__((visibility("default"))) int DPSetPauseCallback(PauseCallback callback) {
+  g_pause = callback;
+  return 1;
+}
 __attribute__((visibility("default"))) int DPUnInit(void) { return 1; }
+
+static void Report(const char* name, uint32_t value, const uint8_t* content, int32_t length) {
+  if (g_pause) {
+    atomic_fetch_add(&g_pauseCalls, 1);
+    g_pause();
+  }
+  g_callback(name, value, content, length);
+}
 
 __attribute__((visibility("default"))) int DPStart(const char* volume, const char* work,
                                                    const uint32_t* stop) {
@@ -25,18 +42,18 @@ __attribute__((visibility("default"))) int DPStart(const char* volume, const cha
   strncpy(g_volume, volume ? volume : "", sizeof(g_volume) - 1);
   g_stopSeen = stop ? *stop : 0xFFFFFFFFu;
   if (!g_callback || (stop && *stop)) return 1;
-  g_callback("f2048.jpg", 2048, kContent, n);
-  g_callback("empty.bin", 0, kContent, 0);
-  g_callback("negative.bin", 0, kContent, -5);
-  g_callback("nocontent.bin", 0, NULL, n);
-  g_callback(NULL, 0, kContent, n);
-  g_callback("../../etc/evil.txt", 0, kContent, n);
-  g_callback("C:\\dir\\win.doc", 0, kContent, n);
-  g_callback("ctl\001\nname.pdf", 0, kContent, n);
-  g_callback("..", 0, kContent, n);
-  g_callback("dir/", 0, kContent, n);
-  g_callback("noext", 0, kContent, n);
-  g_callback("a.b.c", 0, kContent, n);
+  Report("f2048.jpg", 2048, kContent, n);
+  Report("empty.bin", 0, kContent, 0);
+  Report("negative.bin", 0, kContent, -5);
+  Report("nocontent.bin", 0, NULL, n);
+  Report(NULL, 0, kContent, n);
+  Report("../../etc/evil.txt", 0, kContent, n);
+  Report("C:\\dir\\win.doc", 0, kContent, n);
+  Report("ctl\001\nname.pdf", 0, kContent, n);
+  Report("..", 0, kContent, n);
+  Report("dir/", 0, kContent, n);
+  Report("noext", 0, kContent, n);
+  Report("a.b.c", 0, kContent, n);
   return 1;
 }
 
@@ -44,3 +61,5 @@ __attribute__((visibility("default"))) int DPStart(const char* volume, const cha
 __attribute__((visibility("default"))) int FakeInitializeCount(void) { return g_initialized; }
 __attribute__((visibility("default"))) const char* FakeVolumeSeen(void) { return g_volume; }
 __attribute__((visibility("default"))) uint32_t FakeStopSeen(void) { return g_stopSeen; }
+/* How often the gate was entered (once before each file). */
+__attribute__((visibility("default"))) int FakePauseCalls(void) { return atomic_load(&g_pauseCalls); }
