@@ -6,6 +6,10 @@
 #   errors    the file that holds the program's standard error
 #   shots     the folder for screenshots
 #   deadline  the value of $SECONDS at which every wait gives up
+# Every wait polls until what it waits for shows or the deadline passes: a
+# click is followed by a wait for the state it changes, never by a fixed
+# pause. SMOKE_HOLD_BEFORE_CLICK=SECONDS stops the program from just before each
+# click for that long, as a loaded machine may (to check the waits).
 
 # fail MESSAGE: says what went wrong and ends (the caller's exit trap
 # calls show_state).
@@ -47,6 +51,19 @@ wait_for() {
     fi
     alive || fail "the program ended while waiting for '$*'"
     [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for '$*'"
+    sleep 0.1
+  done
+}
+
+# wait_state NAME STATE [TITLE]: until the control's state column (of the
+# newest window) reads STATE, e.g. "es" for enabled and ticked.
+wait_state() {
+  local state
+  while :; do
+    state=$(lines "$1" "${3-}" | tail -n 1 | cut -f 7)
+    [ "$state" = "$2" ] && return 0
+    alive || fail "the program ended while waiting for '$1' to be '$2'"
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for '$1' to be '$2' (it is '$state')"
     sleep 0.1
   done
 }
@@ -103,11 +120,38 @@ click_in_row() {
   click_line "$line"
 }
 
-# click_line LINE: clicks the centre of the control of a line of the map.
+# title_at X Y: the title of the top-level window X shows at that screen
+# point (empty when none or untitled).
+title_at() {
+  local id
+  id=$(xdotool mousemove "$1" "$2" getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ -n "$id" ] || return 0
+  xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+  xdotool getwindowname "$id" 2>/dev/null || true
+}
+
+# click_line LINE: clicks the centre of the control of a line of the map, once
+# X shows the control's window there (a window the program has just opened
+# may not be mapped yet).
 click_line() {
-  xdotool mousemove "$(cut -f 3 <<<"$1")" "$(cut -f 4 <<<"$1")" click 1
-  # The click reaches the program before the next look at the map.
-  sleep 0.1
+  local title x y
+  title=$(cut -f 1 <<<"$1")
+  x=$(cut -f 3 <<<"$1")
+  y=$(cut -f 4 <<<"$1")
+  while [ -n "$title" ] && [ "$(title_at "$x" "$y")" != "$title" ]; do
+    alive || fail "the program ended while waiting for its window '$title' to show"
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for X to show '$title' at $x,$y"
+    sleep 0.1
+  done
+  if [ -n "${SMOKE_HOLD_BEFORE_CLICK:-}" ]; then
+    # The program runs under timeout(1), which leads its own process group;
+    # it stays stopped while the script goes on.
+    kill -STOP -- "-$pid"
+    xdotool mousemove "$x" "$y" click 1
+    (sleep "$SMOKE_HOLD_BEFORE_CLICK"; kill -CONT -- "-$pid" 2>/dev/null) &
+  else
+    xdotool mousemove "$x" "$y" click 1
+  fi
 }
 
 # shot NAME: the whole screen into $shots/NAME.png, made from a quick dump in
