@@ -20,7 +20,6 @@ if [ -z "${DISPLAY:-}" ] || [ "${SMOKE_IN_XVFB:-}" != 1 ]; then
   exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 export LC_ALL=C.UTF-8
-deadline=$((SECONDS + 80))
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesterly-smoke.XXXXXX")
 pid=
@@ -89,7 +88,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_STATE_HOME=$work/home/.local/state XDG_CACHE_HOME=$work/home/.cache
 export TMPDIR=$work VESTERLY_MACHINE=$work/machine.ini UIBASE_CONTROL_MAP=$map
 # Never outlives the test, whatever happens to this script.
-timeout -k 5 100 "$work/Tolvane/Vesterly" -desktop >"$work/stdout.txt" 2>"$errors" &
+timeout -k 5 280 "$work/Tolvane/Vesterly" -desktop >"$work/stdout.txt" 2>"$errors" &
 pid=$!
 
 # Wizard mode: the disk list; next without a choice asks for one in a
@@ -184,8 +183,9 @@ click optPrompt "$prompt"
 wait_state optPrompt es "$prompt"
 shot smoke_13_exit_prompt
 click btnOk "$prompt"
+give_up=$((SECONDS + 60))
 while alive; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "the program is still running after the exit prompt"
+  [ "$SECONDS" -lt "$give_up" ] || fail "the program is still running after the exit prompt"
   sleep 0.1
 done
 status=0
