@@ -189,8 +189,14 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
   return HTCLIENT;
 }
 
-LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHandled) {
   bHandled = 0;
+  auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  const SIZE min = m_PaintManager.GetMinInfo();
+  if (info && min.cx > 0)
+    info->ptMinTrackSize.x = min.cx;
+  if (info && min.cy > 0)
+    info->ptMinTrackSize.y = min.cy;
   return 0;
 }
 
