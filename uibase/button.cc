@@ -1,6 +1,7 @@
 #include "uibase/button.h"
 
 #include "uibase/paint_manager.h"
+#include "uibase/render_engine.h"
 
 namespace uibase {
 
@@ -50,7 +51,9 @@ void CButtonUI::DoEvent(TEventUI& event) {
       CLabelUI::DoEvent(event);
       return;
     case UIEVENT_KEYDOWN:
-      if (IsKeyboardEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
+      // Enter presses a push button; an option or tick box turns only by Space.
+      if (IsKeyboardEnabled() &&
+          (event.chKey == VK_SPACE || (event.chKey == VK_RETURN && !GetInterface(u"Option")))) {
         Activate();
         return;
       }
@@ -97,6 +100,22 @@ void CButtonUI::DoEvent(TEventUI& event) {
       return;
   }
   CLabelUI::DoEvent(event);
+}
+
+void CButtonUI::DoPaint(HDC hdc, const RECT& rcPaint) {
+  CLabelUI::DoPaint(hdc, rcPaint);
+  if (!IsFocused() || !IsEnabled() || !m_sFocusedImage.empty())
+    return;
+  RECT visible;
+  if (!IntersectRect(&visible, rcPaint, m_rcItem))
+    return;
+  const int inset = Scale(3);
+  const RECT mark{m_rcItem.left + inset, m_rcItem.top + inset, m_rcItem.right - inset,
+                  m_rcItem.bottom - inset};
+  DWORD color = 0xCC1F2329;
+  if (m_extra && m_extra->focus_border_color)
+    color = m_extra->focus_border_color;
+  CRenderEngine::DrawFocusRect(hdc, mark, color);
 }
 
 void CButtonUI::SetNormalImage(const base::string16& image) {
@@ -188,6 +207,8 @@ bool CButtonUI::SetAttribute(const base::string16& name, const base::string16& v
     m_dwPushedTextColor = color;
   } else if (name == u"focusedtextcolor" && ParseColor(value, &color)) {
     m_dwFocusedTextColor = color;
+  } else if (name == u"default" && ParseBool(value, &m_bDefault)) {
+  } else if (name == u"cancel" && ParseBool(value, &m_bCancel)) {
   } else if (name == u"cursor") {
     // Buttons always show the hand.
     if (value != u"hand" && value != u"arrow")

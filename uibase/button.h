@@ -6,7 +6,11 @@
 namespace uibase {
 
 // A label that can be pressed: state images and colours for hot, pushed,
-// focused and disabled; a press released over it sends "click".
+// focused and disabled; a press released over it sends "click", and so do
+// Space and (not for options) Enter while it has the focus, which it shows
+// with a dotted mark unless it has a focused image. A button marked
+// default="true" or cancel="true" is pressed by the window's Enter or Escape
+// (see WindowImplBase::ResponseDefaultKeyEvent).
 class CButtonUI : public CLabelUI {
  public:
   CButtonUI();
@@ -16,6 +20,7 @@ class CButtonUI : public CLabelUI {
   bool Activate() override;
   void SetEnabled(bool enabled = true) override;
   void DoEvent(TEventUI& event) override;
+  void DoPaint(HDC hdc, const RECT& rcPaint) override;
   bool SetAttribute(const base::string16& name, const base::string16& value) override;
   void PaintBkColor(HDC hdc) override;
   void PaintStatusImage(HDC hdc) override;
@@ -28,6 +33,9 @@ class CButtonUI : public CLabelUI {
   void SetDisabledImage(const base::string16& image);
   void SetHotTextColor(DWORD color) { m_dwHotTextColor = color; }
   void SetPushedTextColor(DWORD color) { m_dwPushedTextColor = color; }
+
+  bool IsDefaultButton() const { return m_bDefault; }
+  bool IsCancelButton() const { return m_bCancel; }
 
   enum : uint8_t { kHot = 1, kPushed = 2, kCaptured = 4 };
   uint8_t state() const { return m_uButtonState; }
@@ -47,6 +55,8 @@ class CButtonUI : public CLabelUI {
   DWORD m_dwHotTextColor = 0;
   DWORD m_dwPushedTextColor = 0;
   DWORD m_dwFocusedTextColor = 0;
+  bool m_bDefault = false;
+  bool m_bCancel = false;
 };
 
 }  // namespace uibase

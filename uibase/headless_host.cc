@@ -46,6 +46,12 @@ void HeadlessHost::SetNativeState(HWND hwnd, int show_command) {
 }
 
 void HeadlessHost::ActivateNativeWindow(HWND) {}
+void HeadlessHost::SetNativeMinSize(HWND hwnd, SIZE min) { windows_[hwnd].min = min; }
+
+SIZE HeadlessHost::MinSize(HWND hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it != windows_.end() ? it->second.min : SIZE{};
+}
 void HeadlessHost::Present(HWND, cairo_surface_t*, const RECT&) {}
 void HeadlessHost::BeginMoveResize(HWND, int, POINT) {}
 void HeadlessHost::SetCursorShape(HWND, int cursor) { cursor_shape_ = cursor; }

@@ -27,6 +27,9 @@ class HeadlessHost : public Host {
   void SetNativeIcon(HWND hwnd, cairo_surface_t* icon) override;
   void SetNativeState(HWND hwnd, int show_command) override;
   void ActivateNativeWindow(HWND hwnd) override;
+  void SetNativeMinSize(HWND hwnd, SIZE min) override;
+  // What SetNativeMinSize gave the window.
+  SIZE MinSize(HWND hwnd) const;
   void Present(HWND hwnd, cairo_surface_t* buffer, const RECT& dirty) override;
   void BeginMoveResize(HWND hwnd, int hit, POINT screen) override;
   void SetCursorShape(HWND hwnd, int cursor) override;
@@ -45,6 +48,7 @@ class HeadlessHost : public Host {
     RECT restore;
     bool shown = false;
     int state = 1;
+    SIZE min;
   };
   std::map<HWND, NativeWindow> windows_;
   double dpi_;

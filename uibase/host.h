@@ -28,6 +28,9 @@ class Host {
   // Minimise, maximise or restore through the window manager.
   virtual void SetNativeState(HWND hwnd, int show_command) = 0;
   virtual void ActivateNativeWindow(HWND hwnd) = 0;
+  // The smallest size the window manager lets the user give the window
+  // (0 for none).
+  virtual void SetNativeMinSize(HWND hwnd, SIZE min) = 0;
   // Copies the dirty part of the back buffer to the screen.
   virtual void Present(HWND hwnd, cairo_surface_t* buffer, const RECT& dirty) = 0;
   // Hands a move (HTCAPTION) or resize (HT edge) drag to the window manager.

@@ -322,6 +322,24 @@ void CRenderEngine::DrawRect(HDC hdc, const RECT& rc, int size, DWORD color) {
   cairo_stroke(hdc);
 }
 
+void CRenderEngine::DrawFocusRect(HDC hdc, const RECT& rc, DWORD color) {
+  if (!hdc || RectWidth(rc) < 3 || RectHeight(rc) < 3 || !(color & 0xFF000000))
+    return;
+  // Whole pixels, every other one, so the dots stay crisp.
+  cairo_save(hdc);
+  SetColor(hdc, color);
+  for (int x = rc.left; x < rc.right; x += 2) {
+    cairo_rectangle(hdc, x, rc.top, 1, 1);
+    cairo_rectangle(hdc, x, rc.bottom - 1, 1, 1);
+  }
+  for (int y = rc.top + 2; y < rc.bottom - 1; y += 2) {
+    cairo_rectangle(hdc, rc.left, y, 1, 1);
+    cairo_rectangle(hdc, rc.right - 1, y, 1, 1);
+  }
+  cairo_fill(hdc);
+  cairo_restore(hdc);
+}
+
 void CRenderEngine::DrawRoundRect(HDC hdc, const RECT& rc, int size, int radius, DWORD color) {
   if (!hdc || size <= 0 || !(color & 0xFF000000))
     return;

@@ -41,6 +41,8 @@ class CRenderEngine {
   // Intersects the clip with a rounded rectangle.
   static void ClipRoundRect(HDC hdc, const RECT& rc, int radius);
   static void DrawLine(HDC hdc, const RECT& rc, int size, DWORD color);
+  // A dotted one-pixel outline just inside |rc|: the keyboard focus.
+  static void DrawFocusRect(HDC hdc, const RECT& rc, DWORD color);
 
   // An image attribute: a file name or "file='' source='l,t,r,b' dest='l,t,r,b'
   // corner='l,t,r,b' fade='0-255' xtiled='true' ytiled='true' hole='true'"

@@ -29,6 +29,15 @@ struct SIZE {
   int cy = 0;
 };
 
+// What WM_GETMINMAXINFO asks a window (lParam points to it).
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+
 struct RECT {
   int left = 0;
   int top = 0;

@@ -4,6 +4,7 @@
 
 #include "base/logging.h"
 #include "base/strings/utf_string_conversions.h"
+#include "uibase/button.h"
 #include "uibase/dialog_builder.h"
 
 namespace uibase {
@@ -73,11 +74,39 @@ bool WindowImplBase::IsInStaticControl(CControlUI* control) {
   return true;
 }
 
+namespace {
+
+CControlUI* FindMarkedButton(CControlUI* control, void* data) {
+  const bool cancel = *static_cast<bool*>(data);
+  auto* button = static_cast<CButtonUI*>(control->GetInterface(u"Button"));
+  if (button && (cancel ? button->IsCancelButton() : button->IsDefaultButton()))
+    return control;
+  return nullptr;
+}
+
+}  // namespace
+
+bool WindowImplBase::PressKeyButton(bool cancel) {
+  CControlUI* root = m_PaintManager.GetRoot();
+  if (!root)
+    return false;
+  CControlUI* button =
+      root->FindControl(FindMarkedButton, &cancel, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+  return button && button->Activate();
+}
+
 LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
-  if (wParam == VK_RETURN)
-    return 0;
-  if (wParam == VK_ESCAPE)
+  if (wParam == VK_RETURN) {
+    CControlUI* focus = m_PaintManager.GetFocus();
+    if (focus && ((focus->GetControlFlags() & UIFLAG_WANTRETURN) ||
+                  (focus->GetInterface(u"Button") && !focus->GetInterface(u"Option"))))
+      return 0;
+    return PressKeyButton(false) ? 1 : 0;
+  }
+  if (wParam == VK_ESCAPE) {
+    PressKeyButton(true);
     return 1;
+  }
   return 0;
 }
 
@@ -160,8 +189,14 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
   return HTCLIENT;
 }
 
-LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL& bHandled) {
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& bHandled) {
   bHandled = 0;
+  auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  const SIZE min = m_PaintManager.GetMinInfo();
+  if (info && min.cx > 0)
+    info->ptMinTrackSize.x = min.cx;
+  if (info && min.cy > 0)
+    info->ptMinTrackSize.y = min.cy;
   return 0;
 }
 

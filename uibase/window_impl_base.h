@@ -66,8 +66,14 @@ class WindowImplBase : public CWindowWnd,
   // empty: for windows that must open without the skin.
   virtual std::string GetLayoutText() { return std::string(); }
   virtual const char16_t* GetManagerName() { return nullptr; }
-  // Enter (VK_RETURN) and Escape (VK_ESCAPE); non-zero consumes the key.
+  // Enter (VK_RETURN) and Escape (VK_ESCAPE); non-zero consumes the key. The
+  // default: Enter presses the layout's button marked default="true" unless
+  // the focus is on a push button (which takes it itself); Escape presses the
+  // one marked cancel="true", and is consumed either way.
   virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam);
+  // Presses the shown, enabled button marked cancel="true" (|cancel|) or
+  // default="true"; false when there is none.
+  bool PressKeyButton(bool cancel);
   virtual LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual LRESULT OnNcActivate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);

@@ -286,11 +286,20 @@ void WindowSystem::Show(HWND hwnd, int command) {
   if (!w)
     return;
   const bool show = command != SW_HIDE;
+  // The window manager keeps the user from making the window smaller than
+  // the window says it can be (its layout's mininfo).
+  auto tell_min_size = [this, hwnd] {
+    MINMAXINFO info;
+    Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (Find(hwnd))
+      host_->SetNativeMinSize(hwnd, SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y});
+  };
   if (w->top_level()) {
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_MAXIMIZE ||
         (command == SW_RESTORE && w->state != SW_SHOWNORMAL)) {
       if (!w->visible) {
         w->visible = true;
+        tell_min_size();
         host_->ShowNativeWindow(hwnd, true);
       }
       host_->SetNativeState(hwnd, command);
@@ -302,8 +311,12 @@ void WindowSystem::Show(HWND hwnd, int command) {
   w->visible = show;
   Send(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
   if (w->top_level()) {
-    if (show)
+    if (show) {
       EnsureBackBuffer(w);
+      tell_min_size();
+      if (!(w = Find(hwnd)))
+        return;
+    }
     host_->ShowNativeWindow(hwnd, show);
     if (show && !(w->ex_style & WS_EX_NOACTIVATE) && command != SW_SHOWNOACTIVATE) {
       Activate(hwnd);

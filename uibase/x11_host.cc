@@ -325,6 +325,24 @@ void X11Host::ActivateNativeWindow(HWND hwnd) {
   XFlush(s_->dpy);
 }
 
+void X11Host::SetNativeMinSize(HWND hwnd, SIZE min) {
+  auto it = s_->natives.find(hwnd);
+  if (it == s_->natives.end())
+    return;
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(s_->dpy, it->second.window, &hints, &supplied);
+  if (min.cx > 0 || min.cy > 0) {
+    hints.flags |= PMinSize;
+    hints.min_width = std::max(1, min.cx);
+    hints.min_height = std::max(1, min.cy);
+  } else {
+    hints.flags &= ~PMinSize;
+  }
+  XSetWMNormalHints(s_->dpy, it->second.window, &hints);
+  XFlush(s_->dpy);
+}
+
 void X11Host::Present(HWND hwnd, cairo_surface_t* buffer, const RECT& dirty) {
   auto it = s_->natives.find(hwnd);
   if (it == s_->natives.end() || !it->second.mapped)
@@ -511,11 +529,18 @@ void X11Host::HandleEvent(void* raw) {
         ws->OnInput(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
     case FocusIn:
+      // With the focus on the root, the window under the pointer hears of it
+      // (NotifyPointer): that is no focus of ours. Taking it for one asks the
+      // manager to activate the window, which restores a minimised one.
+      if (ev.xfocus.detail == NotifyPointer)
+        break;
       if (n.ic)
         XSetICFocus(n.ic);
       ws->OnNativeFocus(hwnd, true);
       break;
     case FocusOut:
+      if (ev.xfocus.detail == NotifyPointer)
+        break;
       if (n.ic)
         XUnsetICFocus(n.ic);
       ws->OnNativeFocus(hwnd, false);

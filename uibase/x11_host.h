@@ -27,6 +27,7 @@ class X11Host : public Host {
   void SetNativeIcon(HWND hwnd, cairo_surface_t* icon) override;
   void SetNativeState(HWND hwnd, int show_command) override;
   void ActivateNativeWindow(HWND hwnd) override;
+  void SetNativeMinSize(HWND hwnd, SIZE min) override;
   void Present(HWND hwnd, cairo_surface_t* buffer, const RECT& dirty) override;
   void BeginMoveResize(HWND hwnd, int hit, POINT screen) override;
   void SetCursorShape(HWND hwnd, int cursor) override;

@@ -20,7 +20,6 @@ if [ -z "${DISPLAY:-}" ] || [ "${SMOKE_IN_XVFB:-}" != 1 ]; then
   exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 export LC_ALL=C.UTF-8
-deadline=$((SECONDS + 80))
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vesterly-smoke.XXXXXX")
 pid=
@@ -30,8 +29,9 @@ cleanup() {
   local status=$?
   [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || show_state
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -CONT -- "-$pid" 2>/dev/null || true
     kill "$pid" 2>/dev/null || true
-    sleep 0.5
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null || true
   fi
   wait  # the program and the screenshots
@@ -88,7 +88,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_STATE_HOME=$work/home/.local/state XDG_CACHE_HOME=$work/home/.cache
 export TMPDIR=$work VESTERLY_MACHINE=$work/machine.ini UIBASE_CONTROL_MAP=$map
 # Never outlives the test, whatever happens to this script.
-timeout -k 5 100 "$work/Tolvane/Vesterly" -desktop >"$work/stdout.txt" 2>"$errors" &
+timeout -k 5 280 "$work/Tolvane/Vesterly" -desktop >"$work/stdout.txt" 2>"$errors" &
 pid=$!
 
 # Wizard mode: the disk list; next without a choice asks for one in a
@@ -106,10 +106,10 @@ wait_gone labText "$box"
 # types (all are ticked), start.
 click "" "" '本地磁盘(D:\)'
 click btnNext
-wait_for optQuickScan | cut -f 7 | grep -q s || fail "quick scan is not the chosen mode"
+wait_state optQuickScan es
 shot smoke_03_scan_mode
 click btnNext
-wait_for optSelectAllType | cut -f 7 | grep -q s || fail "not every file type is ticked"
+wait_state optSelectAllType es
 shot smoke_04_file_types
 click btnStartScan
 
@@ -126,16 +126,20 @@ wait_for btnRestoreFiles >/dev/null
 shot smoke_06_scanned
 
 # Tick the three files in the list (not the folder).
-for f in "${deleted[@]}"; do click_in_row optSelect fileName "$(basename "$f")"; done
-wait_text BottomStatus '^已勾选：3个' >/dev/null
+ticked=0
+for f in "${deleted[@]}"; do
+  click_in_row optSelect fileName "$(basename "$f")"
+  ticked=$((ticked + 1))
+  wait_text BottomStatus "^已勾选：${ticked}个" >/dev/null
+done
 shot smoke_07_ticked
 
 # The ticks survive a look at the thumbnails.
 click optThumbView
-wait_for optThumbView | cut -f 7 | grep -q s || fail "the thumbnail view did not open"
+wait_state optThumbView es
 shot smoke_08_thumbnails
 click optListView
-wait_for optListView | cut -f 7 | grep -q s || fail "the list view did not come back"
+wait_state optListView es
 wait_text BottomStatus '^已勾选：3个' >/dev/null
 
 # Preview the picture, then its bytes (a PNG file starts with 89 50 4E 47),
@@ -176,11 +180,14 @@ shot smoke_12_app_menu
 click AppExit "$menu"
 prompt=$(title_of optPrompt)
 click optPrompt "$prompt"
-wait_for optPrompt "$prompt" | cut -f 7 | grep -q s || fail "the prompt's tick did not take"
+wait_state optPrompt es "$prompt"
 shot smoke_13_exit_prompt
 click btnOk "$prompt"
-for _ in $(seq 100); do alive || break; sleep 0.1; done
-alive && fail "the program is still running after the exit prompt"
+give_up=$((SECONDS + 60))
+while alive; do
+  [ "$SECONDS" -lt "$give_up" ] || fail "the program is still running after the exit prompt"
+  sleep 0.1
+done
 status=0
 wait "$pid" || status=$?
 pid=

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/message_loop/message_loop.h"
 #include "base/run_loop.h"
 #include "tests/uibase/ui_test_window.h"
@@ -77,16 +79,34 @@ TEST_F(ModalMenuTest, AQuitMessageEndsTheModalLoopAndTheLoopOutside) {
   test::TestWindow dialog(u"Dialog.xml");
   dialog.Create(owner_.GetHWND(), u"Dialog", WS_POPUP, 0);
   base::MessageLoop* loop = base::MessageLoop::current();
-  bool outer_ended = false;
-  loop->PostTask([&] {
-    loop->PostTask([] { PostQuitMessage(3); });
-    dialog.ShowModal();
-  });
   base::RunLoop outer;
-  loop->PostDelayedTask([&] { outer.Quit(); }, base::TimeDelta::FromSeconds(3600));
+  bool modal_returned = false;
+  bool timed_out = false;
+  auto over = std::make_shared<bool>(false);  // the test is done with its locals
+  loop->PostTask([&] {
+    loop->PostTask([&] {
+      PostQuitMessage(3);
+      // Should the quit be lost, the time-out closes the dialog and ends the
+      // outer loop: the test fails instead of hanging.
+      loop->PostDelayedTask([&, over] {
+        if (*over)
+          return;
+        timed_out = true;
+        dialog.Close(0);
+        outer.Quit();
+      }, base::TimeDelta::FromSeconds(1));
+      env_.clock().Advance(base::TimeDelta::FromSeconds(2));
+    });
+    dialog.ShowModal();
+    modal_returned = true;
+  });
   outer.Run();
-  outer_ended = true;
-  EXPECT_TRUE(outer_ended);
+  *over = true;
+  EXPECT_TRUE(modal_returned);
+  EXPECT_FALSE(timed_out);
+  int code = 0;
+  EXPECT_TRUE(MessageTranslator::TakeQuit(&code));
+  EXPECT_EQ(code, 3);
   EXPECT_FALSE(IsWindow(dialog.GetHWND()));
 }
 

@@ -42,19 +42,16 @@ void DuiMessageBox::InitWindow() {
     labText_->SetText(text_);
   if (mainTitle_)
     mainTitle_->SetText(title_);
-  if (!btnOk_ || !btnCancel_)
-    return;
-  if (style_ & 1) {
-    btnOk_->SetText(u"确定");
-    btnCancel_->SetText(u"取消");
-    btnCancel_->SetVisible(true);
-  } else if (style_ & 6) {
-    btnOk_->SetText(u"是");
-    btnCancel_->SetText(u"否");
-    btnCancel_->SetVisible(true);
-  } else {
-    btnOk_->SetText(u"确定");
-    btnCancel_->SetVisible(false);
+  // Each button present gets its caption, also when the layout lacks the other.
+  const bool two = (style_ & 7) != 0;
+  const char16_t* ok = (style_ & 1) || !two ? u"确定" : u"是";
+  const char16_t* cancel = (style_ & 1) ? u"取消" : u"否";
+  if (btnOk_)
+    btnOk_->SetText(ok);
+  if (btnCancel_) {
+    if (two)
+      btnCancel_->SetText(cancel);
+    btnCancel_->SetVisible(two);
   }
 }
 
@@ -73,6 +70,10 @@ void DuiMessageBox::OnClick(uibase::TNotifyUI& msg) {
 
 uibase::LRESULT DuiMessageBox::ResponseDefaultKeyEvent(uibase::WPARAM wParam) {
   if (wParam == uibase::VK_RETURN) {
+    // A button the user moved the focus to answers for itself.
+    uibase::CControlUI* focus = m_PaintManager.GetFocus();
+    if (focus && focus->GetInterface(u"Button"))
+      return 0;
     Close(1);
     return 0;
   }
@@ -88,6 +89,12 @@ uibase::LRESULT DuiMessageBox::HandleMessage(uibase::UINT uMsg, uibase::WPARAM w
   // Double-clicking the caption neither maximises nor restores the box.
   if (uMsg == uibase::WM_NCLBUTTONDBLCLK)
     return 0;
+  // Closed by the window manager (its close box, Alt+F4): declined.
+  if (uMsg == uibase::WM_SYSCOMMAND && (wParam & 0xFFF0) == uibase::SC_CLOSE) {
+    result_ = 2;
+    Close(2);
+    return 0;
+  }
   return uibase::WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

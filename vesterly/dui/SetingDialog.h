@@ -27,7 +27,6 @@ class SetingDialog : public WindowBase {
   void OnFinalMessage(uibase::HWND) override {}
   void InitWindow() override;
   base::string16 GetSkinFile() override { return u"SetingDialog.xml"; }
-  uibase::LRESULT ResponseDefaultKeyEvent(uibase::WPARAM) override { return 0; }
   uibase::LRESULT HandleCustomMessage(uibase::UINT, uibase::WPARAM, uibase::LPARAM,
                                       uibase::BOOL& bHandled) override;
   void BindControlEvents() override;

@@ -31,6 +31,20 @@ int32_t ShowAndAct(const base::string16& text, uint32_t style,
   return DuiMessageBox::Show(nullptr, text, style);
 }
 
+// What the display does when the window manager's close box is pressed.
+void CloseByWindowManager(UiDriver& d) {
+  uibase::WindowSystem::Get()->OnInput(d.hwnd(), uibase::WM_SYSCOMMAND, uibase::SC_CLOSE, 0);
+  d.RunUntilIdle();
+}
+
+// Moves the focus with Tab to the named button, then presses Enter.
+void TabThenEnter(UiDriver& d, const char16_t* name) {
+  for (int i = 0; i < 5 && d.manager()->GetFocus() != d.Find(name); ++i)
+    d.Key(uibase::VK_TAB);
+  EXPECT_EQ(d.manager()->GetFocus(), d.Find(name));
+  d.Key(uibase::VK_RETURN);
+}
+
 class MessageBoxTest : public ::testing::Test {
  protected:
   MessageBoxTest() : env_(std::string(TOLVANE_SOURCE_DIR) + "/resource/skin") {}
@@ -62,6 +76,36 @@ TEST_F(MessageBoxTest, StylesChooseTheButtonsAndTheirCaptions) {
   }
 }
 
+TEST_F(MessageBoxTest, ALayoutWithOneOfTheTwoButtonsStillGetsItsCaption) {
+  uibase::test::SkinFolder skin;
+  skin.Write("MsgBox.xml", R"(<Window size="300,120"><VerticalLayout>
+      <Text name="labText"/><Button name="btnOk" text="?"/></VerticalLayout></Window>)");
+  uibase::SkinResources::UseFolder(skin.path());
+  struct Case {
+    uint32_t style;
+    const char16_t* ok;
+  } cases[] = {{0, u"确定"}, {1, u"确定"}, {4, u"是"}};
+  for (const Case& c : cases) {
+    base::string16 caption;
+    ShowAndAct(u"text", c.style, [&](UiDriver& d) {
+      caption = d.Find(u"btnOk")->GetText();
+      d.Click(u"btnOk");
+    });
+    EXPECT_EQ(caption, c.ok) << c.style;
+  }
+
+  skin.Write("MsgBox.xml", R"(<Window size="300,120"><VerticalLayout>
+      <Text name="labText"/><Button name="btnCancel" text="?"/></VerticalLayout></Window>)");
+  uibase::SkinResources::UseFolder(skin.path());
+  base::string16 caption;
+  EXPECT_EQ(ShowAndAct(u"question?", 4, [&](UiDriver& d) {
+              caption = d.Find(u"btnCancel")->GetText();
+              d.Click(u"btnCancel");
+            }),
+            2);
+  EXPECT_EQ(caption, u"否");
+}
+
 TEST_F(MessageBoxTest, KeysAndButtonsGiveTheResults) {
   struct Case {
     const char* what;
@@ -75,6 +119,10 @@ TEST_F(MessageBoxTest, KeysAndButtonsGiveTheResults) {
       {"cancel button", 4, [](UiDriver& d) { d.Click(u"btnCancel"); }, 2},
       {"close box, style 0", 0, [](UiDriver& d) { d.Click(u"btnClose"); }, 2},
       {"close box, style 4", 4, [](UiDriver& d) { d.Click(u"btnClose"); }, 2},
+      {"Tab to 是, Enter", 4, [](UiDriver& d) { TabThenEnter(d, u"btnOk"); }, 1},
+      {"Tab to 否, Enter", 4, [](UiDriver& d) { TabThenEnter(d, u"btnCancel"); }, 2},
+      {"window manager's close, style 0", 0, CloseByWindowManager, 2},
+      {"window manager's close, style 4", 4, CloseByWindowManager, 2},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShowAndAct(u"question?", c.style, c.act), c.result) << c.what;

@@ -36,17 +36,22 @@ TEST_F(SetingDialogTest, ShowsTheFolderAndEitherButtonConfirmsIt) {
   }
 }
 
-TEST_F(SetingDialogTest, EnterAndEscapeLeaveTheWindowOpen) {
-  profile()->SetInteger("FristRun", 0);
-  bool stillOpen = false;
-  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
-    d.Key(uibase::VK_RETURN);
-    d.Key(uibase::VK_ESCAPE);
-    stillOpen = uibase::IsWindow(d.hwnd()) && uibase::IsWindowVisible(d.hwnd());
-    d.Click(u"btnOk");
-  });
-  SetingDialog::ShowDialog(nullptr);
-  EXPECT_TRUE(stillOpen);
+TEST_F(SetingDialogTest, EnterAndEscapeAnswerAsItsButtons) {
+  // Enter presses "btnOk", Escape the close box: either confirms the folder.
+  for (uibase::WPARAM key : {uibase::VK_RETURN, uibase::VK_ESCAPE}) {
+    profile()->SetInteger("FristRun", 0);
+    bool closed = false;
+    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+      const uibase::HWND hwnd = d.hwnd();
+      d.Key(key);
+      closed = !uibase::IsWindow(hwnd);
+      if (!closed)
+        d.Click(u"btnOk");
+    });
+    EXPECT_EQ(SetingDialog::ShowDialog(nullptr), 1) << key;
+    EXPECT_TRUE(closed) << key;
+    EXPECT_EQ(profile()->GetInteger("FristRun"), 1) << key;
+  }
 }
 
 TEST_F(SetingDialogTest, AChosenFolderIsStoredAppliedAndKept) {

@@ -240,6 +240,44 @@ TEST_F(ScanAndExitTest, TheExitPrompt) {
   }
 }
 
+TEST_F(ScanAndExitTest, TheExitPromptByKeyboard) {
+  using Keys = std::vector<uibase::WPARAM>;
+  struct Case {
+    const char* what;
+    Keys keys;
+    bool quits;
+    bool promptAfter;
+  } cases[] = {
+      {"Enter leaves", Keys{uibase::VK_RETURN}, true, false},
+      {"Escape stays", Keys{uibase::VK_ESCAPE}, false, false},
+      // The focus is on the tick box now, and shown: Enter still leaves
+      // without ticking it.
+      {"Tab, Tab, Enter", Keys{uibase::VK_TAB, uibase::VK_TAB, uibase::VK_RETURN}, true, false},
+      {"Tab, Tab, Space, Escape",
+       Keys{uibase::VK_TAB, uibase::VK_TAB, uibase::VK_SPACE, uibase::VK_ESCAPE}, false, true},
+  };
+  for (const Case& c : cases) {
+    ProfileService::GetInstance()->SetBoolean("ExitPrompt", false);
+    OpenWindow();
+    bool closed = false;
+    AnswerBoxes([&] { driver().Click(u"btnClose"); }, u"btnCancel",
+                [&](uibase::test::UiDriver& box) {
+                  const uibase::HWND hwnd = box.hwnd();
+                  for (uibase::WPARAM key : c.keys) {
+                    box.Key(key);
+                    if (key == uibase::VK_TAB && uibase::IsWindow(hwnd) &&
+                        box.manager()->GetFocus() == box.Find(u"optPrompt"))
+                      Shot("exit_prompt_focus", hwnd);
+                  }
+                  closed = !uibase::IsWindow(hwnd);
+                });
+    EXPECT_TRUE(closed) << c.what;
+    EXPECT_EQ(TakeQuit(), c.quits) << c.what;
+    EXPECT_EQ(ProfileService::GetInstance()->GetBoolean("ExitPrompt"), c.promptAfter) << c.what;
+    uibase::DestroyWindow(frame()->GetHWND());
+  }
+}
+
 TEST_F(ScanAndExitTest, ClosingFromTheWindowManagerAsksLikeTheExitCommand) {
   OpenWindow();
   const base::string16 texts = AnswerBoxes(
