@@ -1,9 +1,5 @@
 #include "model/RecoverFileInfo.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +18,7 @@
 #include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
 #include "model/ScanCacheContent.h"
+#include "tests/support/address_limit.h"
 
 namespace {
 
@@ -232,25 +229,6 @@ TEST_F(RecoverFileInfoTest, ARecordThatIsNotItsStoredContentFails) {
   EXPECT_TRUE(after == Bytes(data));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TOLVANE_ADDRESS_LIMIT_WORKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOLVANE_ADDRESS_LIMIT_WORKS 0
-#endif
-#endif
-#ifndef TOLVANE_ADDRESS_LIMIT_WORKS
-#define TOLVANE_ADDRESS_LIMIT_WORKS 1
-#endif
-
-// Bytes of address space the process uses now.
-uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST_F(RecoverFileInfoTest, RestoreStreamsInBoundedMemory) {
   if (!TOLVANE_ADDRESS_LIMIT_WORKS)
     GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
@@ -275,19 +253,9 @@ TEST_F(RecoverFileInfoTest, RestoreStreamsInBoundedMemory) {
   auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
   const base::FilePath target = Target("big.bin");
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlim_t limit = AddressSpaceInUse() + kHeadroom;
-    const struct rlimit cap = {limit, limit};
-    if (setrlimit(RLIMIT_AS, &cap) != 0)
-      _exit(3);
-    _exit(plain->Extract(&info, target.AsUTF16(), nullptr, nullptr) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(0, test_support::RunWithAddressHeadroom(kHeadroom, [&] {
+              return plain->Extract(&info, target.AsUTF16(), nullptr, nullptr) == 0 ? 0 : 1;
+            }));
 
   std::vector<uint8_t> written;
   ASSERT_TRUE(base::ReadFileToBytes(target, &written));
