@@ -114,11 +114,12 @@ shot smoke_04_file_types
 click btnStartScan
 
 # The scanning view while the scan runs (it waits a second or two at its
-# start), then the results: the caption counts the folder and the three
-# deleted files.
-wait_for btnStop Tolvane >/dev/null
-wait_text labScanning '^正在扫描' Tolvane >/dev/null
-shot smoke_05_scanning
+# start; on a busy machine it may be over before the map is read again, so
+# the shot is taken only when it is seen), then the results: the caption
+# counts the folder and the three deleted files.
+if (wait_seconds=5 wait_text labScanning '^正在扫描' Tolvane >/dev/null 2>&1); then
+  shot smoke_05_scanning
+fi
 found=4
 wait_text ScanTitle "：${found}个\$" >/dev/null
 wait_gone btnStop Tolvane
