@@ -20,6 +20,7 @@ constexpr int kPieceOffsets[kLongNamePieceChars] = {1,  3,  5,  7,  9,  14, 16,
                                                     18, 20, 22, 24, 28, 30};
 // Names longer than this do not fit a found entry.
 constexpr int kMaxNameChars = 255;
+constexpr uint8_t kDotName[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -51,6 +52,13 @@ bool LongNameMatches(uint8_t checksum, const uint8_t* e) {
 
 bool IsDotName(const char16_t* name, int length) {
   return (length == 1 && name[0] == u'.') || (length == 2 && name[0] == u'.' && name[1] == u'.');
+}
+
+// Whether |unit| begins with a folder's own "." entry, as only the first
+// cluster of a folder does.
+bool BeginsFolder(const uint8_t* unit) {
+  return std::memcmp(unit, kDotName, sizeof kDotName) == 0 &&
+         (unit[0x0B] & FoundEntry::kDirectory) != 0;
 }
 
 bool HasEndMarker(const uint8_t* unit, size_t bytes) {
@@ -268,10 +276,13 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
       return true;
     }
     // A deleted directory goes on in the free clusters that follow as long
-    // as they hold directory entries.
+    // as they hold directory entries, up to where another directory begins;
+    // a cluster refused is left to be walked as what it is.
     if (dir.deleted && cluster != dir.firstCluster &&
-        !HoldsDirectoryEntries(unit.data(), unit.size()))
+        (BeginsFolder(unit.data()) || !HoldsDirectoryEntries(unit.data(), unit.size()))) {
+      visited.erase(cluster);
       return true;
+    }
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;

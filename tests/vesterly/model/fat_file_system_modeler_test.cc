@@ -495,6 +495,42 @@ TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
   ExpectFiles(Scan(reader), expected);
 }
 
+// A deleted folder that fills its first cluster does not walk on into a
+// deleted sibling folder that begins at its next free cluster.
+TEST_F(FatModelerTest, DeletedFolderDoesNotWalkOnIntoAnotherFolder) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  std::map<std::string, std::vector<uint8_t>> expected;
+  DirWriter(&img, fat.RootAt()).Short("\xE5" "ARENT     ", 0x10, 60, 0);
+  expected["~ARENT"] = {};
+  DirWriter parent(&img, fat.ClusterAt(60));
+  parent.Short(".          ", 0x10, 60, 0);
+  parent.Short("..         ", 0x10, 0, 0);
+  parent.Short("\xE5" "A         ", 0x10, 61, 0);
+  parent.Short("\xE5" "B         ", 0x10, 62, 0);
+  expected["~ARENT/~A"] = {};
+  expected["~ARENT/~B"] = {};
+  DirWriter a(&img, fat.ClusterAt(61));
+  a.Short(".          ", 0x10, 61, 0);
+  a.Short("..         ", 0x10, 60, 0);
+  for (int i = 0; i < 14; ++i) {
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "A%02d    TXT", i);
+    a.Short(name11, 0x20, 0, 0);
+    expected["~ARENT/~A/~A" + std::to_string(100 + i).substr(1) + ".TXT"] = {};
+  }
+  ASSERT_EQ(fat.ClusterAt(62), a.at());  // A's first cluster is full
+  DirWriter b(&img, fat.ClusterAt(62));
+  b.Short(".          ", 0x10, 62, 0);
+  b.Short("..         ", 0x10, 60, 0);
+  b.Short("\xE5" "INB    TXT", 0x20, 0, 0);
+  expected["~ARENT/~B/~INB.TXT"] = {};
+
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), expected);
+}
+
 // A deleted folder whose first cluster is in use again is reported but not
 // walked, and never keeps a live folder on that cluster from being walked.
 TEST_F(FatModelerTest, DeletedFolderOnAReusedClusterIsNotWalked) {
