@@ -157,15 +157,16 @@ void ScanController::RunScan() {
 }
 
 bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation) {
+  // A reader that could not be made leaves the volume unread.
   AbstractFileSystemModeler* modeler = nullptr;
   try {
     modeler = factory_(volume, deep);
   } catch (const std::exception& e) {
     LOG(ERROR) << "reader for a volume failed: " << e.what();
-    return true;
+    return false;
   } catch (...) {
     LOG(ERROR) << "reader for a volume failed";
-    return true;
+    return false;
   }
   // A volume of no known file system has no reader and is passed over; one
   // whose reader could not open it could not be read.
@@ -189,12 +190,12 @@ bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
     KeepPauseGate();
   };
 
-  bool read = true;
+  bool read = false;
   try {
     read = modeler->Scan(volume, &stopFlag_, &pauseEvent_, onFile, onProgress) !=
            AbstractFileSystemModeler::kScanFailed;
   } catch (const std::exception& e) {
-    // A cipher or reader failure ends this volume; the scan goes on.
+    // A cipher or reader failure ends this volume unread; the scan goes on.
     LOG(ERROR) << "scan of a volume failed: " << e.what();
   } catch (...) {
     LOG(ERROR) << "scan of a volume failed";

@@ -96,8 +96,8 @@ class ScanController : public AbstractScanController {
 
  private:
   void RunScan();
-  // False when the volume could not be read: its reader could not open it
-  // or its walk failed.
+  // False when the volume could not be read: its reader could not be made
+  // or could not open it, or its walk failed or threw.
   bool ScanVolume(PartitionerInfo* volume, bool deep, uint64_t generation);
   // Closes the gate again when a pause is pending (a reader reopens the gate
   // right after passing it, which could swallow a pause made in between).

@@ -325,9 +325,11 @@ const std::vector<uint64_t>& ExfatFileSystemModeler::ListClusters(uint32_t first
   clusterList_.clear();
   if (!IsHeapCluster(first) || count == 0) return clusterList_;
   uint32_t cluster = first;
+  // A cluster in use again holds another file's data: the list ends before it.
   if (flags & kNoFatChain) {
     count = std::min<uint64_t>(count, totalClusters_ + 2 - cluster);
-    for (uint64_t i = 0; i < count; ++i) clusterList_.push_back(cluster + i);
+    for (uint64_t i = 0; i < count && !IsClusterInUse(cluster + i); ++i)
+      clusterList_.push_back(cluster + i);
     return clusterList_;
   }
   // The chain, as long as it stays in the heap and does not come back on
@@ -335,7 +337,7 @@ const std::vector<uint64_t>& ExfatFileSystemModeler::ListClusters(uint32_t first
   // taken from the free clusters that follow, as they were given out, as far
   // as the bitmap tells.
   bool cleared = false;
-  while (chainClusters_.Insert(cluster)) {
+  while (!IsClusterInUse(cluster) && chainClusters_.Insert(cluster)) {
     clusterList_.push_back(cluster);
     if (clusterList_.size() == count) break;
     uint32_t next = 0;

@@ -53,10 +53,11 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // Whether the allocation bitmap marks |cluster| as in use (false when no
   // bitmap is known).
   bool IsClusterInUse(uint32_t cluster);
-  // The clusters of a file's data from |first|, at most |count|: consecutive
-  // when |flags| say there is no chain, else along the table; a chain whose
-  // entries were cleared goes on through the free clusters the bitmap shows.
-  // Shorter where the heap, the chain or the bitmap ends first.
+  // The clusters of a deleted file's data from |first|, at most |count|:
+  // consecutive when |flags| say there is no chain, else along the table; a
+  // chain whose entries were cleared goes on through the free clusters the
+  // bitmap shows. Shorter where the heap, the chain or the bitmap ends first,
+  // and ending before the first cluster the bitmap marks in use.
   const std::vector<uint64_t>& ListClusters(uint32_t first, uint8_t flags, uint64_t count);
 
  private:

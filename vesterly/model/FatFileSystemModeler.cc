@@ -20,9 +20,7 @@ constexpr int kPieceOffsets[kLongNamePieceChars] = {1,  3,  5,  7,  9,  14, 16,
                                                     18, 20, 22, 24, 28, 30};
 // Names longer than this do not fit a found entry.
 constexpr int kMaxNameChars = 255;
-// Stands for the clusters of a file that could not be found: it cannot be
-// read, so such a file's content is not stored.
-constexpr uint64_t kMissingCluster = 0;
+constexpr uint8_t kDotName[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -54,6 +52,13 @@ bool LongNameMatches(uint8_t checksum, const uint8_t* e) {
 
 bool IsDotName(const char16_t* name, int length) {
   return (length == 1 && name[0] == u'.') || (length == 2 && name[0] == u'.' && name[1] == u'.');
+}
+
+// Whether |unit| begins with a folder's own "." entry, as only the first
+// cluster of a folder does.
+bool BeginsFolder(const uint8_t* unit) {
+  return std::memcmp(unit, kDotName, sizeof kDotName) == 0 &&
+         (unit[0x0B] & FoundEntry::kDirectory) != 0;
 }
 
 bool HasEndMarker(const uint8_t* unit, size_t bytes) {
@@ -271,10 +276,13 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
       return true;
     }
     // A deleted directory goes on in the free clusters that follow as long
-    // as they hold directory entries.
+    // as they hold directory entries, up to where another directory begins;
+    // a cluster refused is left to be walked as what it is.
     if (dir.deleted && cluster != dir.firstCluster &&
-        !HoldsDirectoryEntries(unit.data(), unit.size()))
+        (BeginsFolder(unit.data()) || !HoldsDirectoryEntries(unit.data(), unit.size()))) {
+      visited.erase(cluster);
       return true;
+    }
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
@@ -404,13 +412,14 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
   list.size = entry_.dataSize;
   if (list.size > 0) {
     // Without its chain, a deleted file lies in its start cluster and the
-    // free clusters after it, as they were given out.
+    // free clusters after it, as they were given out. A start cluster in use
+    // again holds another file's bytes: the file gets no clusters.
     const uint32_t start = StartCluster(e);
     if (!IsDataCluster(start)) return true;
     const uint64_t c = ClusterBytes();
     const uint64_t count = (list.size + c - 1) / c;
     clusterList_.clear();
-    if (count <= totalClusters_) {
+    if (count <= totalClusters_ && IsFreeCluster(start)) {
       clusterList_.push_back(start);
       for (uint32_t cluster = start; clusterList_.size() < count;) {
         cluster = NextFreeCluster(cluster);
@@ -418,8 +427,7 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
         clusterList_.push_back(cluster);
       }
     }
-    // Clusters that could not be found: the content is not stored.
-    if (clusterList_.size() < count) clusterList_.push_back(kMissingCluster);
+    // A list short of the size leaves the content unstored.
     list.clusters = clusterList_.data();
     list.count = static_cast<uint32_t>(clusterList_.size());
   }

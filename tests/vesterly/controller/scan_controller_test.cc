@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <map>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ class ScanControllerTest : public ::testing::Test {
     controller_->SetScanObserver(&observer_);
     scan()->SetModelerFactory([this](PartitionerInfo* volume, bool deep) -> AbstractFileSystemModeler* {
       deepSeen_.push_back(deep);
+      if (factoryThrow_ && volume == &volumes_[0])
+        factoryThrow_();
       auto it = scripts_.find(volume);
       if (it == scripts_.end())
         return nullptr;
@@ -81,6 +85,7 @@ class ScanControllerTest : public ::testing::Test {
   std::unique_ptr<RecoverController> controller_;
   std::map<PartitionerInfo*, std::vector<ScanStep>> scripts_;
   std::function<void(FakeModeler*)> configure_;
+  std::function<void()> factoryThrow_;  // the reader of volumes_[0] cannot be made
   std::vector<bool> deepSeen_;
   FakeModeler::Counters counters_;
 };
@@ -165,7 +170,8 @@ TEST_F(ScanControllerTest, ReaderExceptionEndsOnlyItsVolume) {
   scripts_[&volumes_[1]] = {FileStep(u"", u"b.txt")};
   ASSERT_TRUE(controller_->StartScan({&volumes_[0], &volumes_[1]}, &params_));
   EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\a.txt",
-                                                "file D:\\b.txt", "scan-finished"}));
+                                                "volume-failed C:", "file D:\\b.txt",
+                                                "scan-finished"}));
   EXPECT_EQ(counters_.closed.load(), 2);
   EXPECT_EQ(counters_.deleted.load(), 2);
 }
@@ -208,12 +214,20 @@ TEST_F(ScanControllerTest, AVolumeThatCannotBeReadIsToldAndTheScanGoesOn) {
     int32_t type;
     std::vector<ScanStep> script;  // empty: no reader is made
     std::vector<std::string> events;
+    std::function<void()> factoryThrow = nullptr;
   };
+  const std::vector<std::string> failedAtOnce = {"scan-started", "volume-failed C:",
+                                                 "file D:\\b.txt", "scan-finished"};
   const Case cases[] = {
       {"its walk failed", kFileSystemFat, {FileStep(u"", u"a.txt"), Step(ScanStep::kFail)},
        {"scan-started", "file C:\\a.txt", "volume-failed C:", "file D:\\b.txt", "scan-finished"}},
-      {"its reader could not open it", kFileSystemExFat, {},
-       {"scan-started", "volume-failed C:", "file D:\\b.txt", "scan-finished"}},
+      {"its walk threw", kFileSystemFat, {FileStep(u"", u"a.txt"), Step(ScanStep::kThrow)},
+       {"scan-started", "file C:\\a.txt", "volume-failed C:", "file D:\\b.txt", "scan-finished"}},
+      {"its reader could not open it", kFileSystemExFat, {}, failedAtOnce},
+      {"making its reader ran out of memory", kFileSystemFat, {FileStep(u"", u"a.txt")},
+       failedAtOnce, [] { throw std::bad_alloc(); }},
+      {"making its reader threw something else", kFileSystemNtfs, {FileStep(u"", u"a.txt")},
+       failedAtOnce, [] { throw 7; }},
       {"it holds no known file system", kFileSystemUnknown, {},
        {"scan-started", "file D:\\b.txt", "scan-finished"}},
   };
@@ -221,6 +235,7 @@ TEST_F(ScanControllerTest, AVolumeThatCannotBeReadIsToldAndTheScanGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     volumes_[0].SetFileSystemType(c.type);
+    factoryThrow_ = c.factoryThrow;
     if (c.script.empty())
       scripts_.erase(&volumes_[0]);
     else

@@ -386,6 +386,7 @@ TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
     uint64_t size;
     std::vector<uint32_t> inUse;
     std::vector<uint32_t> clusters;  // empty: reported without content
+    std::vector<uint32_t> chain = {};  // left in the table: each entry to the next
   } cases[] = {
       {"free clusters past one in use", kClusters / 8, kChained, 90, 3 * kSector, {91},
        {90, 92, 93}},
@@ -400,6 +401,16 @@ TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
        {}},
       {"larger than the volume", kClusters / 8, kContiguous, 40, (kClusters + 10) * kSector, {},
        {}},
+      // Clusters in use again hold another file's bytes: the list ends there.
+      {"cleared chain, first cluster in use", kClusters / 8, kChained, 90, 3 * kSector, {90}, {}},
+      {"consecutive, one in use", kClusters / 8, kContiguous, 90, 3 * kSector, {91}, {}},
+      {"consecutive, first in use", kClusters / 8, kContiguous, 90, 2 * kSector, {90}, {}},
+      {"consecutive, all free", kClusters / 8, kContiguous, 90, 3 * kSector, {89, 93},
+       {90, 91, 92}},
+      {"chain left in the table, one in use", kClusters / 8, kChained, 90, 3 * kSector, {95},
+       {}, {90, 95, 96}},
+      {"chain left in the table, all free", kClusters / 8, kChained, 90, 3 * kSector, {91},
+       {90, 95, 96}, {90, 95, 96}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -408,6 +419,8 @@ TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
     if (c.bitmapLength != kNoBitmap) root.Bitmap(c.bitmapLength);
     root.Set(u"file.bin", true, 0x20, c.flags, c.first, c.size);
     for (uint32_t cluster : c.inUse) exfat.SetInUse(cluster);
+    for (size_t i = 0; i < c.chain.size(); ++i)
+      exfat.SetFat(c.chain[i], i + 1 < c.chain.size() ? c.chain[i + 1] : 0xFFFFFFFF);
     std::vector<uint8_t> expected;
     for (uint32_t cluster = 40; cluster < kClusters + 2; ++cluster) {
       std::vector<uint8_t> bytes = Pattern(kSector, static_cast<uint8_t>(cluster));

@@ -10,6 +10,7 @@
 
 #include "model/FatFileSystemModeler.h"
 #include "model/SectorWindow.h"
+#include "platform/storage/device_io.h"
 #include "volume_image_test_support.h"
 
 namespace {
@@ -159,11 +160,34 @@ class DirWriter {
   uint64_t at_;
 };
 
+// Counts the clusters read through it.
+class CountingFatReader : public FatFileSystemModeler {
+ public:
+  using FatFileSystemModeler::FatFileSystemModeler;
+  int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) override {
+    clustersRead += count;
+    return FatFileSystemModeler::ReadClusters(cluster, count, buffer);
+  }
+  uint64_t clustersRead = 0;
+};
+
 class FatModelerTest : public VolumeImageTest {
  protected:
   FatFileSystemModeler* OpenFat(const FatImage& fat) {
     reader_ = Open(fat.image, kFileSystemFat);
     return static_cast<FatFileSystemModeler*>(reader_.get());
+  }
+  // A reader of |fat| that counts its cluster reads, or null.
+  CountingFatReader* OpenCounting(const FatImage& fat) {
+    if (!Open(fat.image, kFileSystemFat)) return nullptr;
+    plat::HANDLE handle = plat::CreateFile(u"\\\\.\\D:", plat::kGenericRead,
+                                           plat::kFileShareRead | plat::kFileShareWrite);
+    if (handle == plat::INVALID_HANDLE_VALUE) return nullptr;
+    auto reader = std::make_unique<CountingFatReader>(handle);
+    if (!reader->Open()) return nullptr;
+    CountingFatReader* counting = reader.get();
+    reader_ = std::move(reader);
+    return counting;
   }
   std::unique_ptr<AbstractFileSystemModeler> reader_;
 };
@@ -471,6 +495,42 @@ TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
   ExpectFiles(Scan(reader), expected);
 }
 
+// A deleted folder that fills its first cluster does not walk on into a
+// deleted sibling folder that begins at its next free cluster.
+TEST_F(FatModelerTest, DeletedFolderDoesNotWalkOnIntoAnotherFolder) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  std::map<std::string, std::vector<uint8_t>> expected;
+  DirWriter(&img, fat.RootAt()).Short("\xE5" "ARENT     ", 0x10, 60, 0);
+  expected["~ARENT"] = {};
+  DirWriter parent(&img, fat.ClusterAt(60));
+  parent.Short(".          ", 0x10, 60, 0);
+  parent.Short("..         ", 0x10, 0, 0);
+  parent.Short("\xE5" "A         ", 0x10, 61, 0);
+  parent.Short("\xE5" "B         ", 0x10, 62, 0);
+  expected["~ARENT/~A"] = {};
+  expected["~ARENT/~B"] = {};
+  DirWriter a(&img, fat.ClusterAt(61));
+  a.Short(".          ", 0x10, 61, 0);
+  a.Short("..         ", 0x10, 60, 0);
+  for (int i = 0; i < 14; ++i) {
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "A%02d    TXT", i);
+    a.Short(name11, 0x20, 0, 0);
+    expected["~ARENT/~A/~A" + std::to_string(100 + i).substr(1) + ".TXT"] = {};
+  }
+  ASSERT_EQ(fat.ClusterAt(62), a.at());  // A's first cluster is full
+  DirWriter b(&img, fat.ClusterAt(62));
+  b.Short(".          ", 0x10, 62, 0);
+  b.Short("..         ", 0x10, 60, 0);
+  b.Short("\xE5" "INB    TXT", 0x20, 0, 0);
+  expected["~ARENT/~B/~INB.TXT"] = {};
+
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), expected);
+}
+
 // A deleted folder whose first cluster is in use again is reported but not
 // walked, and never keeps a live folder on that cluster from being walked.
 TEST_F(FatModelerTest, DeletedFolderOnAReusedClusterIsNotWalked) {
@@ -508,8 +568,9 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
   } cases[] = {
       {"around a live cluster", 60, 1000, {61}, {60, 62}},
       {"around a run of live clusters", 60, 1300, {61, 62, 63, 65}, {60, 64, 66}},
-      {"first cluster in use", 60, 600, {60}, {60, 61}},
+      {"first cluster in use again", 60, 600, {60}, {}},
       {"cut by the volume's end", kLast, 1025, {}, {}},
+      {"one cluster short at the volume's end", kLast - 1, 1025, {}, {}},
       {"the free clusters run out", kLast - 1, 1025, {kLast}, {}},
       {"larger than the volume", 60, 0xFFFFFF00u, {}, {}},
   };
@@ -520,7 +581,7 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
     fat.image.PutBytes(fat.ClusterAt(kLast), Pattern(512, 1));
     for (uint32_t n : c.inUse) fat.SetFat(n, 0xFFFF);
     DirWriter(&fat.image, fat.RootAt()).Short("\xE5" "ILE    BIN", 0x20, c.start, c.size);
-    FatFileSystemModeler* reader = OpenFat(fat);
+    CountingFatReader* reader = OpenCounting(fat);
     ASSERT_NE(nullptr, reader);
     auto found = Scan(reader);
     ASSERT_EQ(1u, found.count("~ILE.BIN"));
@@ -528,6 +589,9 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
     EXPECT_EQ(static_cast<int64_t>(c.size), info.dataSize);
     if (c.clusters.empty()) {
       EXPECT_EQ(RecoverFileInfo::kNoFileIndex, info.fileIndex);
+      // Refused before any of its bytes is read (the fixed root is no
+      // cluster).
+      EXPECT_EQ(0u, reader->clustersRead);
       continue;
     }
     std::vector<uint8_t> content;
@@ -540,8 +604,8 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
   }
 }
 
-// Deleted files of one scan that meet the same live clusters, from before,
-// inside and after them, each skip them.
+// Deleted files of one scan that meet the same live clusters, from before
+// and after them, each skip them; one that starts inside them is not stored.
 TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
   FatImage fat(5000);
   for (uint32_t n = 56; n <= 90; ++n) fat.image.PutBytes(fat.ClusterAt(n), Pattern(512, n));
@@ -552,13 +616,20 @@ TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
     uint32_t start;
     std::vector<uint32_t> clusters;
   } cases[] = {
-      {"\xE5" "       AAA", 60, {60, 71}},       {"\xE5" "       BBB", 65, {65, 71, 72}},
+      {"\xE5" "       AAA", 60, {60, 71}},       {"\xE5" "       BBB", 65, {}},
       {"\xE5" "       CCC", 80, {80, 81}},       {"\xE5" "       DDD", 59, {59, 60, 71, 72, 74}},
       {"\xE5" "       EEE", 56, {56, 57, 58}},
   };
   DirWriter root(&fat.image, fat.RootAt());
   std::map<std::string, std::vector<uint8_t>> expected;
+  std::set<std::string> notStored;
   for (const Case& c : cases) {
+    const std::string name = std::string("~.") + (c.name11 + 8);
+    if (c.clusters.empty()) {
+      root.Short(c.name11, 0x20, c.start, 1000);
+      notStored.insert(name);
+      continue;
+    }
     std::vector<uint8_t> content;
     for (uint32_t n : c.clusters) {
       std::vector<uint8_t> bytes = Pattern(512, static_cast<uint8_t>(n));
@@ -566,11 +637,19 @@ TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
     }
     content.resize(content.size() - 11);
     root.Short(c.name11, 0x20, c.start, static_cast<uint32_t>(content.size()));
-    expected[std::string("~.") + (c.name11 + 8)] = content;
+    expected[name] = content;
   }
   FatFileSystemModeler* reader = OpenFat(fat);
   ASSERT_NE(nullptr, reader);
-  ExpectFiles(Scan(reader), expected);
+  auto found = Scan(reader);
+  for (const std::string& name : notStored) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(1u, found.count(name));
+    EXPECT_EQ(1000, found[name]->dataSize);
+    EXPECT_EQ(RecoverFileInfo::kNoFileIndex, found[name]->fileIndex);
+    found.erase(name);
+  }
+  ExpectFiles(found, expected);
 }
 
 // A volume whose table or root cannot be read fails: its open, or its scan.
