@@ -280,7 +280,9 @@ TEST_F(FatModelerTest, NextClusterReadsEachTableWidth) {
     if (c.n == 341) fat.SetFat(342, 0x3BC);  // the neighbour shares a byte
     FatFileSystemModeler* reader = OpenFat(fat);
     ASSERT_NE(nullptr, reader);
-    if (c.n == 341) EXPECT_EQ(0x3BCu, reader->NextCluster(342));  // the window starts past it
+    if (c.n == 341) {
+      EXPECT_EQ(0x3BCu, reader->NextCluster(342));  // the window starts past it
+    }
     EXPECT_EQ(c.next, reader->NextCluster(c.n));
     EXPECT_EQ(0u, reader->NextCluster(0));
     EXPECT_EQ(0u, reader->NextCluster(c.clusters + 2));
