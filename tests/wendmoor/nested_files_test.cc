@@ -1,12 +1,15 @@
 // Files found inside others: which of them are reported when an outer one
 // turns out cut short, and how much work deciding that takes.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "wendmoor/carver/carver.h"
+#include "wendmoor/carver/found_files.h"
 
 namespace wendmoor {
 namespace {
@@ -110,6 +113,60 @@ TEST(NestedFilesTest, OnlyTheFilesNotCutShortAreReported) {
       expected.emplace_back(OffsetOf(c.files[i]), c.files[i].length);
     EXPECT_EQ(found, expected) << Describe(found);
   }
+}
+
+// A chain of |kChain| files as the scan finds them, then a file past all of
+// them, fed to |files| directly.
+class NestedChainTest : public ::testing::Test {
+ protected:
+  static constexpr size_t kChain = 4096;
+
+  NestedChainTest() : chain_(NestedChain(kChain)) {
+    const uint64_t end = chain_[0].length + kSectorSize;
+    past_ = {kChain, static_cast<uint32_t>(end - kChain * kSectorSize), 0x55};
+    source_ = std::make_unique<MemorySource>(Bytes(end, 0));
+  }
+
+  static void Feed(FoundFiles& files, const Wav& wav) {
+    files.Reached(OffsetOf(wav));
+    files.Found(OffsetOf(wav), Carved{wav.length, "wav", wav.tag != 1});
+  }
+
+  std::vector<Wav> chain_;
+  Wav past_;
+  std::unique_ptr<MemorySource> source_;
+};
+
+TEST_F(NestedChainTest, AFilePastTheChainIsDecidedInWorkOfTheChainsLength) {
+  std::vector<uint64_t> offsets;
+  Reporter reporter(source_.get(), nullptr,
+                    [&](uint64_t offset, const std::string&, const uint8_t*, size_t length) {
+                      EXPECT_EQ(length, past_.length);
+                      offsets.push_back(offset);
+                    });
+  FoundFiles files(&reporter);
+  for (const Wav& wav : chain_) Feed(files, wav);
+  Feed(files, past_);
+  files.Finish();
+  EXPECT_EQ(reporter.Finish(), 1u);
+  EXPECT_EQ(offsets, std::vector<uint64_t>{OffsetOf(past_)});
+  // A few steps per file, not one per file inside each dropped one.
+  EXPECT_LE(files.steps(), 4 * (kChain + 1));
+}
+
+TEST_F(NestedChainTest, AStopEndsTheWorkOnTheChain) {
+  uint32_t stop = 0;
+  size_t calls = 0;
+  Reporter reporter(source_.get(), &stop,
+                    [&](uint64_t, const std::string&, const uint8_t*, size_t) { ++calls; });
+  FoundFiles files(&reporter, &stop);
+  for (const Wav& wav : chain_) Feed(files, wav);
+  const size_t before = files.steps();
+  __atomic_store_n(&stop, 1u, __ATOMIC_RELAXED);
+  Feed(files, past_);
+  EXPECT_LE(files.steps() - before, 1u);
+  EXPECT_EQ(reporter.Finish(), 0u);
+  EXPECT_EQ(calls, 0u);
 }
 
 }  // namespace
