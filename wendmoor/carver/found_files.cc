@@ -39,7 +39,7 @@ void FoundFiles::Found(uint64_t offset, Carved carved) {
   PassOn();
   if (Stopped()) return;
   // Beyond the bound, a file inside the held one is not kept for a re-take.
-  if (line_.size() >= kMaxInside) return;
+  if (line_.size() > kMaxInside) return;
   open_.push_back(frontNumber_ + line_.size());
   line_.push_back({std::move(file)});
   PassOn();
