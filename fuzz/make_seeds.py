@@ -675,6 +675,18 @@ def deep_carver_seeds():
     pdf += (b"2 0 obj\n<< /Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R /Length 12 >>\nstream\n" +
             bytes(12) + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % xref_at)
     write("deep_carver", "xref_stream.pdf", pdf)
+    # WAV files of MP3 frames, each inside the one before it, and one that
+    # starts inside all of them and runs past the outermost.
+    def wav(length):
+        return (b"RIFF" + u32(length - 8) + b"WAVEfmt " + u32(16) + u16(0x55) + u16(1) +
+                u32(8000) + u32(1000) + u16(1) + u16(0) + b"data" + u32(length - 44))
+    chain = 12
+    outer_end = chain * 514 + 256
+    nested = bytearray(outer_end + 1024)
+    for i in range(chain):
+        nested[i * 512:i * 512 + 44] = wav(outer_end - 2 * i - i * 512)
+    nested[chain * 512:chain * 512 + 44] = wav(outer_end + 512 - chain * 512)
+    write("deep_carver", "nested_chain.bin", bytes(nested))
 
 
 def fat_seeds():

@@ -31,7 +31,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
                    ByteSource* contentSource) {
   DataView view(source, stopFlag);
   Reporter reporter(contentSource ? contentSource : source, stopFlag, sink, pauseGate_);
-  FoundFiles files(&reporter);
+  FoundFiles files(&reporter, stopFlag);
   uint64_t pos = 0;
   while (pos < view.size() && !view.Stopped()) {
     if (pauseGate_) pauseGate_();

@@ -1,50 +1,85 @@
 #include "wendmoor/carver/found_files.h"
 
-#include <deque>
 #include <utility>
 
 namespace wendmoor {
 
-void FoundFiles::Reached(uint64_t offset) {
-  if (held_ && held_->file.end() <= offset) Report();
+bool FoundFiles::Stopped() const {
+  return stopFlag_ && __atomic_load_n(stopFlag_, __ATOMIC_RELAXED) != 0;
 }
 
-void FoundFiles::Found(uint64_t offset, Carved carved) {
-  std::deque<File> waiting;
-  waiting.push_back({offset, std::move(carved)});
-  while (!waiting.empty()) {
-    File file = std::move(waiting.front());
-    waiting.pop_front();
-    Reached(file.offset);
-    if (!held_) {
-      // Its content is read meanwhile; it is handed over once kept.
-      reporter_->Add(file.offset, file.carved.length, file.carved.extension);
-      held_ = Held{std::move(file), {}};
-      continue;
-    }
-    if (file.end() > held_->file.end() || !held_->file.carved.holdsFiles) {
-      // The held file was cut short: the files found inside it and this one
-      // are taken again on their own, in order.
-      std::vector<File> inside = std::move(held_->inside);
-      held_.reset();
-      reporter_->Decide(false);
-      waiting.push_front(std::move(file));
-      for (auto it = inside.rbegin(); it != inside.rend(); ++it)
-        waiting.push_front(std::move(*it));
-      continue;
-    }
-    // A file inside the held one: part of its content.
-    if (held_->inside.size() < kMaxInside) held_->inside.push_back(std::move(file));
+void FoundFiles::DecideBefore(uint64_t end, uint64_t start) {
+  while (!open_.empty() && !Stopped()) {
+    Entry& entry = At(open_.back());
+    if (entry.file.end() >= end) break;
+    ++steps_;
+    entry.fate = start >= entry.file.end() ? Fate::kKeep : Fate::kDrop;
+    open_.pop_back();
   }
 }
 
-void FoundFiles::Finish() {
-  if (held_) Report();
+void FoundFiles::Reached(uint64_t offset) {
+  DecideBefore(offset + 1, offset);
+  PassOn();
 }
 
-void FoundFiles::Report() {
-  reporter_->Decide(true);
-  held_.reset();
+void FoundFiles::Found(uint64_t offset, Carved carved) {
+  if (Stopped()) return;
+  ++steps_;
+  File file{offset, std::move(carved)};
+  DecideBefore(file.end(), offset);
+  // A file that holds none is cut short by any file starting inside it.
+  if (!open_.empty()) {
+    Entry& last = At(open_.back());
+    if (!last.file.carved.holdsFiles && offset < last.file.end()) {
+      last.fate = Fate::kDrop;
+      open_.pop_back();
+    }
+  }
+  PassOn();
+  if (Stopped()) return;
+  // Beyond the bound, a file inside the held one is not kept for a re-take.
+  if (line_.size() > kMaxInside) return;
+  open_.push_back(frontNumber_ + line_.size());
+  line_.push_back({std::move(file)});
+  PassOn();
+}
+
+void FoundFiles::Finish() {
+  for (uint64_t number : open_) At(number).fate = Fate::kKeep;
+  open_.clear();
+  PassOn();
+}
+
+void FoundFiles::PassOn() {
+  while (!line_.empty() && !Stopped()) {
+    Entry& front = line_.front();
+    if (front.fate == Fate::kOpen) {
+      // Its content is read meanwhile; it is handed over once kept.
+      if (!front.added) reporter_->Add(front.file.offset, front.file.carved.length,
+                                       front.file.carved.extension);
+      front.added = true;
+      return;
+    }
+    if (front.fate == Fate::kDrop) {
+      if (front.added) reporter_->Decide(false);
+      PopFront();
+      continue;
+    }
+    if (!front.added) reporter_->Add(front.file.offset, front.file.carved.length,
+                                     front.file.carved.extension);
+    reporter_->Decide(true);
+    // The files inside it are part of its content; all are decided.
+    const uint64_t end = front.file.end();
+    do PopFront();
+    while (!line_.empty() && line_.front().file.offset < end);
+  }
+}
+
+void FoundFiles::PopFront() {
+  ++steps_;
+  line_.pop_front();
+  ++frontNumber_;
 }
 
 }  // namespace wendmoor

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <deque>
 #include <vector>
 
 #include "wendmoor/carver/recogniser.h"
@@ -12,10 +12,13 @@
 namespace wendmoor {
 
 // Decides which of the whole files found, in the order of their offsets, are
-// reported. The last one is held until the scan passes its end; files found
-// inside it are part of its content, unless one runs past its end or it
-// holds no files: then it was cut short, is dropped, and the files found
-// after its start are taken again on their own.
+// reported. A file is kept when the first file found after it that ends past
+// its end starts at or after that end (or none does); it was cut short when
+// that file starts inside it, or when it holds no files and the next file
+// starts inside it. The first file not yet decided is held until then; a
+// kept file is reported with the files inside it as part of its content, a
+// dropped one leaves the files found after its start to be taken on their
+// own. Each file is taken up once, so the work grows with the files found.
 class FoundFiles {
  public:
   struct File {
@@ -23,27 +26,50 @@ class FoundFiles {
     Carved carved;
     uint64_t end() const { return offset + carved.length; }
   };
-  // Files kept inside the held one, to be taken again if it is dropped.
+  // Files kept from the held one on, to be taken again if it is dropped.
   static constexpr size_t kMaxInside = 1u << 16;
 
-  explicit FoundFiles(Reporter* reporter) : reporter_(reporter) {}
+  // Stops working once |*stopFlag| (may be null) is non-zero.
+  explicit FoundFiles(Reporter* reporter, const uint32_t* stopFlag = nullptr)
+      : reporter_(reporter), stopFlag_(stopFlag) {}
 
-  // The scan has reached |offset|: the held file ends before it and is
-  // reported.
+  // The scan has reached |offset|: files ending before it are kept.
   void Reached(uint64_t offset);
   void Found(uint64_t offset, Carved carved);
   // The scan has ended.
   void Finish();
 
+  // Steps of work so far: a file taken up, decided or passed on.
+  size_t steps() const { return steps_; }
+
  private:
-  struct Held {
+  enum class Fate { kOpen, kKeep, kDrop };
+  struct Entry {
     File file;
-    std::vector<File> inside;
+    Fate fate = Fate::kOpen;
+    // Handed to the reporter (as the held file).
+    bool added = false;
   };
-  void Report();
+
+  bool Stopped() const;
+  // Decides the open files ending before |end|: kept when |start| is at or
+  // after their end.
+  void DecideBefore(uint64_t end, uint64_t start);
+  // Reports or drops the decided files at the front, and hands the first
+  // open one over as the held file.
+  void PassOn();
+  void PopFront();
+  Entry& At(uint64_t number) { return line_[static_cast<size_t>(number - frontNumber_)]; }
 
   Reporter* reporter_;
-  std::optional<Held> held_;
+  const uint32_t* stopFlag_;
+  // The held file and the files found after it, in order.
+  std::deque<Entry> line_;
+  // The number of the front entry; entries are numbered as they come.
+  uint64_t frontNumber_ = 0;
+  // Numbers of the open entries; their ends never grow towards the top.
+  std::vector<uint64_t> open_;
+  size_t steps_ = 0;
 };
 
 }  // namespace wendmoor
