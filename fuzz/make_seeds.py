@@ -699,7 +699,8 @@ def fat_seeds():
     if not (shutil.which("mkfs.fat") and shutil.which("mcopy")):
         print("fat seeds: mkfs.fat or mtools missing, kept as they are")
         return
-    env = dict(os.environ, MTOOLS_SKIP_CHECK="1", LC_ALL="C.UTF-8")
+    # Fixed times and ids, so that the seeds come out the same each run.
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1", LC_ALL="C.UTF-8", SOURCE_DATE_EPOCH="1700000000")
 
     def mtools(*args):
         subprocess.run(args, check=True, env=env, stdout=subprocess.DEVNULL)
@@ -709,14 +710,15 @@ def fat_seeds():
             image = os.path.join(work, "fat.img")
             with open(image, "wb") as f:
                 f.truncate(size)
-            subprocess.run(["mkfs.fat", *options, "-S", "512", "-i", "1234abcd", image],
-                           check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["mkfs.fat", *options, "--invariant", "-S", "512", "-i", "1234abcd",
+                            image], check=True, stdout=subprocess.DEVNULL, env=env)
             return image
 
         def source(n, seed):
             path = os.path.join(work, "src%d" % seed)
             with open(path, "wb") as f:
                 f.write(bytes((seed + i * 7) & 0xFF for i in range(n)))
+            os.utime(path, (1700000000, 1700000000))
             return path
 
         for name, size, options in (("fat12.img", 96 << 10, ["-F", "12", "-s", "1"]),
@@ -725,11 +727,11 @@ def fat_seeds():
             i = "-i"
             mtools("mmd", i, image, "::/docs")
             mtools("mmd", i, image, "::/gone")
-            mtools("mcopy", i, image, source(3000, 1), "::/A long file name.bin")
-            mtools("mcopy", i, image, source(700, 2), "::/README.TXT")
-            mtools("mcopy", i, image, source(400, 3), "::/docs/keep.txt")
-            mtools("mcopy", i, image, source(1500, 4), "::/docs/Deleted report.dat")
-            mtools("mcopy", i, image, source(600, 5), "::/gone/inner.txt")
+            mtools("mcopy", "-m", i, image, source(3000, 1), "::/A long file name.bin")
+            mtools("mcopy", "-m", i, image, source(700, 2), "::/README.TXT")
+            mtools("mcopy", "-m", i, image, source(400, 3), "::/docs/keep.txt")
+            mtools("mcopy", "-m", i, image, source(1500, 4), "::/docs/Deleted report.dat")
+            mtools("mcopy", "-m", i, image, source(600, 5), "::/gone/inner.txt")
             mtools("mdel", i, image, "::/A long file name.bin")
             mtools("mdel", i, image, "::/README.TXT")
             mtools("mdel", i, image, "::/docs/Deleted report.dat")
