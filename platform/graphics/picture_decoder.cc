@@ -1,6 +1,7 @@
 #include "platform/graphics/picture_decoder.h"
 
 #include <FreeImage.h>
+#include <string.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -63,6 +64,51 @@ void FitInto(unsigned width, unsigned height, int max_width, int max_height, uns
   *out_h = std::max(1u, static_cast<unsigned>(height * scale));
 }
 
+// The sizes of a GIF's logical screen and of its first picture, read from
+// its blocks: FreeImage cannot tell them without decoding the picture.
+bool GifSizes(const uint8_t* data, size_t size, unsigned* screen_w, unsigned* screen_h,
+              unsigned* picture_w, unsigned* picture_h) {
+  auto get16 = [data](size_t at) { return unsigned{data[at]} | unsigned{data[at + 1]} << 8; };
+  if (size < 13 || memcmp(data, "GIF", 3) != 0) return false;
+  *screen_w = get16(6);
+  *screen_h = get16(8);
+  size_t at = 13;
+  if (data[10] & 0x80) at += 3u << ((data[10] & 7) + 1);  // global colour table
+  while (at < size) {
+    if (data[at] == 0x2C) {  // image descriptor
+      if (size - at < 10) return false;
+      *picture_w = get16(at + 5);
+      *picture_h = get16(at + 7);
+      return true;
+    }
+    if (data[at] != 0x21 || size - at < 2) return false;  // only extensions come first
+    at += 2;
+    while (at < size && data[at] != 0) at += 1u + data[at];  // its data blocks
+    ++at;
+  }
+  return false;
+}
+
+// The size of the picture as far as it can be told without its pixels.
+bool SizeWithoutPixels(FIMEMORY* memory, FREE_IMAGE_FORMAT format, const uint8_t* data,
+                       size_t size, unsigned* width, unsigned* height, uint64_t* pixels) {
+  if (format == FIF_GIF) {
+    unsigned screen_w, screen_h;
+    if (!GifSizes(data, size, &screen_w, &screen_h, width, height)) return false;
+    // FreeImage may allocate either.
+    *pixels = std::max(uint64_t{screen_w} * screen_h, uint64_t{*width} * *height);
+    return *width && *height;
+  }
+  if (!FreeImage_FIFSupportsNoPixels(format)) return false;
+  FreeImage_SeekMemory(memory, 0, SEEK_SET);
+  ScopedDib header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
+  if (!header) return false;
+  *width = FreeImage_GetWidth(header.get());
+  *height = FreeImage_GetHeight(header.get());
+  *pixels = uint64_t{*width} * *height;
+  return *width && *height;
+}
+
 }  // namespace
 
 DecodedPicture DecodePicture(const uint8_t* data, size_t size, int max_width, int max_height,
@@ -83,19 +129,18 @@ DecodedPicture DecodePicture(const uint8_t* data, size_t size, int max_width, in
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return out;
 
-  // With a limit, the size first, where the reader can tell it without the
-  // pixels.
-  if (max_pixels && FreeImage_FIFSupportsNoPixels(format)) {
-    FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
-    ScopedDib header(FreeImage_LoadFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS));
-    if (header) {
-      out.width = static_cast<int>(FreeImage_GetWidth(header.get()));
-      out.height = static_cast<int>(FreeImage_GetHeight(header.get()));
-      if (uint64_t{FreeImage_GetWidth(header.get())} * FreeImage_GetHeight(header.get()) >
-          max_pixels) {
-        out.too_large = true;
-        return out;
-      }
+  // With a limit, the size first: a picture whose size cannot be told
+  // without decoding it is not decoded.
+  if (max_pixels) {
+    unsigned width = 0, height = 0;
+    uint64_t pixels = 0;
+    if (!SizeWithoutPixels(memory.get(), format, data, size, &width, &height, &pixels))
+      return out;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    if (pixels > max_pixels) {
+      out.too_large = true;
+      return out;
     }
   }
 

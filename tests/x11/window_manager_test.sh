@@ -7,7 +7,7 @@ set -euo pipefail
 program=${1:?usage: window_manager_test.sh TEST_PROGRAM}
 shift
 if [ -z "${DISPLAY:-}" ] || [ "${WM_TEST_IN_XVFB:-}" != 1 ]; then
-  for tool in xvfb-run openbox xprop; do
+  for tool in xvfb-run openbox xprop xdotool; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
   done
   exec env WM_TEST_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" "$@"

@@ -23,6 +23,8 @@ class AbstractRecoverController : public Controller {
   virtual DiskController* GetDiskController() = 0;
   virtual DiskAtaSmart* GetDiskAtaSmart() = 0;
   virtual bool HasRemovableDrives() = 0;
+  // The roots of the volumes on removable drives as they are now.
+  virtual std::vector<base::string16> GetRemovableDriveRoots() = 0;
   virtual bool StartScan(std::vector<PartitionerInfo*> volumes, ScanParams* params) = 0;
   virtual void StopScan() = 0;
   // Stops the scan; none of its events reaches the windows any more.

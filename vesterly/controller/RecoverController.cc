@@ -66,9 +66,16 @@ void RecoverController::BuildVolumeList() {
 }
 
 bool RecoverController::HasRemovableDrives() {
+  return !GetRemovableDriveRoots().empty();
+}
+
+std::vector<base::string16> RecoverController::GetRemovableDriveRoots() {
+  removableDrives_.clear();
   if (!diskController_)
-    return false;
-  return diskController_->GetRemovableDrives(removableDrives_) && !removableDrives_.empty();
+    return {};
+  std::vector<base::string16> roots = DiskController::RemovableDriveRoots();
+  removableDrives_.resize(roots.size());
+  return roots;
 }
 
 bool RecoverController::StartScan(std::vector<PartitionerInfo*> volumes, ScanParams* params) {

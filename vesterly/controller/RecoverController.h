@@ -39,6 +39,8 @@ class RecoverController : public AbstractRecoverController {
   DiskController* GetDiskController() override { return diskController_.get(); }
   DiskAtaSmart* GetDiskAtaSmart() override { return diskAtaSmart_.get(); }
   bool HasRemovableDrives() override;
+  // Also lists the drives anew (one record each).
+  std::vector<base::string16> GetRemovableDriveRoots() override;
   bool StartScan(std::vector<PartitionerInfo*> volumes, ScanParams* params) override;
   void StopScan() override;
   void AbandonScan() override;

@@ -152,6 +152,9 @@ bool RestoreController::Start(std::vector<RecoverFileInfo*> files) {
   if (!started) {
     LOG(ERROR) << "restore thread could not be started";
     --active_;
+    // Nothing reads them: a cleared scan's records may go.
+    runner_->records_.reset();
+    runner_->files_.clear();
   }
   runEvent_.Signal();
   return started;

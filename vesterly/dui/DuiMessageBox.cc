@@ -68,22 +68,6 @@ void DuiMessageBox::OnClick(uibase::TNotifyUI& msg) {
   }
 }
 
-uibase::LRESULT DuiMessageBox::ResponseDefaultKeyEvent(uibase::WPARAM wParam) {
-  if (wParam == uibase::VK_RETURN) {
-    // A button the user moved the focus to answers for itself.
-    uibase::CControlUI* focus = m_PaintManager.GetFocus();
-    if (focus && focus->GetInterface(u"Button"))
-      return 0;
-    Close(1);
-    return 0;
-  }
-  if (wParam == uibase::VK_ESCAPE) {
-    Close(2);
-    return 1;
-  }
-  return 0;
-}
-
 uibase::LRESULT DuiMessageBox::HandleMessage(uibase::UINT uMsg, uibase::WPARAM wParam,
                                              uibase::LPARAM lParam) {
   // Double-clicking the caption neither maximises nor restores the box.

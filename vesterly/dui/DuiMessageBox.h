@@ -34,7 +34,6 @@ class DuiMessageBox : public uibase::WindowImplBase {
   void InitWindow() override;
   void OnClick(uibase::TNotifyUI& msg) override;
   base::string16 GetSkinFile() override { return u"MsgBox.xml"; }
-  uibase::LRESULT ResponseDefaultKeyEvent(uibase::WPARAM wParam) override;
 
  private:
   int32_t result_ = 0;

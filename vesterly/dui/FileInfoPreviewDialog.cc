@@ -9,6 +9,7 @@
 #include "base/strings/stringprintf.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/thread.h"
+#include "base/threading/thread_reaper.h"
 #include "common/byte_block.h"
 #include "common/byte_buffer.h"
 #include "common/file_display_format.h"
@@ -53,7 +54,16 @@ base::string16 TextOfStart(const RecoverFileInfo& file, const ByteBuffer& data,
   return text;
 }
 
+std::function<void()>& DecodeHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
+
+void FileInfoPreviewDialog::SetDecodeHookForTesting(std::function<void()> hook) {
+  DecodeHook() = std::move(hook);
+}
 
 int FileInfoPreviewDialog::ShowDialog(WindowBase* owner, RecoverFileInfo* file) {
   auto dialog = std::make_unique<FileInfoPreviewDialog>(file);
@@ -78,12 +88,10 @@ FileInfoPreviewDialog::~FileInfoPreviewDialog() {
 
 void FileInfoPreviewDialog::StopWorkers() {
   *self_ = nullptr;  // replies still queued are dropped
-  if (hexThread_) hexThread_->Stop();
-  hexThread_.reset();
-  if (textThread_) textThread_->Stop();
-  textThread_.reset();
-  if (imageThread_) imageThread_->Stop();
-  imageThread_.reset();
+  // A worker may be busy with a large picture: never wait for it here.
+  base::StopThreadSoon(std::move(hexThread_));
+  base::StopThreadSoon(std::move(textThread_));
+  base::StopThreadSoon(std::move(imageThread_));
 }
 
 bool FileInfoPreviewDialog::hex_thread_running() const {
@@ -214,17 +222,19 @@ void FileInfoPreviewDialog::UpdateImageContent() {
     return;
   }
   SetImageNote(kLoadingText);
-  if (imageThread_) imageThread_->Stop();
+  base::StopThreadSoon(std::move(imageThread_));
   imageThread_ = std::make_unique<base::Thread>("loadimage_thread");
   if (!imageThread_->Start()) {
     ShowBrokenImage();
     return;
   }
   std::weak_ptr<FileInfoPreviewDialog*> self = self_;
-  RecoverFileInfo* file = file_;
+  auto file = std::make_shared<const RecoverFileInfo>(*file_);
   auto ui = uiRunner_;
-  imageThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui, box] {
-    auto picture = std::make_shared<plat::DecodedPicture>(DecodeFilePicture(file, box.cx, box.cy));
+  imageThread_->task_runner()->PostTask(FROM_HERE, [self, file, records = records_, ui, box] {
+    if (DecodeHook()) DecodeHook()();
+    auto picture =
+        std::make_shared<plat::DecodedPicture>(DecodeFilePicture(file.get(), box.cx, box.cy));
     if (!ui) return;
     ui->PostTask(FROM_HERE, [self, picture] {
       auto alive = self.lock();
@@ -256,16 +266,16 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     return;
   }
   if (file_->dataSize > kMaxUiThreadBytes) {
-    if (textThread_) textThread_->Stop();
+    base::StopThreadSoon(std::move(textThread_));
     textThread_ = std::make_unique<base::Thread>("loadtext_thread");
     if (!textThread_->Start()) return;
     std::weak_ptr<FileInfoPreviewDialog*> self = self_;
-    RecoverFileInfo* file = file_;
+    auto file = std::make_shared<const RecoverFileInfo>(*file_);
     auto ui = uiRunner_;
-    textThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui] {
+    textThread_->task_runner()->PostTask(FROM_HERE, [self, file, records = records_, ui] {
       ByteBuffer data;
       uint64_t shown = 0;
-      const base::string16 text = ReadPreviewRange(file, 0, kMaxTextBytes, &data)
+      const base::string16 text = ReadPreviewRange(file.get(), 0, kMaxTextBytes, &data)
                                       ? TextOfStart(*file, data, &shown)
                                       : base::string16(kErrorText);
       if (!ui) return;
@@ -332,19 +342,21 @@ void FileInfoPreviewDialog::ShowHexPage(uint64_t page) {
   UpdateHexPageControls();
   if (uibase::CControlUI* c = Find(u"layoutInit")) c->SetVisible(true);
   if (uibase::CControlUI* c = Find(u"layoutCentent")) c->SetVisible(false);
-  // An earlier dump is finished and joined; its reply no longer matches.
+  // The reply of an earlier dump no longer matches; its worker is stopped
+  // off this thread.
   const uint64_t generation = ++hexGeneration_;
-  if (hexThread_) hexThread_->Stop();
-  hexThread_.reset();
+  base::StopThreadSoon(std::move(hexThread_));
+  if (!file_) return;
   hexThread_ = std::make_unique<base::Thread>("FileInfoPreview");
   if (!hexThread_->Start()) return;
   std::weak_ptr<FileInfoPreviewDialog*> self = self_;
-  RecoverFileInfo* file = file_;
+  auto file = std::make_shared<const RecoverFileInfo>(*file_);
   auto ui = uiRunner_;
   const uint64_t shown = hexPage_;
-  hexThread_->task_runner()->PostTask(FROM_HERE, [self, file, ui, generation, shown] {
-    if (!file || !ui) return;
-    auto texts = std::make_shared<HexTexts>(MakeHexTexts(file, shown));
+  hexThread_->task_runner()->PostTask(FROM_HERE, [self, file, records = records_, ui, generation,
+                                                  shown] {
+    if (!ui) return;
+    auto texts = std::make_shared<HexTexts>(MakeHexTexts(file.get(), shown));
     ui->PostTask(FROM_HERE, [self, texts, generation] {
       auto alive = self.lock();
       if (alive && *alive && (*alive)->hexGeneration_ == generation)

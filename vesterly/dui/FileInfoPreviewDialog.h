@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/strings/string16.h"
@@ -27,9 +28,11 @@ class PreviewThumbBar;
 
 // The modal preview of one found file ("FileInfoPreviewDialog.xml"): its
 // picture, its text, or "not supported", and on request a hexadecimal dump.
-// Large texts and dumps are made on worker threads ("loadtext_thread",
-// "FileInfoPreview"), which are stopped and joined before the window object
-// goes; a reply that arrives after the window has gone is dropped.
+// Large pictures, large texts and dumps are made on worker threads
+// ("loadimage_thread", "loadtext_thread", "FileInfoPreview"); their tasks
+// hold a copy of the file and the store's records, and the window hands the
+// workers over to be stopped off the UI thread, so closing it never waits
+// for them. A reply that arrives after the window has gone is dropped.
 class FileInfoPreviewDialog : public WindowBase {
  public:
   // Pictures and texts up to this data size are read on the UI thread.
@@ -82,6 +85,10 @@ class FileInfoPreviewDialog : public WindowBase {
   static uint64_t HexPageCount(const RecoverFileInfo* file);
   // "第 1/3 页".
   static base::string16 HexPageText(uint64_t page, uint64_t count);
+
+  // Run on the picture worker before each decode (tests hold it there). Set
+  // only while no preview worker runs.
+  static void SetDecodeHookForTesting(std::function<void()> hook);
 
   void OnBtnViewBinary();
   // Shows the page before or after the one shown, when there is one.

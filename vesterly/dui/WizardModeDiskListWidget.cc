@@ -68,18 +68,6 @@ AbstractRecoverController* Controller() {
   return RecoverApp::GetInstance()->GetRecoverController();
 }
 
-// The drive letters of volumes on removable drives.
-uint32_t RemovableDriveLetters() {
-  const uint32_t present = plat::GetLogicalDrives();
-  uint32_t letters = 0;
-  for (int bit = 0; bit < 26; ++bit) {
-    const base::string16 root = base::StringPrintf(u"%c:\\", static_cast<char16_t>(u'A' + bit));
-    if ((present & (1u << bit)) && plat::GetDriveType(root) == plat::kDriveRemovable)
-      letters |= 1u << bit;
-  }
-  return letters;
-}
-
 }  // namespace
 
 WizardModeDiskListWidget::WizardModeDiskListWidget(WindowBase* owner,
@@ -185,15 +173,11 @@ void WizardModeDiskListWidget::AddVolumeRows(int32_t diskIndex, uint32_t driveLe
   }
 }
 
-void WizardModeDiskListWidget::AddRemovableVolumeRows() {
+void WizardModeDiskListWidget::AddRemovableVolumeRows(const std::vector<base::string16>& roots) {
   // The disk list holds fixed disks only: the volumes of removable drives get
   // records of no disk, made once and kept like every volume record.
   PartitionerManager* manager = PartitionerManager::GetInstance();
-  const uint32_t letters = RemovableDriveLetters();
-  for (int bit = 0; bit < 26; ++bit) {
-    if (!(letters & (1u << bit)))
-      continue;
-    const base::string16 root = base::StringPrintf(u"%c:\\", static_cast<char16_t>(u'A' + bit));
+  for (const base::string16& root : roots) {
     PartitionerInfo* volume = manager->FindPartition(-1, root);
     if (!volume) {
       volume = new PartitionerInfo();
@@ -301,10 +285,11 @@ void WizardModeDiskListWidget::RefreshForMode() {
     show(verDisk_, true);
     show(layoutLostPartTitle_, false);
     show(verLostPart_, false);
-    if (controller->HasRemovableDrives()) {
+    const std::vector<base::string16> roots = controller->GetRemovableDriveRoots();
+    if (!roots.empty()) {
       show(layoutUDiskHint_, false);
       show(layoutListDisk_, true);
-      AddRemovableVolumeRows();
+      AddRemovableVolumeRows(roots);
     } else {
       show(layoutListDisk_, false);
       show(layoutUDiskHint_, true);

@@ -53,7 +53,7 @@ class WizardModeDiskListWidget : public BaseWidget {
   void AddVolumeRows(int32_t diskIndex, uint32_t driveLetters);
   void AddAllVolumeRows();
   // The rows of the volumes on removable drives.
-  void AddRemovableVolumeRows();
+  void AddRemovableVolumeRows(const std::vector<base::string16>& roots);
   void AddVolumeRow(int32_t diskIndex, PartitionerInfo* volume);
   void AddRow(uibase::CControlUI* row, std::unique_ptr<RowRecord> record);
   void ShowDiskMenu();

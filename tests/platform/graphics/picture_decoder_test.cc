@@ -171,6 +171,80 @@ TEST(PictureDecoderTest, PicturesAreScaledToFitAndLargeOnesRefused) {
   EXPECT_EQ(refused.height, 2000);
 }
 
+// An 8-bit GIF of |w| x |h|.
+std::vector<uint8_t> Gif(int w, int h) {
+  FIBITMAP* dib = FreeImage_Allocate(w, h, 8);
+  for (int y = 0; y < h; ++y) {
+    BYTE* p = FreeImage_GetScanLine(dib, y);
+    for (int x = 0; x < w; ++x) p[x] = static_cast<BYTE>(x + y);
+  }
+  std::vector<uint8_t> out = Encode(dib, FIF_GIF);
+  FreeImage_Unload(dib);
+  return out;
+}
+
+// The same GIF claiming |w| x |h| for its screen and its first picture.
+std::vector<uint8_t> GifClaiming(std::vector<uint8_t> gif, uint16_t w, uint16_t h) {
+  Put16(&gif, 6, w);
+  Put16(&gif, 8, h);
+  size_t at = 13 + ((gif[10] & 0x80) ? 3u << ((gif[10] & 7) + 1) : 0);
+  while (at < gif.size() && gif[at] == 0x21) {
+    at += 2;
+    while (gif[at] != 0) at += 1u + gif[at];
+    ++at;
+  }
+  EXPECT_EQ(gif.at(at), 0x2C);
+  Put16(&gif, at + 5, w);
+  Put16(&gif, at + 7, h);
+  return gif;
+}
+
+// An uncompressed grey SGI picture of |w| x |h|: FreeImage reads no size of
+// it without its pixels.
+std::vector<uint8_t> Sgi(uint16_t w, uint16_t h) {
+  std::vector<uint8_t> v(512 + size_t{w} * h, 0);
+  auto put16 = [&v](size_t at, uint16_t x) {
+    v[at] = static_cast<uint8_t>(x >> 8);
+    v[at + 1] = static_cast<uint8_t>(x);
+  };
+  put16(0, 474);  // magic
+  v[3] = 1;       // a byte per channel
+  put16(4, 2);    // dimensions
+  put16(6, w);
+  put16(8, h);
+  put16(10, 1);  // channels
+  v[19] = 255;   // largest value
+  for (size_t i = 512; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i);
+  return v;
+}
+
+TEST(PictureDecoderTest, WithALimitTheSizeIsKnownBeforeDecoding) {
+  const std::vector<uint8_t> gif = Gif(40, 30);
+  ASSERT_FALSE(gif.empty());
+  const std::vector<uint8_t> sgi = Sgi(40, 30);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint64_t max_pixels;
+    bool decoded, too_large;
+  } kCases[] = {
+      {"GIF within the limit", gif, 5000, true, false},
+      {"GIF without a limit", gif, 0, true, false},
+      {"GIF claiming more pixels than allowed", GifClaiming(gif, 20000, 6000), 100000000, false,
+       true},
+      {"GIF cut before its picture", std::vector<uint8_t>(gif.begin(), gif.begin() + 13), 5000,
+       false, false},
+      {"SGI with a limit", sgi, 5000, false, false},
+      {"SGI without a limit", sgi, 0, true, false},
+  };
+  for (const auto& c : kCases) {
+    DecodedPicture picture = DecodePicture(c.bytes.data(), c.bytes.size(), 0, 0, c.max_pixels);
+    EXPECT_EQ(static_cast<bool>(picture.surface), c.decoded) << c.what;
+    EXPECT_EQ(picture.too_large, c.too_large) << c.what;
+    if (c.decoded) EXPECT_EQ(cairo_image_surface_get_width(picture.surface.get()), 40) << c.what;
+  }
+}
+
 TEST(PictureDecoderTest, TiffPicturesDecodeWithoutWritingToStderr) {
   std::vector<uint8_t> tiff = Picture(40, 30, FIF_TIFF);
   ASSERT_FALSE(tiff.empty());

@@ -1,6 +1,7 @@
 #include "controller/RestoreController.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scoped_environment.h"
 
@@ -565,6 +567,38 @@ TEST_F(RestoreControllerTest, ARestoreKeepsAClearedScansRecordsUntilItEnds) {
   const std::vector<std::string> events = Finish();
   EXPECT_EQ(std::count(events.begin(), events.end(), "restored b.txt 0"), 1);
   EXPECT_EQ(ReadAll(folder_ / "b.txt"), "content of b.txt");
+  EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
+}
+
+// A restore whose thread cannot start (no room for its stack) holds no
+// records: those of a scan cleared afterwards go at once.
+TEST_F(RestoreControllerTest, ARestoreThatCannotStartKeepsNoRecords) {
+  if (!TOLVANE_ADDRESS_LIMIT_WORKS)
+    GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  ScanResultStore* store = ScanResultStore::GetInstance();
+  PartitionerInfo volume;
+  const size_t live = ScanResultStore::LiveOwnedRecords();
+  std::vector<RecoverFileInfo*> files;
+  for (const char16_t* name : {u"a.txt", u"b.txt"}) {
+    auto* file = new RecoverFileInfo();
+    file->fileName = name;
+    file->dataSize = 100;
+    store->AdoptFile(&volume, file);
+    files.push_back(file);
+  }
+  const int result = test_support::RunWithAddressHeadroom(1 << 20, [&] {
+    // Stacks of threads that ended are kept for reuse; none is this large.
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, size_t{64} << 20) != 0 ||
+        pthread_setattr_default_np(&attr) != 0)
+      return 12;
+    if (restore()->Start(files))
+      return 10;
+    store->Clear();
+    return ScanResultStore::LiveOwnedRecords() == live ? 0 : 11;
+  });
+  EXPECT_EQ(result, 0) << "10: the thread started; 11: the records were kept; 12: no stack size";
+  store->Clear();
   EXPECT_EQ(ScanResultStore::LiveOwnedRecords(), live);
 }
 

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/message_loop/message_loop.h"
+#include "base/synchronization/waitable_event.h"
+#include "base/threading/thread_reaper.h"
 #include "common/file_display_format.h"
 #include "dui/PreviewContent.h"
 #include "dui/PreviewThumbBar.h"
@@ -34,6 +38,8 @@ using uibase::test::UiDriver;
 class FilePreviewDialogTest : public ::testing::Test {
  protected:
   FilePreviewDialogTest() : env_(TOLVANE_SOURCE_DIR "/resource/skin") {}
+  // Workers of closed windows end before the stored files go.
+  ~FilePreviewDialogTest() override { base::WaitForStoppedThreads(); }
 
   // Opens the window (not modally) for |file|.
   std::unique_ptr<FileInfoPreviewDialog> Open(RecoverFileInfo* file) {
@@ -51,9 +57,11 @@ class FilePreviewDialogTest : public ::testing::Test {
   static base::string16 TextOf(FileInfoPreviewDialog* d, const char16_t* name) {
     return d->GetPaintManager()->FindControl(name)->GetText();
   }
-  // Runs the loop until |done| or about two seconds have passed.
+  // Runs the loop until |done| or a deadline generous for a loaded machine;
+  // the caller checks the state it waited for.
   void RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       usleep(2000);
       env_.RunUntilIdle();
     }
@@ -230,6 +238,38 @@ TEST_F(FilePreviewDialogTest, LargePicturesArriveFromAWorkerAndTooLargeOnesSaySo
       EXPECT_NEAR(static_cast<double>(w) / h, 4.0 / 3.0, 0.01) << c.what;
     }
   }
+}
+
+TEST_F(FilePreviewDialogTest, ClosingDoesNotWaitForAPictureBeingDecoded) {
+  constexpr base::TimeDelta kDeadline = base::TimeDelta::FromSeconds(20);
+  base::WaitableEvent entered(true, false);
+  base::WaitableEvent release(true, false);
+  std::atomic<bool> left{false};
+  FileInfoPreviewDialog::SetDecodeHookForTesting([&] {
+    entered.Signal();
+    release.TimedWait(kDeadline);
+    left = true;
+  });
+  struct Cleanup {
+    base::WaitableEvent* release;
+    ~Cleanup() {
+      release->Signal();
+      base::WaitForStoppedThreads();
+      FileInfoPreviewDialog::SetDecodeHookForTesting(nullptr);
+    }
+  } cleanup{&release};
+
+  auto d = Open(stored_.Add(u"IMG_0002.JPG", PhotoJpegBytes(4000, 3000)));
+  ASSERT_TRUE(d->image_thread_running());
+  ASSERT_TRUE(entered.TimedWait(kDeadline));
+  uibase::DestroyWindow(d->GetHWND());
+  d.reset();
+  // Closed while the decode is still held.
+  EXPECT_FALSE(left.load());
+  release.Signal();
+  base::WaitForStoppedThreads();
+  EXPECT_TRUE(left.load());
+  env_.RunUntilIdle();  // the late reply finds no window
 }
 
 TEST_F(FilePreviewDialogTest, ALargeTextArrivesFromItsWorker) {

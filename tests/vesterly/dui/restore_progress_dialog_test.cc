@@ -20,6 +20,7 @@
 #include "tests/support/surface_pixels.h"
 #include "tests/uibase/ui_test_window.h"
 #include "tests/vesterly/controller/controller_test_util.h"
+#include "tests/vesterly/dui/dialog_test_env.h"
 #include "tests/vesterly/dui/preview_test_support.h"
 #include "uibase/label.h"
 #include "uibase/paint_manager.h"
@@ -183,6 +184,16 @@ TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
     held.Signal();
     pressed.Wait();
   };
+  // An assertion that ends the test early still lets the restore thread go
+  // and end before the events it waits on.
+  struct LetGo {
+    base::WaitableEvent* pressed;
+    RestoreController* restore;
+    ~LetGo() {
+      pressed->Signal();
+      restore->WaitForThread();
+    }
+  } letGo{&pressed, controller_.GetRestoreController()};
   ASSERT_TRUE(RestoreProgressDialog::StartRestore(nullptr, files));
   RestoreProgressDialog::ShowInstance();
   ASSERT_TRUE(held.TimedWait(base::TimeDelta::FromSeconds(30)));
@@ -233,13 +244,12 @@ TEST_F(RestoreProgressDialogTest, ARestoreThatCannotStartIsToldAndLeavesTheWindo
   ASSERT_TRUE(RestoreProgressDialog::CreateHidden(&owner_, &bare));
   for (int attempt = 0; attempt < 2; ++attempt) {
     base::string16 told;
-    base::MessageLoop::current()->PostTask([&] {
-      uibase::CPaintManagerUI* box = uibase::CPaintManagerUI::FromWindow(uibase::GetActiveWindow());
-      ASSERT_NE(box, nullptr);
-      UiDriver d(box);
-      told = d.Find(u"labText")->GetText();
-      d.Click(u"btnOk");
-    });
+    dialog_test::DialogTestEnv::ActOnActiveWindow(
+        [&](UiDriver& d) {
+          told = d.Find(u"labText")->GetText();
+          d.Click(u"btnOk");
+        },
+        u"labText");
     EXPECT_FALSE(RestoreProgressDialog::StartRestore(nullptr, files));
     // Told that it could not start, not that another restore runs.
     EXPECT_EQ(told, RestoreProgressDialog::kRestoreStartFailedText) << attempt;

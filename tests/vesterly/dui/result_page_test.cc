@@ -482,7 +482,8 @@ TEST_F(ResultPageTest, ASearchKeepsTheTicksAndShowsOnlyItsFiles) {
 // be busy with a large picture; the same worker serves the next tiles.
 TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetDoesNotWaitForTheWorker) {
   // The worker is held in its pause after its second task.
-  base::WaitableEvent held(true, false), release(true, false), resetDone(true, false);
+  base::WaitableEvent held(true, false), release(true, false), resetBegins(true, false),
+      resetDone(true, false);
   controller_test::RecordingSleeper sleeper;
   sleeper.onSleep = [&](size_t index) {
     if (index == 1) {
@@ -492,13 +493,24 @@ TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetDoesNotWaitForTheWor
   };
   base::ScopedSleeperOverride sleeping(&sleeper);
   // Should the reset wait for the worker, the worker is let go after a while
-  // and the test fails instead of hanging.
+  // and the test fails instead of hanging. Timed from the reset's start only:
+  // what comes before may be slow on a loaded machine.
   std::atomic<bool> releasedByWatchdog{false};
   std::thread watchdog([&] {
-    if (!resetDone.TimedWait(base::TimeDelta::FromSeconds(10)))
+    resetBegins.Wait();
+    if (!resetDone.TimedWait(base::TimeDelta::FromSeconds(30)))
       releasedByWatchdog = true;
     release.Signal();
   });
+  // An assertion that ends the test early lets the watchdog and the worker go.
+  struct EndWatchdog {
+    std::thread* watchdog;
+    base::WaitableEvent* events[3];
+    ~EndWatchdog() {
+      for (base::WaitableEvent* event : events) event->Signal();
+      if (watchdog->joinable()) watchdog->join();
+    }
+  } endWatchdog{&watchdog, {&resetBegins, &resetDone, &release}};
 
   Find(2);  // f0.jpg of size 0 and f1.doc without stored contents
   page_->OnShowThumbnails();
@@ -516,6 +528,7 @@ TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetDoesNotWaitForTheWor
   }
   EXPECT_EQ(cell->paint_mode(), ThumbBar::kUnsupported);
 
+  resetBegins.Signal();
   page_->ResetResult();
   resetDone.Signal();
   EXPECT_FALSE(releasedByWatchdog) << "the reset waited for the worker";

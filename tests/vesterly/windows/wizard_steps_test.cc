@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RecoverApp.h"
 #include "controller/RecoverController.h"
 #include "dui/VesterlyFrame.h"
 #include "dui/WizardModeDiskListWidget.h"
@@ -13,6 +14,7 @@
 #include "main_window_fixture.h"
 #include "model/PartitionerManager.h"
 #include "Profile/ProfileService.h"
+#include "platform/storage/simulated_machine.h"
 #include "uibase/option.h"
 #include "uibase/tab_layout.h"
 
@@ -234,6 +236,31 @@ TEST_F(RemovableDriveTest, TheUsbSituationListsTheRemovableDrivesVolumes) {
   EXPECT_EQ(frame()->GetStep(), VesterlyFrame::kFileTypeStep);
   ASSERT_EQ(frame()->GetVolumes().size(), 1u);
   EXPECT_EQ(frame()->GetVolumes()[0]->GetRootPath(), u"E:\\");
+}
+
+// The stick is pulled out while the program runs: the next visit shows the
+// hint again, not an empty list.
+TEST_F(RemovableDriveTest, AfterTheDriveIsGoneTheHintIsShownAgain) {
+  ProfileService::GetInstance()->SetInteger("WizdMode", 0);
+  OpenWindow();
+  driver().Click(u"RecoverUButton");
+  ASSERT_EQ(driver().ListRowTexts(u"listDisk").size(), 1u);
+  const std::string path = work_ + "/machine.ini";
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string removable = "removable = 1\n";
+  ASSERT_NE(text.find(removable), std::string::npos);
+  text.erase(text.find(removable), removable.size());
+  std::ofstream(path, std::ios::trunc) << text;
+  plat::ReloadMachineForTesting();
+  driver().Click(u"btnBack");
+  ASSERT_EQ(frame()->GetStep(), VesterlyFrame::kCustomStep);
+  driver().Click(u"RecoverUButton");
+  EXPECT_TRUE(Visible(u"layoutUDiskHint"));
+  EXPECT_FALSE(Visible(u"layoutListDisk"));
+  auto* controller = dynamic_cast<RecoverController*>(RecoverApp::GetInstance()->GetRecoverController());
+  ASSERT_NE(controller, nullptr);
+  EXPECT_FALSE(controller->HasRemovableDrives());
 }
 
 TEST_F(WizardStepsTest, AStoredModeOtherThanZeroOrOneIsWizardMode) {

@@ -124,16 +124,22 @@ int DiskController::Init() {
   return 0;
 }
 
-bool DiskController::GetRemovableDrives(std::vector<PhysicalDiskInfo>& drives) {
+std::vector<base::string16> DiskController::RemovableDriveRoots() {
+  std::vector<base::string16> roots;
   std::array<char, 260> strings{};
   const uint32_t length =
       plat::GetLogicalDriveStringsA(static_cast<uint32_t>(strings.size()), strings.data());
   if (length > 0 && length < strings.size()) {
     for (size_t at = 0; at + 3 <= length && strings[at] != 0; at += 4) {
-      const base::string16 root = {static_cast<char16_t>(static_cast<unsigned char>(strings[at])),
-                                   u':', u'\\'};
-      if (plat::GetDriveType(root) == plat::kDriveRemovable) drives.push_back(PhysicalDiskInfo());
+      base::string16 root = {static_cast<char16_t>(static_cast<unsigned char>(strings[at])), u':',
+                             u'\\'};
+      if (plat::GetDriveType(root) == plat::kDriveRemovable) roots.push_back(std::move(root));
     }
   }
+  return roots;
+}
+
+bool DiskController::GetRemovableDrives(std::vector<PhysicalDiskInfo>& drives) {
+  drives.resize(drives.size() + RemovableDriveRoots().size());
   return !drives.empty();
 }

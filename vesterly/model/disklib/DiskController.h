@@ -30,6 +30,8 @@ class DiskController : public AbstractDiskController {
   // Appends one default record per removable drive letter; true when |drives|
   // is not empty afterwards.
   bool GetRemovableDrives(std::vector<PhysicalDiskInfo>& drives) override;
+  // The roots ("E:\\") of the volumes on removable drives now, by letter.
+  static std::vector<base::string16> RemovableDriveRoots();
 
  private:
   base::string16 lastErrorText_;

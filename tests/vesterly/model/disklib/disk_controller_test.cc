@@ -49,6 +49,7 @@ TEST(DiskControllerTest, ListsDisksAndRemovableDrives) {
   EXPECT_EQ(Narrow(disks[1].busType), "USB");
   EXPECT_TRUE(controller.GetLastErrorText().empty());
 
+  EXPECT_EQ(DiskController::RemovableDriveRoots(), (std::vector<base::string16>{u"E:\\", u"F:\\"}));
   std::vector<PhysicalDiskInfo> removable;
   EXPECT_TRUE(controller.GetRemovableDrives(removable));
   EXPECT_EQ(removable.size(), 2u);
