@@ -241,7 +241,9 @@ TEST(PictureDecoderTest, WithALimitTheSizeIsKnownBeforeDecoding) {
     DecodedPicture picture = DecodePicture(c.bytes.data(), c.bytes.size(), 0, 0, c.max_pixels);
     EXPECT_EQ(static_cast<bool>(picture.surface), c.decoded) << c.what;
     EXPECT_EQ(picture.too_large, c.too_large) << c.what;
-    if (c.decoded) EXPECT_EQ(cairo_image_surface_get_width(picture.surface.get()), 40) << c.what;
+    if (c.decoded) {
+      EXPECT_EQ(cairo_image_surface_get_width(picture.surface.get()), 40) << c.what;
+    }
   }
 }
 

@@ -659,8 +659,9 @@ TEST_F(RestoreControllerTest, PartFilesLeftByAKilledRestoreAreRemovedAtTheNext) 
     EXPECT_EQ(fs::exists(fs::symlink_status(folder_ / c.name)), !c.removed) << c.name;
   EXPECT_EQ(ReadAll(outside), "not ours");
   EXPECT_EQ(ReadAll(folder_ / "a.txt"), "content of a.txt");
-  if (otherUser)
+  if (otherUser) {
     EXPECT_TRUE(fs::exists(folder_ / theirs));
+  }
   fs::remove(outside);
 }
 

@@ -26,6 +26,12 @@
 
 namespace {
 
+ThumbTask TaskFor(RecoverFileInfo* file) {
+  ThumbTask task;
+  task.file = file;
+  return task;
+}
+
 class CollectingWindow : public ui::VesterlyBaseWindow {
  public:
   const char16_t* GetWindowClassName() const override { return u"CollectingWindow"; }
@@ -86,10 +92,11 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
               image.GetPath().Append(std::string_view("originals")).Append(path.substr(3)),
               &original))
         continue;  // not one of the deleted files
-      ThumbReply thumb = ThumbLoadThreadDelegate::Execute(ThumbTask{file, nullptr, 0});
+      ThumbReply thumb = ThumbLoadThreadDelegate::Execute(TaskFor(file));
       kinds[path.substr(3)] = thumb.kind;
-      if (thumb.kind == ThumbReply::kText)
+      if (thumb.kind == ThumbReply::kText) {
         EXPECT_EQ(thumb.text, PreviewText(original.data(), original.size(), 260, false));
+      }
 
       ui::FileInfoPreviewDialog::HexTexts dump = ui::FileInfoPreviewDialog::MakeHexTexts(file);
       base::string16 offsets, hex, text;
@@ -112,7 +119,7 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
     ThumbReply tiny;
     for (RecoverFileInfo* file : window.files)
       if (file->fileName == u"tiny.txt")
-        tiny = ThumbLoadThreadDelegate::Execute(ThumbTask{file, nullptr, 0});
+        tiny = ThumbLoadThreadDelegate::Execute(TaskFor(file));
     EXPECT_EQ(tiny.text, u"small resident text");
     // The found-file store owns the records.
   }

@@ -124,8 +124,9 @@ TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
     controller_.OnRestoreProgress(c.name, c.total, c.done);
     EXPECT_EQ(Bar(), c.bar) << c.total << "/" << c.done;
     EXPECT_EQ(Label(), c.label) << c.total << "/" << c.done;
-    if (c.total && c.done)
+    if (c.total && c.done) {
       EXPECT_EQ(uibase::GetWindowText(dialog_->GetHWND()), c.label);
+    }
   }
 }
 
