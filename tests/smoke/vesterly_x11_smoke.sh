@@ -17,7 +17,7 @@ program_dir=$(cd "${1:?usage: vesterly_x11_smoke.sh PROGRAM_DIR SOURCE_DIR SHOTS
 source_dir=$(cd "${2:?}" && pwd)
 shots=${3:?}
 if [ -z "${DISPLAY:-}" ] || [ "${SMOKE_IN_XVFB:-}" != 1 ]; then
-  exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  exec env SMOKE_IN_XVFB=1 "$(dirname "$0")/../support/run_in_xvfb.sh" "$0" "$@"
 fi
 export LC_ALL=C.UTF-8
 

@@ -7,10 +7,10 @@ set -euo pipefail
 program=${1:?usage: window_manager_test.sh TEST_PROGRAM}
 shift
 if [ -z "${DISPLAY:-}" ] || [ "${WM_TEST_IN_XVFB:-}" != 1 ]; then
-  for tool in xvfb-run openbox xprop xdotool; do
+  for tool in Xvfb openbox xprop xdotool; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
   done
-  exec env WM_TEST_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" "$@"
+  exec env WM_TEST_IN_XVFB=1 "$(dirname "$0")/../support/run_in_xvfb.sh" "$0" "$program" "$@"
 fi
 export LC_ALL=C.UTF-8
 work=$(mktemp -d "${TMPDIR:-/tmp}/wm-test.XXXXXX")

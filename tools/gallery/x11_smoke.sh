@@ -5,7 +5,7 @@ set -euo pipefail
 gallery="$1"
 skin="$2"
 if [ -z "${DISPLAY:-}" ] || [ "${SMOKE_IN_XVFB:-}" != 1 ]; then
-  exec env SMOKE_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  exec env SMOKE_IN_XVFB=1 "$(dirname "$0")/../../tests/support/run_in_xvfb.sh" "$0" "$@"
 fi
 out="$(mktemp)"
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -f "$out"' EXIT
