@@ -96,6 +96,8 @@ TEST(NestedFilesTest, OnlyTheFilesNotCutShortAreReported) {
        {{0, 10 * 512, 0x55}, {1, 2 * 512, 0x55}, {2, 100, 0x55}, {4, 2 * 512, 0x55},
         {7, 8 * 512, 0x55}},
        {1, 3, 4}},
+      {"a file ending where the file it starts in ends", {{0, 4 * 512, 0x55}, {1, 3 * 512, 0x55}},
+       {1}},
       {"a file inside plain samples", {{0, 4 * 512, 1}, {1, 512, 0x55}}, {1}},
       {"a file after plain samples", {{0, 2 * 512, 1}, {2, 512, 0x55}}, {0, 1}},
   };

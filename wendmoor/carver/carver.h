@@ -18,9 +18,9 @@ namespace wendmoor {
 // Reads a source from start to end and reports every file that one of the
 // recognisers finds at a sector boundary. Files inside a reported file are
 // not reported again. A file is held until the scan has passed its end: when
-// a whole file found inside it runs past that end, or it holds no files and
-// one is found inside, it was cut short and the files after its start are
-// taken on their own. Files are taken as contiguous.
+// a whole file found inside it ends at or past that end, or it holds no files
+// and one is found inside, it was cut short and the files after its start
+// are taken on their own. Files are taken as contiguous.
 class Carver {
  public:
   Carver();

@@ -8,18 +8,22 @@ bool FoundFiles::Stopped() const {
   return stopFlag_ && __atomic_load_n(stopFlag_, __ATOMIC_RELAXED) != 0;
 }
 
-void FoundFiles::DecideBefore(uint64_t end, uint64_t start) {
+void FoundFiles::DecideUpTo(uint64_t start, uint64_t end) {
   while (!open_.empty() && !Stopped()) {
     Entry& entry = At(open_.back());
-    if (entry.file.end() >= end) break;
+    const File& held = entry.file;
+    if (held.end() > end) break;
+    // Its own tail, found on its own: part of it.
+    if (held.end() == end && held.carved.ownTail != 0 && start == held.offset + held.carved.ownTail)
+      break;
     ++steps_;
-    entry.fate = start >= entry.file.end() ? Fate::kKeep : Fate::kDrop;
+    entry.fate = start >= held.end() ? Fate::kKeep : Fate::kDrop;
     open_.pop_back();
   }
 }
 
 void FoundFiles::Reached(uint64_t offset) {
-  DecideBefore(offset + 1, offset);
+  DecideUpTo(offset, offset);
   PassOn();
 }
 
@@ -27,7 +31,7 @@ void FoundFiles::Found(uint64_t offset, Carved carved) {
   if (Stopped()) return;
   ++steps_;
   File file{offset, std::move(carved)};
-  DecideBefore(file.end(), offset);
+  DecideUpTo(offset, file.end());
   // A file that holds none is cut short by any file starting inside it.
   if (!open_.empty()) {
     Entry& last = At(open_.back());

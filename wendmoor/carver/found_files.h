@@ -12,10 +12,10 @@
 namespace wendmoor {
 
 // Decides which of the whole files found, in the order of their offsets, are
-// reported. A file is kept when the first file found after it that ends past
-// its end starts at or after that end (or none does); it was cut short when
-// that file starts inside it, or when it holds no files and the next file
-// starts inside it. The first file not yet decided is held until then; a
+// reported. A file is kept when the first file found after it that ends at or
+// past its end starts at or after that end (or none does); it was cut short
+// when that file starts inside it (and is not its own tail), or when it holds
+// no files and the next file starts inside it. The first file not yet decided is held until then; a
 // kept file is reported with the files inside it as part of its content, a
 // dropped one leaves the files found after its start to be taken on their
 // own. Each file is taken up once, so the work grows with the files found.
@@ -52,9 +52,10 @@ class FoundFiles {
   };
 
   bool Stopped() const;
-  // Decides the open files ending before |end|: kept when |start| is at or
-  // after their end.
-  void DecideBefore(uint64_t end, uint64_t start);
+  // Decides the open files ending at or before |end| for a file found from
+  // |start| to |end|: kept when |start| is at or after their end, dropped
+  // when it is inside (unless the file is their own tail).
+  void DecideUpTo(uint64_t start, uint64_t end);
   // Reports or drops the decided files at the front, and hands the first
   // open one over as the held file.
   void PassOn();

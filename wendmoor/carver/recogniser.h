@@ -21,6 +21,11 @@ struct Carved {
   // video frames). A file of raw samples or pixels holds none, so a whole
   // file found inside it shows that it was cut short.
   bool holdsFiles = true;
+  // Where, from the file's start, the part it ends with begins when that
+  // part may be a whole file of its own (the frames after a tag), or 0: a
+  // file found there that ends with this one is part of it, not a sign that
+  // this one was cut short.
+  uint64_t ownTail = 0;
 };
 
 // Recognises one family of formats: a cheap test of a sector's first bytes,

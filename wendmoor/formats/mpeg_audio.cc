@@ -1,8 +1,10 @@
 // MP3 (MPEG audio): an ID3v2 tag or a Xing/Info/VBRI header in the first
 // frame (a bare run of frames cannot be told from the inside of a damaged
 // file), frames walked by the lengths their headers give, all of one
-// version, layer and rate, then an optional ID3v1 tag. A header's byte count
-// must match the frames; a frame cut by the end of the volume fails.
+// version, layer and rate, then an optional ID3v1 tag. The stream ends where
+// a header's byte count says, which must be a frame's end; without one it
+// ends before a frame at a sector start that carries such a header (the
+// next file's first frame). A frame cut by the end of the volume fails.
 #include <cstring>
 
 #include "wendmoor/carver/recogniser.h"
@@ -81,17 +83,20 @@ class MpegAudioRecogniser : public Recogniser {
     int frames = 0;
     uint32_t declaredBytes = 0;
     for (;;) {
+      if (declaredBytes && pos - firstFrame >= declaredBytes) break;
       uint8_t b[4];
       FrameHeader f;
       if (pos + 4 > limit || !view.Read(pos, b, 4) || !ParseFrameHeader(b, &f)) break;
       if (frames == 0) {
         first = f;
-        declaredBytes = DeclaredBytes(view, pos, f);
+        declaredBytes = FirstFrameHeader(view, pos, f).bytes;
         // Without a tag or a declared length the frames cannot count: no
         // need to walk them (a frame of a file met inside it, say).
         if (!declaredBytes && !tagged) return std::nullopt;
       } else if (f.version != first.version || f.layer != first.layer ||
                  f.sampleRate != first.sampleRate) {
+        break;
+      } else if (pos % kSectorSize == 0 && FirstFrameHeader(view, pos, f).present) {
         break;
       }
       if (pos + f.length > limit) return std::nullopt;
@@ -105,27 +110,39 @@ class MpegAudioRecogniser : public Recogniser {
       return std::nullopt;
     }
     if (pos + 128 <= limit && view.Equals(pos, "TAG")) pos += 128;
-    return Carved{pos - start, "mp3"};
+    Carved mp3{pos - start, "mp3"};
+    // The frames after the tag may be found as a stream of their own.
+    if (tagged) mp3.ownTail = firstFrame - start;
+    return mp3;
   }
 
  private:
-  // The stream's length in bytes from a Xing/Info or VBRI header in the
-  // first frame, or 0 when it has none.
-  static uint32_t DeclaredBytes(DataView& view, uint64_t frame, const FrameHeader& f) {
-    if (f.layer != 3) return 0;
+  struct StreamHeader {
+    bool present = false;
+    // The stream's length in bytes from its first frame on, or 0.
+    uint32_t bytes = 0;
+  };
+
+  // The Xing/Info or VBRI header a stream's first frame may carry.
+  static StreamHeader FirstFrameHeader(DataView& view, uint64_t frame, const FrameHeader& f) {
+    StreamHeader header;
+    if (f.layer != 3) return header;
     const int side = f.version == 3 ? (f.mono ? 17 : 32) : (f.mono ? 9 : 17);
     const uint64_t xing = frame + 4 + side;
     if (view.Equals(xing, "Xing") || view.Equals(xing, "Info")) {
+      header.present = true;
       uint32_t flags = 0, value = 0;
-      if (!view.Be32(xing + 4, &flags) || !(flags & 2)) return 0;
+      if (!view.Be32(xing + 4, &flags) || !(flags & 2)) return header;
       const uint64_t at = xing + 8 + ((flags & 1) ? 4 : 0);
-      return view.Be32(at, &value) ? value : 0;
+      if (view.Be32(at, &value)) header.bytes = value;
+      return header;
     }
     if (view.Equals(frame + 36, "VBRI")) {
+      header.present = true;
       uint32_t value = 0;
-      return view.Be32(frame + 36 + 10, &value) ? value : 0;
+      if (view.Be32(frame + 36 + 10, &value)) header.bytes = value;
     }
-    return 0;
+    return header;
   }
 };
 
