@@ -77,6 +77,53 @@ Bytes WholeGif() {
   return g + Bytes(image, image + sizeof(image) - 1);
 }
 
+// A small whole JPEG: a frame, a scan with data, the end.
+Bytes TinyJpeg() {
+  const char jpeg[] =
+      "\xFF\xD8\xFF\xC0\0\x0B\x08\0\x01\0\x01\x01\x01\x11\0"
+      "\xFF\xDA\0\x08\x01\x01\0\0\x3F\0\x12\x34\xFF\0\x56\xFF\xD9";
+  return Bytes(jpeg, jpeg + sizeof(jpeg) - 1);
+}
+
+void PutLe(Bytes& b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A 1x1 BMP whose pixels are |image| (a JPEG) from byte 512 on.
+Bytes BmpOf(const Bytes& image) {
+  Bytes b(512, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  const uint32_t fields[][3] = {{2, static_cast<uint32_t>(512 + image.size()), 4},
+                                {10, 512, 4},
+                                {14, 40, 4},
+                                {18, 1, 4},
+                                {22, 1, 4},
+                                {26, 1, 2},
+                                {28, 24, 2},
+                                {30, 4, 4}};
+  for (const auto& f : fields) PutLe(b, f[0], f[1], static_cast<int>(f[2]));
+  return b + image;
+}
+
+// A 1x1 TIFF whose one strip is |image|, from byte 512 on.
+Bytes TiffOf(const Bytes& image) {
+  Bytes t(512, 0);
+  std::memcpy(t.data(), "II*\0\x08\0\0\0\x04\0", 10);
+  const uint32_t entries[][4] = {{256, 3, 1, 1},
+                                 {257, 3, 1, 1},
+                                 {273, 4, 1, 512},
+                                 {279, 4, 1, static_cast<uint32_t>(image.size())}};
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t at = 10 + i * 12;
+    PutLe(t, at, entries[i][0], 2);
+    PutLe(t, at + 2, entries[i][1], 2);
+    PutLe(t, at + 4, entries[i][2], 4);
+    PutLe(t, at + 8, entries[i][3], 4);
+  }
+  return t + image;
+}
+
 struct Found {
   uint64_t offset;
   Bytes content;
@@ -96,21 +143,29 @@ TEST(SplicedFilesTest, EachWholeFileIsReportedOnItsOwn) {
   } cases[] = {
       {"a cut GIF, then a whole one from the cut", {CutGif(), WholeGif()}, {1}},
       {"a tagged stream of whole sectors, then a stream that states its length",
-       {Tag(512) + Stream(4), Stream(4, "Info")}, {0, 1}},
-      {"the same with a zero sector between", {Tag(512) + Stream(4), zeros, Stream(4, "Info")},
+       {Tag(512) + Stream(4), Stream(4, "Info")},
+       {0, 1}},
+      {"the same with a zero sector between",
+       {Tag(512) + Stream(4), zeros, Stream(4, "Info")},
        {0, 2}},
-      {"a stream that states its length, then another", {Stream(4, "Xing"), Stream(3, "Info")},
+      {"a stream that states its length, then another",
+       {Stream(4, "Xing"), Stream(3, "Info")},
        {0, 1}},
       {"a stream that states its length, then one not at a sector start",
-       {Stream(5, "Info"), Stream(3, "Info")}, {0}},
+       {Stream(5, "Info"), Stream(3, "Info")},
+       {0}},
       {"a stream that states its length, then frames of its kind",
-       {Stream(4, "Info"), Stream(6)}, {0}},
+       {Stream(4, "Info"), Stream(6)},
+       {0}},
       {"a tag of one sector before a stream that states its length, then another",
-       {Tag(512) + Stream(4, "Info"), Stream(4, "Xing")}, {0, 1}},
+       {Tag(512) + Stream(4, "Info"), Stream(4, "Xing")},
+       {0, 1}},
       {"two tagged streams", {Tag(512) + Stream(4), Tag(1024) + Stream(8)}, {0, 1}},
+      // Files whose last part is a whole file of their own.
+      {"a BMP whose pixels are a JPEG", {BmpOf(TinyJpeg())}, {0}},
+      {"a TIFF whose strip is a JPEG", {TiffOf(TinyJpeg())}, {0}},
       {"a stream that states more bytes than it has", {Stream(4, "Info", 5 * kFrame)}, {}},
-      {"a stream that states a length inside a frame", {Stream(4, "Info", 3 * kFrame + 100)},
-       {}},
+      {"a stream that states a length inside a frame", {Stream(4, "Info", 3 * kFrame + 100)}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,6 +61,7 @@ class BmpRecogniser : public Recogniser {
     // Pixels hold no other file, unless they are a JPEG or PNG themselves.
     Carved bmp{size, "bmp"};
     bmp.holdsFiles = compression == 4 || compression == 5;
+    if (bmp.holdsFiles) bmp.ownTail = dataOffset;
     return bmp;
   }
 };

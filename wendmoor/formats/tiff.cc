@@ -28,6 +28,10 @@ class TiffWalk {
   TiffWalk(DataView& view, uint64_t start, bool little)
       : view_(view), start_(start), little_(little), size_(view.Limit(start) - start) {}
 
+  // Where the extent that ends the file starts (an image or preview that may
+  // be a file of its own).
+  uint64_t tail() const { return tail_; }
+
   std::optional<uint64_t> Run(uint32_t firstIfd) {
     std::vector<uint32_t> pending{firstIfd};
     std::vector<uint32_t> seen;
@@ -55,7 +59,10 @@ class TiffWalk {
   }
   bool Extent(uint64_t offset, uint64_t length) {
     if (offset + length > size_) return false;
-    end_ = std::max(end_, offset + length);
+    if (offset + length >= end_) {
+      end_ = offset + length;
+      tail_ = offset;
+    }
     return true;
   }
   // The values of an entry as numbers (short or long arrays).
@@ -129,6 +136,7 @@ class TiffWalk {
   bool little_;
   uint64_t size_;
   uint64_t end_ = 8;
+  uint64_t tail_ = 0;
 };
 
 class TiffRecogniser : public Recogniser {
@@ -145,9 +153,12 @@ class TiffRecogniser : public Recogniser {
     const bool little = h[0] == 'I';
     const uint32_t ifd = little ? uint32_t{h[4]} | h[5] << 8 | h[6] << 16 | uint32_t{h[7]} << 24
                                 : uint32_t{h[4]} << 24 | h[5] << 16 | h[6] << 8 | h[7];
-    auto end = TiffWalk(view, start, little).Run(ifd);
+    TiffWalk walk(view, start, little);
+    const auto end = walk.Run(ifd);
     if (!end) return std::nullopt;
-    return Carved{*end, "tif"};
+    Carved tiff{*end, "tif"};
+    tiff.ownTail = walk.tail();
+    return tiff;
   }
 };
 
