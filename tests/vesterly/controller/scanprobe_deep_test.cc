@@ -1,6 +1,7 @@
 // End to end: a FAT volume that held one file of each format the deep scan
-// recovers, deleted and formatted over, deep-scanned and restored by
-// scanprobe through a simulated machine.
+// recovers, deleted and formatted over, and files written right after or
+// over another, deep-scanned and restored by scanprobe through a simulated
+// machine.
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,7 +67,8 @@ TEST_F(ScanProbeDeepTest, RecoversEveryFormatFromAFormattedVolume) {
   std::map<std::string, std::string> originals;  // content -> extension
   for (const auto& entry : fs::directory_iterator(work_ / "originals"))
     originals[ReadAll(entry.path())] = entry.path().extension().string().substr(1);
-  ASSERT_EQ(originals.size(), 33u);
+  // One of each format, and the files written right after or over another.
+  ASSERT_EQ(originals.size(), 33u + 5u);
 
   const std::regex name("f([0-9]+)\\.([a-z0-9]+)");
   std::set<std::string> found;
