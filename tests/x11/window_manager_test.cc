@@ -233,6 +233,10 @@ TEST_F(WindowManagerTest, TheSizeHintsStateTheWindowsRealPlaceAndSize) {
   check(centred, "centred");
   MoveWindow(big.GetHWND(), 150, 100, 960, 640, 1);
   check(RECT{150, 100, 1110, 740}, "moved");
+  // Moved and sized from outside, as a drag through the manager does.
+  XMoveResizeWindow(look_, xid, 200, 120, 1000, 660);
+  XSync(look_, False);
+  check(RECT{200, 120, 1200, 780}, "moved from outside");
   DestroyWindow(big.GetHWND());
 }
 
