@@ -11,14 +11,17 @@ bool LaunchDetached(const std::vector<std::string>& argv) {
   return StartDetached(plan);
 }
 
-bool ShellOpen(const base::FilePath& path) {
-  return ShellOpenAddress(path.value());
+bool ShellOpen(const base::FilePath& path, OpenResult result) {
+  return ShellOpenAddress(path.value(), std::move(result));
 }
 
-bool ShellOpenAddress(const std::string& address) {
+bool ShellOpenAddress(const std::string& address, OpenResult result) {
   if (address.empty())
     return false;
-  return LaunchAsInvokingUser({"xdg-open", address});
+  ExitHandler on_exit;
+  if (result)
+    on_exit = [result = std::move(result)](int exit_code) { result(exit_code == 0); };
+  return LaunchAsInvokingUser({"xdg-open", address}, std::move(on_exit));
 }
 
 }  // namespace plat

@@ -181,7 +181,7 @@ std::vector<std::string> CurrentEnvironment() {
   return out;
 }
 
-bool StartDetached(const LaunchPlan& plan) {
+bool StartDetached(const LaunchPlan& plan, ExitHandler on_exit) {
   if (plan.argv.empty()) return false;
   std::string program = FindProgram(plan.argv[0], plan.environment);
   if (program.empty()) return false;
@@ -206,13 +206,6 @@ bool StartDetached(const LaunchPlan& plan) {
     close(report[0]);
     return false;
   }
-  // Reap the child whenever it ends, so it never lingers as a zombie.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-
   // The report pipe closes on exec; an error number arrives when the child
   // could not switch account or start the program.
   int error = 0;
@@ -221,11 +214,24 @@ bool StartDetached(const LaunchPlan& plan) {
     got = read(report[0], &error, sizeof(error));
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  return got == 0;
+  const bool started = got == 0;
+
+  // Reap the child whenever it ends, so it never lingers as a zombie, and
+  // tell how a started one ended.
+  std::thread([pid, started, on_exit = std::move(on_exit)] {
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (started && on_exit)
+      on_exit(ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }).detach();
+  return started;
 }
 
-bool LaunchAsInvokingUser(const std::vector<std::string>& argv) {
-  return StartDetached(PlanUserLaunch(argv, GetInvokingUser(), CurrentEnvironment()));
+bool LaunchAsInvokingUser(const std::vector<std::string>& argv, ExitHandler on_exit) {
+  return StartDetached(PlanUserLaunch(argv, GetInvokingUser(), CurrentEnvironment()),
+                       std::move(on_exit));
 }
 
 }  // namespace plat

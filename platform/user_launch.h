@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,20 @@ std::string FindProgram(const std::string& name, const std::vector<std::string>&
 // The current process's environment as "NAME=value" entries.
 std::vector<std::string> CurrentEnvironment();
 
+// Told once, on a background thread, how a started program ended: its exit
+// code, or -1 when a signal ended it.
+using ExitHandler = std::function<void(int exit_code)>;
+
 // Starts |plan| without a shell and does not wait for it; the child is reaped
-// in the background. It gets no descriptor but 0, 1 and 2, and switches
-// account first when the plan says so. True only when the program is running:
-// a failure to switch account starts nothing.
-bool StartDetached(const LaunchPlan& plan);
+// in the background, and |on_exit| (may be empty) is told how it ended. It
+// gets no descriptor but 0, 1 and 2, and switches account first when the plan
+// says so. True only when the program is running: a failure to switch account
+// starts nothing (and |on_exit| is not called).
+bool StartDetached(const LaunchPlan& plan, ExitHandler on_exit = {});
 
 // Starts argv[0] (looked up on PATH) for the invoking user: as that user when
 // we run as root through pkexec or sudo, else as ourselves.
-bool LaunchAsInvokingUser(const std::vector<std::string>& argv);
+bool LaunchAsInvokingUser(const std::vector<std::string>& argv, ExitHandler on_exit = {});
 
 }  // namespace plat
 

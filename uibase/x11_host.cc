@@ -33,6 +33,8 @@ struct X11Host::State {
     bool transient = false;
     bool mapped = false;
     int state = SW_SHOWNORMAL;
+    SIZE min_size{0, 0};
+    RECT hinted{0, 0, 0, 0};  // the place and size the size hints state
   };
   std::map<HWND, Native> natives;
   std::map<Window, HWND> by_window;
@@ -47,6 +49,25 @@ struct X11Host::State {
 };
 
 namespace {
+
+// WM_NORMAL_HINTS: the window's position and size as they are now (never a
+// stale first guess) and its minimum size, when it has one. |hinted| keeps
+// what was written.
+void WriteNormalHints(Display* dpy, Window win, const RECT& rect, SIZE min, RECT* hinted) {
+  *hinted = rect;
+  XSizeHints hints{};
+  hints.flags = PPosition | PSize;
+  hints.x = rect.left;
+  hints.y = rect.top;
+  hints.width = std::max(1, RectWidth(rect));
+  hints.height = std::max(1, RectHeight(rect));
+  if (min.cx > 0 || min.cy > 0) {
+    hints.flags |= PMinSize;
+    hints.min_width = std::max(1, min.cx);
+    hints.min_height = std::max(1, min.cy);
+  }
+  XSetWMNormalHints(dpy, win, &hints);
+}
 
 Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
@@ -199,13 +220,7 @@ void X11Host::CreateNativeWindow(HWND hwnd, const RECT& rect, bool transient, HW
                   reinterpret_cast<unsigned char*>(&type), 1);
   XClassHint cls{const_cast<char*>("tolvane"), const_cast<char*>("Tolvane")};
   XSetClassHint(dpy, win, &cls);
-  XSizeHints hints{};
-  hints.flags = PPosition | PSize;
-  hints.x = rect.left;
-  hints.y = rect.top;
-  hints.width = w;
-  hints.height = h;
-  XSetWMNormalHints(dpy, win, &hints);
+  WriteNormalHints(dpy, win, rect, n.min_size, &n.hinted);
   auto it = s_->natives.find(owner);
   if (it != s_->natives.end())
     XSetTransientForHint(dpy, win, it->second.window);
@@ -249,6 +264,8 @@ void X11Host::ShowNativeWindow(HWND hwnd, bool visible) {
   if (it == s_->natives.end())
     return;
   if (visible) {
+    WriteNormalHints(s_->dpy, it->second.window, it->second.rect, it->second.min_size,
+                     &it->second.hinted);
     XMapRaised(s_->dpy, it->second.window);
     // Window managers may place a window anew when it maps: ask for ours.
     XMoveWindow(s_->dpy, it->second.window, it->second.rect.left, it->second.rect.top);
@@ -265,6 +282,7 @@ void X11Host::MoveNativeWindow(HWND hwnd, const RECT& rect) {
     return;
   it->second.rect = rect;
   const int w = std::max(1, RectWidth(rect)), h = std::max(1, RectHeight(rect));
+  WriteNormalHints(s_->dpy, it->second.window, rect, it->second.min_size, &it->second.hinted);
   XMoveResizeWindow(s_->dpy, it->second.window, rect.left, rect.top, w, h);
   cairo_xlib_surface_set_size(it->second.surface, w, h);
   XFlush(s_->dpy);
@@ -329,17 +347,8 @@ void X11Host::SetNativeMinSize(HWND hwnd, SIZE min) {
   auto it = s_->natives.find(hwnd);
   if (it == s_->natives.end())
     return;
-  XSizeHints hints{};
-  long supplied = 0;
-  XGetWMNormalHints(s_->dpy, it->second.window, &hints, &supplied);
-  if (min.cx > 0 || min.cy > 0) {
-    hints.flags |= PMinSize;
-    hints.min_width = std::max(1, min.cx);
-    hints.min_height = std::max(1, min.cy);
-  } else {
-    hints.flags &= ~PMinSize;
-  }
-  XSetWMNormalHints(s_->dpy, it->second.window, &hints);
+  it->second.min_size = min;
+  WriteNormalHints(s_->dpy, it->second.window, it->second.rect, min, &it->second.hinted);
   XFlush(s_->dpy);
 }
 
@@ -498,6 +507,12 @@ void X11Host::HandleEvent(void* raw) {
       XTranslateCoordinates(s_->dpy, n.window, RootWindow(s_->dpy, s_->screen), 0, 0, &x, &y, &child);
       RECT r{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
       n.rect = r;
+      // Moved or sized by the manager or the user: the hints follow.
+      if (r.left != n.hinted.left || r.top != n.hinted.top || r.right != n.hinted.right ||
+          r.bottom != n.hinted.bottom) {
+        WriteNormalHints(s_->dpy, n.window, r, n.min_size, &n.hinted);
+        XFlush(s_->dpy);
+      }
       cairo_xlib_surface_set_size(n.surface, ev.xconfigure.width, ev.xconfigure.height);
       ws->OnNativeConfigure(hwnd, r);
       break;

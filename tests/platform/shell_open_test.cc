@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,30 @@ TEST_F(ShellOpenTest, PassesThePathAsOneArgumentWithoutAShell) {
   const std::string path = "/tmp/a b; touch x $(id) `id`/\xE4\xB8\xAD.txt";
   ASSERT_TRUE(ShellOpen(base::FilePath(path)));
   EXPECT_EQ(path + "\n", ReadArgs());
+}
+
+TEST_F(ShellOpenTest, TellsHowTheOpenerEnded) {
+  struct Case {
+    const char* what;
+    const char* body;
+    bool opened;
+  } cases[] = {
+      {"opened", "exit 0", true},
+      {"nothing to open it with", "echo 'no method' >&2; exit 3", false},
+      {"failed", "exit 1", false},
+      {"killed", "kill -9 $$", false},
+  };
+  const base::FilePath tool = dir_.GetPath().Append("xdg-open");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(base::WriteFile(tool, std::string("#!/bin/sh\n") + c.body + "\n"));
+    auto told = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = told->get_future();
+    ASSERT_TRUE(ShellOpenAddress("https://example.invalid/", [told](bool opened) {
+      told->set_value(opened);
+    })) << c.what;
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << c.what;
+    EXPECT_EQ(result.get(), c.opened) << c.what;
+  }
 }
 
 TEST_F(ShellOpenTest, RefusesWhatCannotStart) {

@@ -80,9 +80,9 @@ class WindowManagerTest : public ::testing::Test {
   }
 
   // The window titled |title| among the root's children (the manager may
-  // have put it in a frame of its own).
-  ::Window FindXWindow(const std::string& title) {
-    SetWindowText(window_.GetHWND(), base::UTF8ToUTF16(title).c_str());
+  // have put it in a frame of its own), after giving |hwnd| that title.
+  ::Window FindXWindow(const std::string& title, HWND hwnd = nullptr) {
+    SetWindowText(hwnd ? hwnd : window_.GetHWND(), base::UTF8ToUTF16(title).c_str());
     ::Window found = 0;
     RunUntil([&] {
       found = FindIn(DefaultRootWindow(look_), title);
@@ -111,14 +111,16 @@ class WindowManagerTest : public ::testing::Test {
   }
 
   // WM_STATE: 1 normal, 3 iconic, 0 none (not managed).
-  long WmState() {
+  long WmState(::Window xid = 0) {
+    if (!xid)
+      xid = xid_;
     Atom wm_state = XInternAtom(look_, "WM_STATE", False);
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
     long state = 0;
-    if (XGetWindowProperty(look_, xid_, wm_state, 0, 2, False, wm_state, &type, &format, &count,
+    if (XGetWindowProperty(look_, xid, wm_state, 0, 2, False, wm_state, &type, &format, &count,
                            &after, &data) == Success &&
         data && count >= 1)
       state = reinterpret_cast<long*>(data)[0];
@@ -185,6 +187,57 @@ TEST_F(WindowManagerTest, TheLayoutsMinimumSizeReachesTheManager) {
     GetWindowRect(window_.GetHWND(), &rc);
     return RectWidth(rc) == 400 && RectHeight(rc) == 300;
   })) << RectWidth(rc) << "x" << RectHeight(rc);
+}
+
+TEST_F(WindowManagerTest, TheSizeHintsStateTheWindowsRealPlaceAndSize) {
+  // Made at the default place and size, then sized by its layout and
+  // placed by the program, as the main window is.
+  skin_.Write("Big.xml", R"(<Window size="900,600" mininfo="900,600" caption="0,0,0,30">
+      <VerticalLayout bkcolor="#FFFFFFFF"/></Window>)");
+  test::TestWindow big(u"Big.xml");
+  ASSERT_NE(big.Create(nullptr, u"Big", WS_OVERLAPPEDWINDOW, 0), nullptr);
+  big.CenterWindow();
+  big.ShowWindow(true);
+  const ::Window xid = FindXWindow("WM hints window", big.GetHWND());
+  ASSERT_NE(xid, 0u);
+  ASSERT_TRUE(RunUntil([&] { return WmState(xid) == NormalState; }));
+  // The hints as the server holds them: a position and size only when they
+  // are the window's own.
+  auto check = [&](const RECT& placed, const char* when) {
+    RECT rc{};
+    EXPECT_TRUE(RunUntil([&] {
+      GetWindowRect(big.GetHWND(), &rc);
+      return rc.left == placed.left && rc.top == placed.top && rc.right == placed.right &&
+             rc.bottom == placed.bottom;
+    })) << when << ": " << rc.left << "," << rc.top << " " << RectWidth(rc) << "x"
+        << RectHeight(rc);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(look_, xid, &hints, &supplied)) << when;
+    EXPECT_TRUE(hints.flags & PMinSize) << when;
+    EXPECT_EQ(hints.min_width, 900) << when;
+    EXPECT_EQ(hints.min_height, 600) << when;
+    if (hints.flags & (USPosition | PPosition)) {
+      EXPECT_EQ(hints.x, placed.left) << when;
+      EXPECT_EQ(hints.y, placed.top) << when;
+    }
+    if (hints.flags & (USSize | PSize)) {
+      EXPECT_EQ(hints.width, RectWidth(placed)) << when;
+      EXPECT_EQ(hints.height, RectHeight(placed)) << when;
+    }
+  };
+  RECT centred{};
+  GetWindowRect(big.GetHWND(), &centred);
+  EXPECT_EQ(RectWidth(centred), 900);
+  EXPECT_EQ(RectHeight(centred), 600);
+  check(centred, "centred");
+  MoveWindow(big.GetHWND(), 150, 100, 960, 640, 1);
+  check(RECT{150, 100, 1110, 740}, "moved");
+  // Moved and sized from outside, as a drag through the manager does.
+  XMoveResizeWindow(look_, xid, 200, 120, 1000, 660);
+  XSync(look_, False);
+  check(RECT{200, 120, 1200, 780}, "moved from outside");
+  DestroyWindow(big.GetHWND());
 }
 
 TEST_F(WindowManagerTest, AMinimizedWindowStaysMinimized) {

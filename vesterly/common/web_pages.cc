@@ -1,5 +1,6 @@
 #include "common/web_pages.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/files/file_util.h"
@@ -132,6 +133,6 @@ std::string JoinWebPage(const std::string& base, std::string_view page) {
   return address + "/" + std::string(page);
 }
 
-bool OpenWebPage(std::string_view page) {
-  return plat::ShellOpenAddress(JoinWebPage(GetWebSite(), page));
+bool OpenWebPage(std::string_view page, plat::OpenResult result) {
+  return plat::ShellOpenAddress(JoinWebPage(GetWebSite(), page), std::move(result));
 }

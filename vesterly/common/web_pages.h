@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/files/file_path.h"
+#include "platform/shell_open.h"
 
 // Pages of the product web site, joined to its base address.
 inline constexpr char kWebPageHome[] = "index.html";
@@ -28,7 +29,8 @@ std::string GetWebSite();
 std::string JoinWebPage(const std::string& base, std::string_view page);
 
 // Opens |page| of the web site in the desktop's browser, as the invoking
-// user. False when nothing could be started.
-bool OpenWebPage(std::string_view page);
+// user. False when nothing could be started; else |result| (may be empty) is
+// told later, on another thread, whether the page was opened.
+bool OpenWebPage(std::string_view page, plat::OpenResult result = {});
 
 #endif  // COMMON_WEB_PAGES_H_

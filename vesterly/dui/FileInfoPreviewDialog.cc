@@ -46,8 +46,7 @@ base::string16 SplitRows(const base::string16& text, size_t per_row) {
 base::string16 TextOfStart(const RecoverFileInfo& file, const ByteBuffer& data,
                            uint64_t* shownBytes) {
   size_t consumed = 0;
-  base::string16 text = PreviewText(data.Data(), data.Size(), FileInfoPreviewDialog::kMaxTextChars,
-                                    true, &consumed);
+  base::string16 text = FileInfoPreviewDialog::TextFromData(data.Data(), data.Size(), &consumed);
   const uint8_t* bytes = data.Data();
   const bool atZero = std::find(bytes, bytes + data.Size(), 0) != bytes + data.Size();
   *shownBytes = !atZero && consumed < static_cast<uint64_t>(file.dataSize) ? consumed : 0;
@@ -243,12 +242,15 @@ void FileInfoPreviewDialog::UpdateImageContent() {
   });
 }
 
-base::string16 FileInfoPreviewDialog::TextFromData(const uint8_t* data, size_t size) {
-  return PreviewText(data, size, kMaxTextChars, true);
+base::string16 FileInfoPreviewDialog::TextFromData(const uint8_t* data, size_t size,
+                                                   size_t* shownBytes) {
+  // Cut in bytes, so that the note can say exactly what is shown; a
+  // character that the cut splits is left out.
+  return PreviewText(data, std::min<uint64_t>(size, kMaxTextBytes), SIZE_MAX, true, shownBytes);
 }
 
 base::string16 FileInfoPreviewDialog::TextCutNote(uint64_t shownBytes) {
-  return base::StringPrintf(u"仅显示前 %s", FormatFileSize(static_cast<int64_t>(shownBytes)));
+  return u"仅显示前 " + base::Uint64ToString16(shownBytes) + u" 字节";
 }
 
 void FileInfoPreviewDialog::SetTextContent(const base::string16& text, uint64_t shownBytes) {

@@ -42,13 +42,12 @@ class FileInfoPreviewDialog : public WindowBase {
   static constexpr int64_t kMaxPictureBytes = 64 * 1024 * 1024;
   // Nor pictures of more pixels than this.
   static constexpr uint64_t kMaxPicturePixels = 100 * 1000 * 1000;
-  // The text page shows no more than the first bytes of a file.
-  static constexpr uint64_t kMaxTextBytes = 64 * 1024;
+  // The text page shows no more than this many bytes from the start of a
+  // file, cut at a character boundary.
+  static constexpr uint64_t kMaxTextBytes = 16 * 1024;
   // The dump shows the contents a page at a time; no more than a page is
   // read at once.
   static constexpr uint32_t kHexPageBytes = 16 * 1024;
-  // The text page shows at most this many characters.
-  static constexpr size_t kMaxTextChars = 16 * 1024;
   static constexpr const char16_t* kErrorText = u"程序遇到错误,数据无法正常显示";
   static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
   static constexpr const char16_t* kTooLargeText = u"文件太大，无法预览";
@@ -68,11 +67,13 @@ class FileInfoPreviewDialog : public WindowBase {
   // "文件预览-name（size）", the name completed by the file's extension
   // field when it has none of its own.
   static base::string16 TitleText(const RecoverFileInfo& file);
-  // The note over a text cut after |shownBytes| bytes: "仅显示前 16KB" (UI
-  // thread).
+  // The note over a text cut after |shownBytes| bytes: "仅显示前 16384 字节"
+  // (UI thread).
   static base::string16 TextCutNote(uint64_t shownBytes);
-  // The text of a file's bytes (PreviewText), cut to kMaxTextChars.
-  static base::string16 TextFromData(const uint8_t* data, size_t size);
+  // The text of a file's bytes (PreviewText) as far as kMaxTextBytes reach;
+  // |shownBytes| (may be null) gets how many bytes it shows.
+  static base::string16 TextFromData(const uint8_t* data, size_t size,
+                                     size_t* shownBytes = nullptr);
   // The picture of |file| decoded to fit |width| x |height|; nothing when it
   // cannot be read or decoded, or when it is too large. Any thread.
   static plat::DecodedPicture DecodeFilePicture(const RecoverFileInfo* file, int width,

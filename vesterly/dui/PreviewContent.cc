@@ -83,7 +83,8 @@ base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bo
   }
   if (consumed) {
     if (i == decoded.size()) {
-      *consumed = end;
+      // A character cut off by the end is not shown.
+      *consumed = utf8 ? bytes.size() : end;
     } else if (!utf8) {
       *consumed = i;
     } else {

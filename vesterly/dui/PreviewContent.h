@@ -27,7 +27,8 @@ bool ReadPreviewRange(const RecoverFileInfo* file, uint64_t from, uint64_t count
 // blanks, other control characters dots; at most |maxChars| characters.
 // With |endAtZero| the text ends at the first zero byte, else a zero byte
 // is a dot too. |consumed| (may be null) gets how many bytes of |data| the
-// text shows: all of them up to the end of the text unless the limit cut it.
+// text shows: up to the end of the text, less a character cut off by the end
+// of |data| or by the limit.
 base::string16 PreviewText(const uint8_t* data, size_t size, size_t maxChars, bool endAtZero,
                            size_t* consumed = nullptr);
 

@@ -8,6 +8,7 @@
 #include "common/file_display_format.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/DuiMessageBox.h"
+#include "dui/OutsideOpener.h"
 #include "Profile/ProfileService.h"
 #include "platform/shell_open.h"
 #include "uibase/label.h"
@@ -143,8 +144,11 @@ void RestoreProgressDialog::OnOpenFolder() {
   ProfileService* profile = ProfileService::GetInstance();
   if (!profile) return;
   const base::FilePath folder = profile->GetRestoreCachePath();
-  if (!folder.empty() && base::DirectoryExists(folder) && !plat::ShellOpen(folder))
-    DuiMessageBox::Show(m_hWnd, u"没有找到可以打开文件夹的程序!", 0);
+  if (folder.empty() || !base::DirectoryExists(folder)) return;
+  OpenOutside(
+      m_hWnd,
+      [folder](plat::OpenResult result) { return plat::ShellOpen(folder, std::move(result)); },
+      u"没有找到可以打开文件夹的程序!");
 }
 
 void RestoreProgressDialog::OnRestoreFileBegin() {

@@ -12,9 +12,12 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/message_loop/message_loop.h"
+#include "base/strings/string_number_conversions.h"
+#include "base/strings/utf_string_conversions.h"
 #include "base/synchronization/waitable_event.h"
 #include "base/threading/thread_reaper.h"
 #include "common/file_display_format.h"
@@ -102,9 +105,9 @@ TEST_F(FilePreviewDialogTest, TextEndsAtTheFirstZeroByteAndKeepsUtf8) {
             u"中文 text");
   const uint8_t latin[] = {'a', 0xE9, 'b'};
   EXPECT_EQ(FileInfoPreviewDialog::TextFromData(latin, 3), u"a\u00E9b");
-  std::vector<uint8_t> huge(FileInfoPreviewDialog::kMaxTextChars + 10, 'y');
+  std::vector<uint8_t> huge(FileInfoPreviewDialog::kMaxTextBytes + 10, 'y');
   EXPECT_EQ(FileInfoPreviewDialog::TextFromData(huge.data(), huge.size()).size(),
-            FileInfoPreviewDialog::kMaxTextChars);
+            FileInfoPreviewDialog::kMaxTextBytes);
 }
 
 TEST_F(FilePreviewDialogTest, TextKeepsItsLinesAndShowsControlBytesAsDots) {
@@ -277,45 +280,75 @@ TEST_F(FilePreviewDialogTest, ALargeTextArrivesFromItsWorker) {
   auto d = Open(stored_.Add(u"large.txt", text));
   EXPECT_EQ(Tab(d.get()), 4);
   RunUntil([&] { return !TextOf(d.get(), u"textData").empty(); });
-  EXPECT_EQ(TextOf(d.get(), u"textData").size(), FileInfoPreviewDialog::kMaxTextChars);
+  EXPECT_EQ(TextOf(d.get(), u"textData").size(), FileInfoPreviewDialog::kMaxTextBytes);
   EXPECT_TRUE(d->text_thread_running());
   d.reset();  // stops and joins the worker
 }
 
 TEST_F(FilePreviewDialogTest, ACutTextSaysHowMuchItShows) {
-  constexpr size_t kChars = FileInfoPreviewDialog::kMaxTextChars;
-  std::vector<uint8_t> zero_early(100000, 'q');
+  constexpr size_t kBytes = FileInfoPreviewDialog::kMaxTextBytes;
+  auto repeat = [](std::string_view piece, size_t size) {
+    std::string out;
+    while (out.size() < size) out.append(piece);
+    out.resize(size);
+    return out;
+  };
+  // 44 KB of Chinese lines, cut where the last whole character within the
+  // first 16 KiB ends.
+  std::string lines;
+  for (int i = 0; lines.size() < 44 * 1024; ++i)
+    lines += "第" + std::to_string(i) + "行：中文文本预览测试，截断与说明一致。\n";
+  size_t lines_cut = kBytes;
+  while ((static_cast<uint8_t>(lines[lines_cut]) & 0xC0) == 0x80) --lines_cut;
+  std::string zero_early(100000, 'q');
   zero_early[10] = 0;
-  std::vector<uint8_t> chinese;
-  for (int i = 0; i < 40000; ++i) chinese.insert(chinese.end(), {0xE4, 0xB8, 0xAD});  // 中
   struct Case {
     const char* what;
-    std::vector<uint8_t> bytes;
-    size_t chars;
-    uint64_t shown;  // 0: whole, no note
+    std::string bytes;
+    size_t textBytes;     // the bytes the page shows
+    base::string16 note;  // empty: the whole text, no note
+    size_t chars = 0;     // 0: the text is the UTF-8 of the bytes shown
   } cases[] = {
-      {"short text", std::vector<uint8_t>(1000, 'q'), 1000, 0},
-      {"exactly the characters shown", std::vector<uint8_t>(kChars, 'q'), kChars, 0},
-      {"longer", std::vector<uint8_t>(100000, 'q'), kChars, kChars},
-      {"longer, three bytes a character", chinese, kChars, 3 * kChars},
-      {"ending at a zero byte", zero_early, 10, 0},
-      {"tabs shown as four blanks each", std::vector<uint8_t>(10000, '\t'), kChars, kChars / 4},
-      {"read on a worker",
-       std::vector<uint8_t>(FileInfoPreviewDialog::kMaxUiThreadBytes + 100, 'z'), kChars, kChars},
+      {"short text", std::string(1000, 'q'), 1000, u""},
+      {"exactly the bytes shown", std::string(kBytes, 'q'), kBytes, u""},
+      {"longer", std::string(100000, 'q'), kBytes, u"仅显示前 16384 字节"},
+      {"Chinese, a character across the cut", repeat("中", 45000), kBytes - 1,
+       u"仅显示前 16383 字节"},
+      {"Chinese, a character ending at the cut", "a" + repeat("中", 45000), kBytes,
+       u"仅显示前 16384 字节"},
+      {"44 KB of Chinese lines", lines, lines_cut,
+       u"仅显示前 " + base::NumberToString16(static_cast<unsigned long>(lines_cut)) + u" 字节"},
+      {"ASCII, then a Chinese character across the cut",
+       std::string(kBytes - 1, 'q') + repeat("中", 3000), kBytes - 1, u"仅显示前 16383 字节"},
+      {"four-byte characters, one across the cut", "ab" + repeat("\xF0\x9F\x98\x80", 100000),
+       kBytes - 2, u"仅显示前 16382 字节"},
+      {"a short text ending in a cut character", "abc\xE4\xB8", 3, u"仅显示前 3 字节"},
+      {"ending at a zero byte", zero_early, 10, u""},
+      {"8-bit text, one character a byte", std::string(100000, '\xE9'), kBytes,
+       u"仅显示前 16384 字节", kBytes},
+      {"tabs shown as four blanks each", std::string(100000, '\t'), kBytes,
+       u"仅显示前 16384 字节", 4 * kBytes},
+      {"whole tabs", std::string(1000, '\t'), 1000, u"", 4000},
+      {"read on a worker", std::string(FileInfoPreviewDialog::kMaxUiThreadBytes + 100, 'z'),
+       kBytes, u"仅显示前 16384 字节"},
   };
   for (const Case& c : cases) {
-    auto d = Open(stored_.Add(u"cut.txt", c.bytes));
+    auto d = Open(stored_.Add(u"cut.txt", std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
     RunUntil([&] { return !TextOf(d.get(), u"textData").empty(); });
-    EXPECT_EQ(TextOf(d.get(), u"textData").size(), c.chars) << c.what;
+    const base::string16 text = TextOf(d.get(), u"textData");
+    if (c.chars) {
+      EXPECT_EQ(text.size(), c.chars) << c.what;
+    } else {
+      const base::string16 shown =
+          base::UTF8ToUTF16(std::string_view(c.bytes).substr(0, c.textBytes));
+      EXPECT_EQ(text.size(), shown.size()) << c.what;
+      EXPECT_TRUE(text == shown) << c.what;  // (too long to print)
+    }
     uibase::CControlUI* note = UiDriver(d->GetPaintManager()).Find(u"labTextNote");
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->IsVisible(), c.shown != 0) << c.what;
-    EXPECT_EQ(note->GetText(),
-              c.shown ? FileInfoPreviewDialog::TextCutNote(c.shown) : base::string16())
-        << c.what;
+    EXPECT_EQ(note->IsVisible(), !c.note.empty()) << c.what;
+    EXPECT_EQ(note->GetText(), c.note) << c.what;
   }
-  EXPECT_EQ(FileInfoPreviewDialog::TextCutNote(16384), u"仅显示前 16KB");
-  EXPECT_EQ(FileInfoPreviewDialog::TextCutNote(49152), u"仅显示前 48KB");
 }
 
 TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {

@@ -16,6 +16,7 @@
 #include "base/base_paths.h"
 #include "base/files/file_util.h"
 #include "base/path_service.h"
+#include "dui/OutsideOpener.h"
 #include "dui/RestoreProgressDialog.h"
 #include "dui/VesterlyFrame.h"
 #include "main_window_fixture.h"
@@ -90,6 +91,29 @@ class MenusAndDialogsTest : public MainWindowTest {
     EXPECT_TRUE(uibase::test::UiDriver(uibase::CPaintManagerUI::FromWindow(menu)).Click(item));
   }
 
+  // Makes the stand-in "xdg-open" write its line and end with |code| (as the
+  // real one ends with 3 when it finds no browser or file manager).
+  void OpenerEndsWith(int code) {
+    const std::string path = bin_ + "/xdg-open";
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s %s\\n' xdg-open \"$1\" >> '" << bin_
+                        << "/started'\nexit " << code << "\n";
+    ASSERT_EQ(0, chmod(path.c_str(), 0755));
+  }
+
+  // Runs |act|, then the loop until the opener it started has ended and its
+  // end has been handled on the UI thread.
+  void AwaitOpener(const std::function<void()>& act) {
+    const size_t before = ui::OutsideOpenerAnswersForTesting();
+    act();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ui::OutsideOpenerAnswersForTesting() == before &&
+           std::chrono::steady_clock::now() < deadline) {
+      env_->RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(ui::OutsideOpenerAnswersForTesting(), before);
+  }
+
   // "xdg-open <the shipped page>".
   std::string Opened(const std::string& page) {
     return "xdg-open file://" + program_ + "/help/" + page;
@@ -154,6 +178,52 @@ TEST_F(MenusAndDialogsTest, WithoutAProgramToOpenPagesEachLinkIsTold) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(AnswerBoxes(c.act), u"没有找到可以打开网页的程序!") << c.what;
+  EXPECT_FALSE(TakeQuit());
+}
+
+TEST_F(MenusAndDialogsTest, AnOpenerThatOpensNothingIsToldAndOneThatOpensIsNot) {
+  const base::FilePath folder = ProfileService::GetInstance()->GetRestoreCachePath();
+  ASSERT_TRUE(base::CreateDirectory(folder));
+  OpenWindow();
+  ui::RestoreProgressDialog::ShowInstance();
+  ui::RestoreProgressDialog* dialog = ui::RestoreProgressDialog::GetInstance();
+  ASSERT_NE(dialog, nullptr);
+  uibase::test::UiDriver restore(dialog->GetPaintManager());
+  const base::string16 kNoBrowser = u"没有找到可以打开网页的程序!";
+  const base::string16 kNoFileManager = u"没有找到可以打开文件夹的程序!";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    base::string16 message;  // told when the opener ends in failure
+    std::string started;
+  } cases[] = {
+      {"help", [&] { Choose(u"AppStudy"); }, kNoBrowser, Opened("help.html")},
+      {"home", [&] { Choose(u"AppHome"); }, kNoBrowser, Opened("index.html")},
+      {"bug report", [&] { Choose(u"AppBugReport"); }, kNoBrowser, Opened("bugfree.html")},
+      {"consultation", [&] { EXPECT_TRUE(driver().Click(u"btnLineButton")); }, kNoBrowser,
+       Opened("zixun/index.html?c=vesterly")},
+      {"download", [&] { EXPECT_TRUE(driver().Click(u"btnPdfJmp")); }, kNoBrowser,
+       Opened("download.html")},
+      {"restore folder", [&] { EXPECT_TRUE(restore.Click(u"btnOpenFolder")); }, kNoFileManager,
+       "xdg-open " + folder.value()},
+  };
+  size_t lines = 0;
+  for (int code : {3, 0}) {
+    OpenerEndsWith(code);
+    for (const Case& c : cases) {
+      const std::string shot = std::string("opener_failed_") + (c.message == kNoBrowser
+                                                                    ? "web_page"
+                                                                    : "folder");
+      const base::string16 told =
+          AnswerBoxes([&] { AwaitOpener(c.act); }, u"btnOk", [&](uibase::test::UiDriver& box) {
+            if (box.Find(u"labText")) Shot(shot, box.hwnd());  // not the restore window
+          });
+      EXPECT_EQ(told, code ? c.message : u"") << c.what << ", exit " << code;
+      const std::vector<std::string> started = Started(++lines);
+      ASSERT_EQ(started.size(), lines) << c.what;
+      EXPECT_EQ(started.back(), c.started) << c.what;
+    }
+  }
   EXPECT_FALSE(TakeQuit());
 }
 
