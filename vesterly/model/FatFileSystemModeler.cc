@@ -298,25 +298,24 @@ uint32_t FatFileSystemModeler::NextFreeUnclaimed(uint32_t cluster,
   }
 }
 
-namespace {
-
-// Whether |unit| goes on with the long name |pendingChecksum| its folder's
-// last cluster left unfinished.
-bool ContinuesLongName(const uint8_t* unit, bool pending, uint8_t pendingChecksum) {
-  return !pending || (unit[0x0B] == kAttrLongName && unit[0x0D] == pendingChecksum);
+bool FatFileSystemModeler::ContinuesLongName(const uint8_t* unit, const LongName& pending) const {
+  if (pending.length == 0 || pending.dropped) return true;
+  if (unit[0x0B] == kAttrLongName) return unit[0x0D] == pending.checksum;
+  // The short entry the name was made for.
+  const char16_t* chars = pending.chars + FoundEntry::kMaxName - pending.length;
+  int length = 0;
+  while (length < pending.length && chars[length] != 0) ++length;
+  return LongNameMatches(pending.checksum, chars, length, unit);
 }
-
-}  // namespace
 
 uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
                                                  const LongName& pending, uint8_t* unit) {
-  const bool open = pending.length > 0;
   const uint32_t next = NextFreeUnclaimed(cluster, claims);
   // Another deleted directory's cluster: the walk ends there.
   if (next == 0 || deletedClusters_.count(next)) return next;
   if (!ReadClusters(next, 1, unit) || BeginsFolder(unit)) return 0;
   if (HoldsDirectoryEntries(unit, ClusterBytes()) &&
-      ContinuesLongName(unit, open, pending.checksum))
+      ContinuesLongName(unit, pending))
     return next;
   return SearchFolderCluster(next, claims, pending, unit);
 }
@@ -342,7 +341,7 @@ uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
     if (deletedClusters_.count(cluster)) continue;  // walked as another's
     if (!ReadClusters(cluster, 1, unit) || BeginsFolder(unit)) return 0;
     if (HoldsDeletedEntries(unit, ClusterBytes()))
-      return ContinuesLongName(unit, pending.length > 0, pending.checksum) ? cluster : 0;
+      return ContinuesLongName(unit, pending) ? cluster : 0;
     searched_.Add(cluster, uint64_t{cluster} + 1);
   }
 }

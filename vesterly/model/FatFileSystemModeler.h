@@ -81,6 +81,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   bool HoldsDeletedEntries(const uint8_t* unit, size_t bytes) const;
   // Whether |unit| begins with the "." and ".." entries of |dir|.
   bool BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const;
+  // Whether |unit| goes on with the long name its folder's previous cluster
+  // left |pending|: with its next piece or the short entry it names.
+  bool ContinuesLongName(const uint8_t* unit, const LongName& pending) const;
   // The first free cluster after |cluster| that |claims| does not hold; 0
   // when none is left.
   uint32_t NextFreeUnclaimed(uint32_t cluster, const ClaimedClusters& claims);
