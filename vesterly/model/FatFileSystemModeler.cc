@@ -325,24 +325,32 @@ uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
                                                    const LongName& pending, uint8_t* unit) {
   // |cluster| was read and holds other data. The folder's next cluster may
   // lie past the data of files it names further on (written before it), so
-  // the search goes on to the next cluster of deleted entries. What it
-  // passes over holds no folder and is not looked at again in this scan.
-  searched_.Add(cluster, uint64_t{cluster} + 1);
-  for (;;) {
-    if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0) return 0;
-    cluster = NextFreeUnclaimed(cluster, claims);
-    if (cluster == 0) return 0;
+  // the search goes on to the next cluster of deleted entries. All it passes
+  // over holds no folder cluster and is not looked at again in this scan.
+  const uint64_t from = cluster;
+  auto end = [this, from](uint64_t at, uint32_t result) {
+    searched_.Add(from, at);
+    return result;
+  };
+  for (uint64_t reads = 1;; ++reads) {
+    if (reads % kSearchPauseEvery == 0) PassPauseGate(pauseEvent_);
+    if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0)
+      return end(uint64_t{cluster} + 1, 0);
+    const uint32_t next = NextFreeUnclaimed(cluster, claims);
+    if (next == 0) return end(totalClusters_ + 2, 0);
+    cluster = next;
     const uint64_t unsearched = searched_.FirstUnclaimedFrom(cluster);
     if (unsearched != cluster) {
-      if (!IsDataCluster(unsearched)) return 0;
+      if (!IsDataCluster(unsearched)) return end(totalClusters_ + 2, 0);
       cluster = static_cast<uint32_t>(unsearched - 1);
       continue;
     }
     if (deletedClusters_.count(cluster)) continue;  // walked as another's
-    if (!ReadClusters(cluster, 1, unit) || BeginsFolder(unit)) return 0;
+    if (!ReadClusters(cluster, 1, unit)) return end(uint64_t{cluster} + 1, 0);
+    // Another folder's own clusters are left for its walk.
+    if (BeginsFolder(unit)) return end(cluster, 0);
     if (HoldsDeletedEntries(unit, ClusterBytes()))
-      return ContinuesLongName(unit, pending) ? cluster : 0;
-    searched_.Add(cluster, uint64_t{cluster} + 1);
+      return end(cluster, ContinuesLongName(unit, pending) ? cluster : 0);
   }
 }
 

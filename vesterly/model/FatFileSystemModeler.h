@@ -23,6 +23,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   static constexpr uint64_t kFirstNumber = 15;
   // Directory walks deeper than this are taken as damaged metadata.
   static constexpr int kMaxWalkDepth = 128;
+  // A long search for a deleted folder's next cluster passes the pause gate
+  // after this many clusters.
+  static constexpr uint64_t kSearchPauseEvery = 1024;
 
   explicit FatFileSystemModeler(plat::HANDLE volume);
   ~FatFileSystemModeler() override;

@@ -445,8 +445,9 @@ int64_t ScanCounting(AbstractFileSystemModeler* reader, PartitionerInfo* volume,
 }
 
 // A deleted folder goes on through the free clusters after its first one,
-// skipping those in use, as long as they hold directory entries; it ends at
-// its end marker or at a cluster of other data.
+// skipping those in use, as long as they hold directory entries; past a
+// cluster of other data it goes on at the next cluster of deleted entries;
+// it ends at its end marker.
 TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
   FatImage fat(5000);
   VolumeImage& img = fat.image;
@@ -1018,6 +1019,37 @@ TEST_F(FatModelerTest, DeletedFolderWithoutItsDotEntriesIsNotWalked) {
   std::set<std::string> found;
   ScanCounting(reader, &volume_, &found);
   EXPECT_EQ(expected, found);
+}
+
+// Searches for deleted folders' next clusters pass over the same data: each
+// cluster is read by one search only, so the scan reads each cluster of the
+// volume a bounded number of times however many folders search.
+TEST_F(FatModelerTest, SearchesReadEachClusterOnce) {
+  constexpr uint32_t kClusters = 5000;
+  constexpr int kFolders = 50;
+  FatImage fat(kClusters);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  // Listed last first: each folder's search passes over the later folders'
+  // clusters, walked by then, and over all the data after them.
+  for (int i = kFolders - 1; i >= 0; --i) {
+    const uint32_t first = 100 + 2 * i;
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "OLD%04d   ", i);
+    root.Short(name11, 0x10, first, 0);
+    DirWriter dir = FolderStart(&img, fat.ClusterAt(first), first, 0);
+    for (int k = 0; k < 14; ++k) dir.Short("\xE5" "ILE    TXT", 0x20, 0, 0);  // full
+    img.PutBytes(fat.ClusterAt(first + 1), Pattern(512, 1));
+  }
+  for (uint32_t n = 100 + 2 * kFolders; n < kClusters + 2; n += 7)
+    img.PutBytes(fat.ClusterAt(n), Pattern(512, static_cast<uint8_t>(n)));
+  CountingFatReader* reader = OpenCounting(fat);
+  ASSERT_NE(nullptr, reader);
+  std::set<std::string> found;
+  ScanCounting(reader, &volume_, &found);
+  EXPECT_EQ(static_cast<size_t>(kFolders) * 2, found.size());
+  EXPECT_LE(reader->clustersRead, kClusters + 2u * kFolders);
+  EXPECT_GE(reader->clustersRead, kClusters - 100u - 2u * kFolders);
 }
 
 }  // namespace
