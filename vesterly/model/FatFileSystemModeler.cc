@@ -405,8 +405,6 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   // The space of a deleted directory that is in use again holds other data.
   if (dir.deleted && !IsFreeCluster(dir.firstCluster)) return true;
   std::unordered_set<uint32_t>& visited = dir.deleted ? deletedClusters_ : liveClusters_;
-  ClaimedClusters ownClaims;
-  if (dir.deleted && !claims) claims = &ownClaims;
   unit.resize(ClusterBytes());
   bool unitRead = false;  // the read-on read the cluster already
   for (uint32_t cluster = dir.firstCluster; cluster != 0;) {

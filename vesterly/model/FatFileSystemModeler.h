@@ -100,7 +100,7 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   uint32_t SearchFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
                                const LongName& pending, uint8_t* unit);
   // False when the scan must end. A deleted directory's walk adds the
-  // clusters it and its files take to |claims|.
+  // clusters it and its files take to |claims| (required for it).
   bool WalkDirectory(const DirRef& dir, int depth, ClaimedClusters* claims);
   Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
                 int depth, ClaimedClusters* claims);
