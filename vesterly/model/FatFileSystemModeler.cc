@@ -39,15 +39,56 @@ bool IsShortNameStart(uint8_t c) {
   return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
 }
 
-// Whether long-name pieces with |checksum| belong to short entry |e|. A
-// deleted entry has lost its first byte: any byte that may begin a name and
-// gives the checksum will do.
-bool LongNameMatches(uint8_t checksum, const uint8_t* e) {
+// Whether a short name made from the long name |chars| may begin with byte
+// |first|: leading dots and spaces are dropped, a letter goes to upper case,
+// a character no short name holds becomes '_', and one outside ASCII a byte
+// of the system's code page (0x05 standing for 0xE5) or '_'.
+bool MayBeginShortName(const char16_t* chars, int length, uint8_t first) {
+  int i = 0;
+  while (i < length && (chars[i] == u'.' || chars[i] == u' ')) ++i;
+  if (i == length) return false;
+  const char16_t c = chars[i];
+  if (c >= 0x80) return first == '_' || first >= 0x80 || first == 0x05;
+  uint8_t implied = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (!IsShortNameStart(implied)) implied = '_';
+  return first == implied;
+}
+
+// Whether long-name pieces with |checksum| and characters |chars| belong to
+// short entry |e|. A deleted entry has lost its first byte: the one the long
+// name itself gives must make the checksum.
+bool LongNameMatches(uint8_t checksum, const char16_t* chars, int length, const uint8_t* e) {
   if (e[0] != kDeletedMark) return ShortNameChecksum(e[0], e) == checksum;
   for (int first = 0; first < 256; ++first)
     if (ShortNameChecksum(static_cast<uint8_t>(first), e) == checksum)
-      return IsShortNameStart(static_cast<uint8_t>(first));
+      return MayBeginShortName(chars, length, static_cast<uint8_t>(first));
   return false;
+}
+
+// The 8.3 name of |e| into |name|; returns its length. The entry's case
+// bits put the base (0x08) or the extension (0x10) in lower case.
+int ShortName(const uint8_t* e, char16_t* name) {
+  auto put = [](uint8_t c, bool lower) -> char16_t {
+    return lower && c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
+  };
+  const bool lowerBase = (e[0x0C] & 0x08) != 0;
+  const bool lowerExtension = (e[0x0C] & 0x10) != 0;
+  int length = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (i == 0 && e[0] == kDeletedMark)
+      name[length++] = u'~';
+    else if (i == 0 || (e[i] != ' ' && e[i] != 0))
+      name[length++] = put(e[i], lowerBase);
+  }
+  int extension = 0;
+  for (int i = 8; i < 11; ++i)
+    if (e[i] != ' ' && e[i] != 0) ++extension;
+  if (extension > 0) {
+    name[length++] = u'.';
+    for (int i = 8; i < 11; ++i)
+      if (e[i] != ' ' && e[i] != 0) name[length++] = put(e[i], lowerExtension);
+  }
+  return length;
 }
 
 bool IsDotName(const char16_t* name, int length) {
@@ -192,29 +233,125 @@ uint32_t FatFileSystemModeler::NextFreeCluster(uint32_t cluster) {
   return IsDataCluster(next) ? static_cast<uint32_t>(next) : 0;
 }
 
+bool FatFileSystemModeler::PlausibleEntry(const uint8_t* e) const {
+  const bool deleted = e[0] == kDeletedMark;
+  base::LeReader r(e, kEntrySize);
+  const uint8_t attr = e[0x0B];
+  if (attr == kAttrLongName) {
+    const uint8_t order = e[0] & 0x3F;
+    if (!deleted && ((e[0] & ~0x40) > 20 || order == 0)) return false;
+    return e[0x0C] == 0 && r.U16(0x1A) == 0;
+  }
+  if (attr & 0xC0) return false;
+  if (!deleted && e[0] != 0x05 && e[0] < 0x20) return false;
+  for (int i = 1; i < 11; ++i)
+    if (e[i] < 0x20 && e[i] != 0) return false;
+  const uint32_t start = StartCluster(e);
+  if (start != 0 && !IsDataCluster(start)) return false;
+  const uint32_t size = r.U32(0x1C);
+  return (attr & FoundEntry::kDirectory) ? size == 0 : size <= totalClusters_ * ClusterBytes();
+}
+
 bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const {
-  const uint64_t dataBytes = totalClusters_ * ClusterBytes();
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
     if (e[0] == 0) return true;  // nothing more in this directory
-    if (e[0] == kDeletedMark) continue;
-    base::LeReader r(e, kEntrySize);
-    const uint8_t attr = e[0x0B];
-    if (attr == kAttrLongName) {
-      const uint8_t order = e[0] & 0x3F;
-      if ((e[0] & ~0x40) > 20 || order == 0 || e[0x0C] != 0 || r.U16(0x1A) != 0) return false;
-      continue;
-    }
-    if (attr & 0xC0) return false;
-    if (e[0] != 0x05 && e[0] < 0x20) return false;
-    for (int i = 1; i < 11; ++i)
-      if (e[i] < 0x20 && e[i] != 0) return false;
-    const uint32_t start = StartCluster(e);
-    if (start != 0 && !IsDataCluster(start)) return false;
-    const uint32_t size = r.U32(0x1C);
-    if ((attr & FoundEntry::kDirectory) ? size != 0 : size > dataBytes) return false;
+    if (e[0] != kDeletedMark && !PlausibleEntry(e)) return false;
   }
   return true;
+}
+
+bool FatFileSystemModeler::HoldsDeletedEntries(const uint8_t* unit, size_t bytes) const {
+  if (bytes < kEntrySize || unit[0] == 0) return false;
+  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
+    const uint8_t* e = unit + at;
+    if (e[0] == 0) return true;
+    if (e[0] != kDeletedMark || !PlausibleEntry(e)) return false;
+  }
+  return true;
+}
+
+bool FatFileSystemModeler::BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const {
+  static const uint8_t kDotDot[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (ClusterBytes() < 2 * kEntrySize || !BeginsFolder(unit) ||
+      StartCluster(unit) != dir.firstCluster)
+    return false;
+  const uint8_t* up = unit + kEntrySize;
+  if (std::memcmp(up, kDotDot, sizeof kDotDot) != 0 || !(up[0x0B] & FoundEntry::kDirectory))
+    return false;
+  // ".." names the parent's first cluster, 0 for the root (some systems
+  // write the FAT32 root's cluster).
+  const uint32_t parent = StartCluster(up);
+  return parent == dir.parentCluster ||
+         (dir.parentCluster == 0 && rootCluster_ != 0 && parent == rootCluster_);
+}
+
+uint32_t FatFileSystemModeler::NextFreeUnclaimed(uint32_t cluster,
+                                                 const ClaimedClusters& claims) {
+  for (;;) {
+    cluster = NextFreeCluster(cluster);
+    if (cluster == 0) return 0;
+    const uint64_t unclaimed = claims.FirstUnclaimedFrom(cluster);
+    if (unclaimed == cluster) return cluster;
+    if (!IsDataCluster(unclaimed)) return 0;
+    cluster = static_cast<uint32_t>(unclaimed - 1);
+  }
+}
+
+bool FatFileSystemModeler::ContinuesLongName(const uint8_t* unit, const LongName& pending) const {
+  if (pending.length == 0 || pending.dropped) return true;
+  if (unit[0x0B] == kAttrLongName) return unit[0x0D] == pending.checksum;
+  // The short entry the name was made for.
+  const char16_t* chars = pending.chars + FoundEntry::kMaxName - pending.length;
+  int length = 0;
+  while (length < pending.length && chars[length] != 0) ++length;
+  return LongNameMatches(pending.checksum, chars, length, unit);
+}
+
+uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
+                                                 const LongName& pending, uint8_t* unit) {
+  const uint32_t next = NextFreeUnclaimed(cluster, claims);
+  // Another deleted directory's cluster: the walk ends there.
+  if (next == 0 || deletedClusters_.count(next)) return next;
+  if (!ReadClusters(next, 1, unit) || BeginsFolder(unit)) return 0;
+  if (HoldsDirectoryEntries(unit, ClusterBytes()) &&
+      ContinuesLongName(unit, pending))
+    return next;
+  return SearchFolderCluster(next, claims, pending, unit);
+}
+
+uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
+                                                   const ClaimedClusters& claims,
+                                                   const LongName& pending, uint8_t* unit) {
+  // |cluster| was read and holds other data. The folder's next cluster may
+  // lie past the data of files it names further on (written before it), so
+  // the search goes on to the next cluster of deleted entries. All it passes
+  // over holds no folder cluster and is not looked at again in this scan.
+  const uint64_t from = cluster;
+  auto end = [this, from](uint64_t at, uint32_t result) {
+    searched_.Add(from, at);
+    return result;
+  };
+  for (uint64_t reads = 1;; ++reads) {
+    if (reads % kSearchPauseEvery == 0) PassPauseGate(pauseEvent_);
+    if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0)
+      return end(uint64_t{cluster} + 1, 0);
+    const uint32_t next = NextFreeUnclaimed(cluster, claims);
+    if (next == 0) return end(totalClusters_ + 2, 0);
+    cluster = next;
+    const uint64_t unsearched = searched_.FirstUnclaimedFrom(cluster);
+    if (unsearched != cluster) {
+      if (!IsDataCluster(unsearched)) return end(totalClusters_ + 2, 0);
+      cluster = static_cast<uint32_t>(unsearched - 1);
+      continue;
+    }
+    if (deletedClusters_.count(cluster)) continue;  // walked as another's
+    if (!ReadClusters(cluster, 1, unit)) return end(uint64_t{cluster} + 1, 0);
+    // Another folder's own clusters are left for its walk.
+    if (BeginsFolder(unit)) return end(cluster, 0);
+    if (HoldsDeletedEntries(unit, ClusterBytes()))
+      return end(cluster, ContinuesLongName(unit, pending) ? cluster : 0);
+  }
 }
 
 int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
@@ -228,21 +365,23 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
   usedRun_ = {0, 0};
   liveClusters_.clear();
   deletedClusters_.clear();
+  searched_.Clear();
   DirRef root;
   root.root = true;
   root.firstCluster = rootCluster_;
-  WalkDirectory(root, 0);
+  WalkDirectory(root, 0, nullptr);
   fatWindow_.Drop();
   std::unordered_set<uint32_t>().swap(liveClusters_);
   std::unordered_set<uint32_t>().swap(deletedClusters_);
   std::vector<uint64_t>().swap(clusterList_);
+  searched_.Clear();
   stopFlag_ = nullptr;
   pauseEvent_ = nullptr;
   onFile_ = nullptr;
   return readFailed_ ? kScanFailed : visited_;
 }
 
-bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
+bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedClusters* claims) {
   auto stopped = [this] { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0; };
   if (stopped()) return false;
   LongName longName;
@@ -257,7 +396,7 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
       readFailed_ = true;
       return true;
     }
-    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth) != Step::kEndScan;
+    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, nullptr) != Step::kEndScan;
   }
   if (dir.root && !IsDataCluster(dir.firstCluster)) {
     readFailed_ = true;
@@ -267,30 +406,34 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
   if (dir.deleted && !IsFreeCluster(dir.firstCluster)) return true;
   std::unordered_set<uint32_t>& visited = dir.deleted ? deletedClusters_ : liveClusters_;
   unit.resize(ClusterBytes());
+  bool unitRead = false;  // the read-on read the cluster already
   for (uint32_t cluster = dir.firstCluster; cluster != 0;) {
     PassPauseGate(pauseEvent_);
     if (stopped()) return false;
     if (!IsDataCluster(cluster) || !visited.insert(cluster).second) return true;
-    if (!ReadClusters(cluster, 1, unit.data())) {
+    if (!unitRead && !ReadClusters(cluster, 1, unit.data())) {
       if (dir.root) readFailed_ = true;
       return true;
     }
-    // A deleted directory goes on in the free clusters that follow as long
-    // as they hold directory entries, up to where another directory begins;
-    // a cluster refused is left to be walked as what it is.
-    if (dir.deleted && cluster != dir.firstCluster &&
-        (BeginsFolder(unit.data()) || !HoldsDirectoryEntries(unit.data(), unit.size()))) {
+    // A folder's first cluster begins with its own "." and "..": a deleted
+    // one whose cluster does not holds other data by now.
+    if (dir.deleted && cluster == dir.firstCluster && !BeginsOwnFolder(dir, unit.data())) {
       visited.erase(cluster);
       return true;
     }
-    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth);
+    if (claims) claims->Add(cluster, uint64_t{cluster} + 1);
+    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
     if (dir.deleted) {
       if (HasEndMarker(unit.data(), unit.size())) return true;
-      cluster = NextFreeCluster(cluster);
+      // Its next cluster was given out after the data of the files it names
+      // so far: the free clusters they take are passed over.
+      cluster = NextFolderCluster(cluster, *claims, longName, unit.data());
+      unitRead = true;
     } else {
       cluster = NextCluster(cluster);
+      unitRead = false;
     }
   }
   return true;
@@ -298,7 +441,7 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
 
 FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, const uint8_t* unit,
                                                           size_t bytes, LongName* longName,
-                                                          int depth) {
+                                                          int depth, ClaimedClusters* claims) {
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
     if (e[0] == 0) break;  // nothing more in this unit
@@ -337,7 +480,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
     // A long name stands only for the short entry it was made for, and never
     // as a name of the folder itself or its parent.
     const bool hasLong = !longName->dropped && longLength > 0 && longLength <= kMaxNameChars &&
-                         LongNameMatches(longName->checksum, e) &&
+                         LongNameMatches(longName->checksum, longChars, longLength, e) &&
                          !IsDotName(longChars, longLength);
     // A deleted directory's cluster may hold anything by now.
     if (dir.deleted && ((!hasLong && e[0] < 0x20) || attr > 0x2F)) return Step::kEndDirectory;
@@ -348,20 +491,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       std::copy(longChars, longChars + longLength, name);
       length = longLength;
     } else {
-      for (int i = 0; i < 8; ++i) {
-        if (i == 0 && e[0] == kDeletedMark)
-          name[length++] = u'~';
-        else if (i == 0 || (e[i] != ' ' && e[i] != 0))
-          name[length++] = e[i];
-      }
-      int extension = 0;
-      for (int i = 8; i < 11; ++i)
-        if (e[i] != ' ' && e[i] != 0) ++extension;
-      if (extension > 0) {
-        name[length++] = u'.';
-        for (int i = 8; i < 11; ++i)
-          if (e[i] != ' ' && e[i] != 0) name[length++] = e[i];
-      }
+      length = ShortName(e, name);
     }
     *longName = LongName();
     if (IsDotName(name, length)) continue;
@@ -374,14 +504,29 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       std::copy(name, name + length, entry_.name);
       entry_.nameLength = static_cast<uint8_t>(length);
       if (!ReportEntry(dir, e, &number)) return Step::kEndDirectory;
+      // The clusters a file of a deleted folder takes hold none of the
+      // folder's entries.
+      if (claims && !isDirectory) {
+        for (size_t i = 0; i < clusterList_.size();) {
+          size_t end = i + 1;
+          while (end < clusterList_.size() && clusterList_[end] == clusterList_[end - 1] + 1) ++end;
+          claims->Add(clusterList_[i], clusterList_[end - 1] + 1);
+          i = end;
+        }
+      }
     }
     ++visited_;
     if (isDirectory && depth + 1 < kMaxWalkDepth) {
       DirRef child;
       child.firstCluster = StartCluster(e);
+      child.parentCluster = dir.root ? 0 : dir.firstCluster;
       child.number = number;
       child.deleted = marked;
-      if (!WalkDirectory(child, depth + 1)) return Step::kEndScan;
+      ClaimedClusters childClaims;
+      if (!WalkDirectory(child, depth + 1, marked ? &childClaims : nullptr)) return Step::kEndScan;
+      // A subfolder's clusters and its files' were given out in its
+      // folder's time too.
+      if (claims) claims->Absorb(&childClaims);
     }
   }
   return Step::kGoOn;
@@ -404,6 +549,7 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
   entry_.lastWrite = DosDateTimeToFileTime(r.U16(0x18), r.U16(0x16));
 
   ExtentList list;
+  clusterList_.clear();
   if (entry_.attributes & FoundEntry::kDirectory) {
     // Kept for the folder paths of what lies below it.
     if (RecordStoreFile* store = RecordStoreFile::Get()) store->Store(entry_.recordNumber, entry_);

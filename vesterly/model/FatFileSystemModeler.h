@@ -8,19 +8,24 @@
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/ClaimedClusters.h"
 #include "model/SectorWindow.h"
 
 // Finds deleted files on FAT12, FAT16 and FAT32 volumes by walking the
 // directory tree from the root. Reports every directory, every deleted file
 // and every file inside a deleted directory. A deleted file or directory has
 // lost its chain: its clusters are taken as its first one and the free
-// clusters that follow it, as they were given out.
+// clusters that follow it, as they were given out; a deleted directory's
+// later clusters lie past the data of the files it names.
 class FatFileSystemModeler : public BaseFileSystemModeler {
  public:
   static constexpr uint32_t kFatWindowSectors = 1024;
   static constexpr uint64_t kFirstNumber = 15;
   // Directory walks deeper than this are taken as damaged metadata.
   static constexpr int kMaxWalkDepth = 128;
+  // A long search for a deleted folder's next cluster passes the pause gate
+  // after this many clusters.
+  static constexpr uint64_t kSearchPauseEvery = 1024;
 
   explicit FatFileSystemModeler(plat::HANDLE volume);
   ~FatFileSystemModeler() override;
@@ -45,6 +50,7 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // A directory being walked.
   struct DirRef {
     uint32_t firstCluster = 0;
+    uint32_t parentCluster = 0;  // 0: the root
     uint64_t number = FoundEntry::kRootRecord;
     bool deleted = false;
     bool root = false;
@@ -68,12 +74,36 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
     uint32_t value = 0;
     return TableEntry(cluster, &value) && value == 0;
   }
+  // Whether 32-byte entry |e| could be a directory entry; a deleted one's
+  // first byte is not looked at.
+  bool PlausibleEntry(const uint8_t* e) const;
   // Whether every entry of |unit| could belong to a directory.
   bool HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const;
-  // False when the scan must end.
-  bool WalkDirectory(const DirRef& dir, int depth);
+  // Whether |unit| holds deleted entries only, at least one, up to its end
+  // marker: what a deleted folder's later cluster holds.
+  bool HoldsDeletedEntries(const uint8_t* unit, size_t bytes) const;
+  // Whether |unit| begins with the "." and ".." entries of |dir|.
+  bool BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const;
+  // Whether |unit| goes on with the long name its folder's previous cluster
+  // left |pending|: with its next piece or the short entry it names.
+  bool ContinuesLongName(const uint8_t* unit, const LongName& pending) const;
+  // The first free cluster after |cluster| that |claims| does not hold; 0
+  // when none is left.
+  uint32_t NextFreeUnclaimed(uint32_t cluster, const ClaimedClusters& claims);
+  // The cluster a deleted directory goes on in after |cluster|, read into
+  // |unit|; 0 when it ends. |pending| is the long name its last cluster
+  // left unfinished.
+  uint32_t NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
+                             const LongName& pending, uint8_t* unit);
+  // Looks on past file data from |cluster| for the next cluster of deleted
+  // entries; each cluster of the volume is looked at by one search only.
+  uint32_t SearchFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
+                               const LongName& pending, uint8_t* unit);
+  // False when the scan must end. A deleted directory's walk adds the
+  // clusters it and its files take to |claims| (required for it).
+  bool WalkDirectory(const DirRef& dir, int depth, ClaimedClusters* claims);
   Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
-                int depth);
+                int depth, ClaimedClusters* claims);
   // Reports short entry |e| of |dir| named in entry_; |*number| = its
   // running number. False when the report asks the walk to end.
   bool ReportEntry(const DirRef& dir, const uint8_t* e, uint64_t* number);
@@ -87,6 +117,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // The longest run of clusters in use met by NextFreeCluster, [first,
   // second): deleted files after the same live data skip it at once.
   std::pair<uint64_t, uint64_t> usedRun_{0, 0};
+  // Clusters looked at by a search for a deleted folder's next cluster and
+  // found to hold other data.
+  ClaimedClusters searched_;
   uint16_t rootDirSectors_ = 0;
   uint32_t sectorsPerFat_ = 0;
   uint32_t firstDataSector_ = 0;

@@ -84,10 +84,10 @@ class ScanProbeFatTest : public testing::TestWithParam<Param> {
   // Where an 8.3 name's first letter stands, and how it is shown.
   enum class Source { kOriginal, kReported, kSleuthKit };
 
-  // A path compared without what 8.3 names lose: FAT short names in upper
-  // case, and the first letter of a deleted one as '?'. We mark a deleted
-  // 8.3 name with '~', the Sleuth Kit with '_' (and in lower case where the
-  // entry says so); |deleted| tells which parts of an original path were.
+  // A path compared without what 8.3 names lose: the first letter of a
+  // deleted one, as '?'. We mark it with '~', the Sleuth Kit with '_'; both
+  // show the case the entry records; |deleted| tells which parts of an
+  // original path were.
   std::string Key(const std::string& path, Source source,
                   const std::vector<bool>& deleted = {}) const {
     std::vector<std::string> parts = Split(path, '/');
@@ -98,7 +98,6 @@ class ScanProbeFatTest : public testing::TestWithParam<Param> {
         if (source == Source::kReported) {
           if (part[0] == '~') part[0] = '?';
         } else if (IsShortName(part)) {
-          for (char& c : part) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
           if (source == Source::kSleuthKit ? part[0] == '_' : bool(deleted[i])) part[0] = '?';
         }
       }
@@ -249,7 +248,8 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
 INSTANTIATE_TEST_SUITE_P(Images, ScanProbeFatTest,
                          testing::Values(Param{"12", true}, Param{"16", true},
                                          Param{"32", true}, Param{"exfat", false},
-                                         Param{"16", true, 4}, Param{"16", true, 8}),
+                                         Param{"16", true, 4}, Param{"16", true, 8},
+                                         Param{"32", true, 8}),
                          [](const testing::TestParamInfo<Param>& info) {
                            std::string name = std::string(info.param.fat ? "Fat" : "") + info.param.type;
                            if (info.param.sectorsPerCluster > 1)

@@ -107,10 +107,13 @@ class DirWriter {
   DirWriter(VolumeImage* image, uint64_t at) : image_(image), at_(at) {}
 
   // An 8.3 entry; |name11| is the raw 11 bytes (0xE5 first for deleted).
-  void Short(const std::string& name11, uint8_t attr, uint32_t start, uint32_t size) {
+  // |caseBits| is byte 0x0C: 0x08 base, 0x10 extension in lower case.
+  void Short(const std::string& name11, uint8_t attr, uint32_t start, uint32_t size,
+             uint8_t caseBits = 0) {
     std::vector<uint8_t> e(32, 0);
     std::copy(name11.begin(), name11.end(), e.begin());
     e[0x0B] = attr;
+    e[0x0C] = caseBits;
     e[0x14] = static_cast<uint8_t>(start >> 16);
     e[0x15] = static_cast<uint8_t>(start >> 24);
     e[0x1A] = static_cast<uint8_t>(start);
@@ -369,6 +372,7 @@ TEST_F(FatModelerTest, ScanReportsFoldersAndDeletedFilesWithTheirContent) {
     expected["~ONE"] = {};
     DirWriter gone(&img, fat.ClusterAt(22));
     gone.Short(".          ", 0x10, 22, 0);
+    gone.Short("..         ", 0x10, 0, 0);
     gone.Short("LEFT    TXT", 0x20, 12, 20);
     data("~ONE/LEFT.TXT", 12, 20);
     // On FAT32 the root's chain goes on through an entry with its top bits set.
@@ -441,8 +445,9 @@ int64_t ScanCounting(AbstractFileSystemModeler* reader, PartitionerInfo* volume,
 }
 
 // A deleted folder goes on through the free clusters after its first one,
-// skipping those in use, as long as they hold directory entries; it ends at
-// its end marker or at a cluster of other data.
+// skipping those in use, as long as they hold directory entries; past a
+// cluster of other data it goes on at the next cluster of deleted entries;
+// it ends at its end marker.
 TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
   FatImage fat(5000);
   VolumeImage& img = fat.image;
@@ -467,8 +472,8 @@ TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
   }
   // A long name whose pieces straddle the first cluster's end.
   const std::string shortName = "\xE5" "ASTPH~1JPG";
-  photos.Long(u"The last photo of the first cluster.jpg", ChecksumWithFirst('L', shortName), true);
-  expected["~HOTOS/The last photo of the first cluster.jpg"] = {};
+  photos.Long(u"Last photo of the first cluster.jpg", ChecksumWithFirst('L', shortName), true);
+  expected["~HOTOS/Last photo of the first cluster.jpg"] = {};
   ASSERT_EQ(fat.ClusterAt(31) + 2 * 32, photos.at());
   photos.Short(shortName, 0x20, 0, 0);
   for (int i = 0; i < 13; ++i) {
@@ -481,16 +486,20 @@ TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
   expected["~HOTOS/~R00.JPG"] = {};
   DirWriter(&img, fat.ClusterAt(34)).Short(name11("S", 0), 0x20, 0, 0);
 
-  // Another one runs into a free cluster of other data and ends there.
+  // Another one runs into a free cluster of other data: its next cluster is
+  // the next one of deleted entries after it.
   root.Short("\xE5" "THER      ", 0x10, 40, 0);
   expected["~THER"] = {};
   DirWriter other(&img, fat.ClusterAt(40));
-  for (int i = 0; i < 16; ++i) {
+  other.Short(".          ", 0x10, 40, 0);
+  other.Short("..         ", 0x10, 0, 0);
+  for (int i = 0; i < 14; ++i) {
     other.Short(name11("A", i), 0x20, 0, 0);
     expected["~THER/~A" + std::to_string(100 + i).substr(1) + ".JPG"] = {};
   }
   img.PutBytes(fat.ClusterAt(41), Pattern(512, 1));
   DirWriter(&img, fat.ClusterAt(42)).Short(name11("B", 0), 0x20, 0, 0);
+  expected["~THER/~B00.JPG"] = {};
 
   FatFileSystemModeler* reader = OpenFat(fat);
   ASSERT_NE(nullptr, reader);
@@ -694,14 +703,14 @@ TEST_F(FatModelerTest, UnreadableVolumesFail) {
 }
 
 // A long name names only the short entry whose checksum it keeps; a deleted
-// entry's first byte is lost, so any byte that may begin a name will do. A
+// entry's first byte is lost, so the one its long name gives must do. A
 // long name "." or ".." never hides an entry.
 TEST_F(FatModelerTest, LongNamesNameOnlyTheirOwnShortEntry) {
   FatImage fat(5000);
   VolumeImage& img = fat.image;
   DirWriter root(&img, fat.RootAt());
-  root.Long(u"Quarterly report.txt", ChecksumWithFirst('R', "REPORT  TXT"), true);
-  root.Short("\xE5" "EPORT  TXT", 0x20, 0, 0);
+  root.Long(u"Report of the quarter.txt", ChecksumWithFirst('R', "REPORT~1TXT"), true);
+  root.Short("\xE5" "EPORT~1TXT", 0x20, 0, 0);
   // Pieces left from another name: their checksum needs a first byte 0x01.
   root.Long(u"Not mine.txt", ChecksumWithFirst(0x01, "OTHER   TXT"), true);
   root.Short("\xE5" "THER   TXT", 0x20, 0, 0);
@@ -714,6 +723,8 @@ TEST_F(FatModelerTest, LongNamesNameOnlyTheirOwnShortEntry) {
   // Live entries of a deleted folder keep their whole checksum.
   root.Short("\xE5" "ONE       ", 0x10, 82, 0);
   DirWriter gone(&img, fat.ClusterAt(82));
+  gone.Short(".          ", 0x10, 82, 0);
+  gone.Short("..         ", 0x10, 0, 0);
   gone.Long(u"Wrong.txt", ChecksumWithFirst('O', "KEEP    TXT"), false);
   gone.Short("KEEP    TXT", 0x20, 0, 0);
   gone.Long(u"Right name.txt", ShortNameChecksum("MATCH   TXT"), false);
@@ -721,7 +732,7 @@ TEST_F(FatModelerTest, LongNamesNameOnlyTheirOwnShortEntry) {
 
   FatFileSystemModeler* reader = OpenFat(fat);
   ASSERT_NE(nullptr, reader);
-  ExpectFiles(Scan(reader), {{"Quarterly report.txt", {}},
+  ExpectFiles(Scan(reader), {{"Report of the quarter.txt", {}},
                              {"~THER.TXT", {}},
                              {"~OTDIR", {}},
                              {"~OTDIR/~ILE.TXT", {}},
@@ -742,7 +753,10 @@ TEST_F(FatModelerTest, WalkPassesThePauseGateAtEachFolderUnit) {
   DirWriter(&img, fat.ClusterAt(20)).Short("\xE5" "NE     TXT", 0x20, 0, 0);
   DirWriter(&img, fat.ClusterAt(21)).Short("\xE5" "WO     TXT", 0x20, 0, 0);
   root.Short("\xE5" "ONE       ", 0x10, 30, 0);
-  DirWriter(&img, fat.ClusterAt(30)).Short("\xE5" "HREE   TXT", 0x20, 0, 0);
+  DirWriter three(&img, fat.ClusterAt(30));
+  three.Short(".          ", 0x10, 30, 0);
+  three.Short("..         ", 0x10, 0, 0);
+  three.Short("\xE5" "HREE   TXT", 0x20, 0, 0);
 
   struct Case {
     int stopAtPass;  // 0: never
@@ -768,6 +782,274 @@ TEST_F(FatModelerTest, WalkPassesThePauseGateAtEachFolderUnit) {
     EXPECT_EQ(c.passes, passes);
     EXPECT_EQ(c.found, found);
   }
+}
+
+// A deleted folder's long name stands only when the first byte that the
+// long name itself gives its short name makes the checksum; short names are
+// shown in the case their entry records.
+TEST_F(FatModelerTest, DeletedEntryNamesFollowTheirLongNameAndCaseBits) {
+  struct Case {
+    std::u16string longName;  // empty: none
+    uint8_t checksumFirst;    // the first byte the checksum is made with
+    std::string name11;       // as stored, first byte 0xE5 in place
+    uint8_t caseBits;
+    std::string shown;
+  } cases[] = {
+      {u"Quarterly report.txt", 'Q', "QUARTE~1TXT", 0, "Quarterly report.txt"},
+      // A stale long name whose checksum another first byte gives.
+      {u"Another file.txt", 'Q', "QUARTE~2TXT", 0, "~UARTE~2.TXT"},
+      // One whose own first letter fits cannot be told from the right one.
+      {u"Another file.txt", 'A', "QUARTE~3TXT", 0, "Another file.txt"},
+      // Leading dots and spaces are dropped, lower case goes up.
+      {u".bashrc", 'B', "BASHRC~1   ", 0, ".bashrc"},
+      {u"..  x files", 'X', "XFILES~1   ", 0, "..  x files"},
+      {u".bashrc", '.', "BASHRC~2   ", 0, "~ASHRC~2"},
+      // Characters no short name holds become '_'.
+      {u"+plus;.txt", '_', "_PLUS_~1TXT", 0, "+plus;.txt"},
+      {u"[box].txt", '[', "_BOX_~1 TXT", 0, "~BOX_~1.TXT"},
+      // Outside ASCII: a code page byte or '_'.
+      {u"\u00D6l.txt", 0x99, "\x99L~1    TXT", 0, "\u00D6l.txt"},
+      {u"\u4E2D\u6587.txt", '_', "____~1  TXT", 0, "\u4E2D\u6587.txt"},
+      {u"\u4E2D\u6587.txt", 'Z', "Z___~1  TXT", 0, "~___~1.TXT"},
+      // No long name: the case bits.
+      {u"", 0, "PHOTOS     ", 0x08, "~hotos"},
+      {u"", 0, "README  TXT", 0x10, "~EADME.txt"},
+      {u"", 0, "README  TXT", 0x18, "~eadme.txt"},
+      {u"", 0, "R2D2    JPG", 0x08, "~2d2.JPG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    FatImage fat(5000);
+    DirWriter root(&fat.image, fat.RootAt());
+    if (!c.longName.empty()) root.Long(c.longName, ChecksumWithFirst(c.checksumFirst, c.name11), true);
+    root.Short("\xE5" + c.name11.substr(1), 0x20, 0, 0, c.caseBits);
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    std::set<std::string> found;
+    ScanCounting(reader, &volume_, &found);
+    EXPECT_EQ(std::set<std::string>{c.shown}, found);
+  }
+  // Live entries keep their case too.
+  FatImage fat(5000);
+  DirWriter(&fat.image, fat.RootAt()).Short("DOCS       ", 0x10, 0, 0, 0x08);
+  std::set<std::string> found;
+  ScanCounting(OpenFat(fat), &volume_, &found);
+  EXPECT_EQ(std::set<std::string>{"docs"}, found);
+}
+
+// Writes a deleted folder's "." and ".." at |at| and returns the writer.
+DirWriter FolderStart(VolumeImage* img, uint64_t at, uint32_t self, uint32_t parent) {
+  DirWriter dir(img, at);
+  dir.Short(".          ", 0x10, self, 0);
+  dir.Short("..         ", 0x10, parent, 0);
+  return dir;
+}
+
+// A deleted folder filled one file at a time: each of its later clusters
+// was given out right after the data of the files named before it (and of
+// the file whose entries it takes), so the read-on passes over the clusters
+// those files take, around a live one. Written all at once, the files' data
+// come first and the folder's later clusters after all of it. Either way a
+// long name goes on from one cluster of the folder into the next.
+TEST_F(FatModelerTest, DeletedFolderGoesOnPastTheDataOfItsFiles) {
+  constexpr uint32_t kLive = 33;
+  const std::u16string kLongName = u"Holiday photograph number forty-five, long.jpg";
+  const std::string kLongShort = "HOLIDA~1JPG";
+  for (bool allDataFirst : {false, true}) {
+    SCOPED_TRACE(allDataFirst ? "all data first" : "one file at a time");
+    FatImage fat(5000);
+    VolumeImage& img = fat.image;
+    fat.SetFat(kLive, 0xFFFF);
+    std::map<std::string, std::vector<uint8_t>> expected;
+    DirWriter(&img, fat.RootAt()).Short("\xE5" "LBUM      ", 0x10, 30, 0);
+    expected["~LBUM"] = {};
+
+    uint32_t next = 31;  // where the allocator goes on
+    auto give = [&](uint32_t count) {
+      uint32_t start = 0;
+      for (uint32_t taken = 0; taken < count; ++next) {
+        if (next == kLive) continue;
+        if (!start) start = next;
+        ++taken;
+      }
+      return start;
+    };
+    // The folder's entries, laid out as in its clusters of 16.
+    VolumeImage entries;
+    DirWriter writer(&entries, 0);
+    writer.Short(".          ", 0x10, 30, 0);
+    writer.Short("..         ", 0x10, 0, 0);
+    std::vector<uint32_t> folder = {30};
+    constexpr int kFiles = 14 + 16 + 15 + 4;
+    constexpr int kLong = 14 + 16 + 15;
+    for (int i = 0; i < kFiles; ++i) {
+      // One at a time: the folder's next cluster is given out when the
+      // file's entries need it, before the file's data.
+      const uint64_t end = writer.at() + 32 * (i == kLong ? 5 : 1);
+      while (!allDataFirst && folder.size() * 512 < end) folder.push_back(give(1));
+      const uint32_t start = give(2);
+      std::vector<uint8_t> bytes = Pattern(700, static_cast<uint8_t>(3 * i + 1));
+      img.PutBytes(fat.ClusterAt(start), {bytes.begin(), bytes.begin() + 512});
+      const uint32_t second = start + 1 == kLive ? kLive + 1 : start + 1;
+      img.PutBytes(fat.ClusterAt(second), {bytes.begin() + 512, bytes.end()});
+      if (i == kLong) {
+        // Its first piece ends the third cluster, the others begin the fourth.
+        ASSERT_EQ(3u * 512 - 32, writer.at());
+        writer.Long(kLongName, ChecksumWithFirst('H', kLongShort), true);
+        writer.Short("\xE5" + kLongShort.substr(1), 0x20, start, 700);
+        expected["~LBUM/" + base::UTF16ToUTF8(kLongName)] = bytes;
+      } else {
+        char name11[12];
+        snprintf(name11, sizeof name11, "\xE5" "ILE%03d TXT", i);
+        writer.Short(name11, 0x20, start, 700);
+        expected["~LBUM/~ILE" + std::to_string(1000 + i).substr(1) + ".TXT"] = bytes;
+      }
+    }
+    if (allDataFirst)
+      while (folder.size() * 512 < writer.at()) folder.push_back(give(1));
+    ASSERT_EQ(4u, folder.size());
+    entries.Put(4 * 512 - 1, 1, 0);
+    for (size_t k = 0; k < folder.size(); ++k)
+      img.PutBytes(fat.ClusterAt(folder[k]),
+                   {entries.bytes.begin() + k * 512, entries.bytes.begin() + (k + 1) * 512});
+
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    ExpectFiles(Scan(reader), expected);
+  }
+}
+
+// Past file data, a cluster of deleted entries is the folder's only when it
+// goes on with the long name the folder's last cluster left open; a cluster
+// that begins a folder, or the end of the free clusters, ends the search.
+TEST_F(FatModelerTest, SearchForAFolderClusterEndsAtTheFirstCandidate) {
+  struct Case {
+    const char* what;
+    bool openName;     // the first cluster ends with a long name's first piece
+    int candidate;     // 0: pieces of that name, 1: of another, 2: a folder start, 3: none
+    bool found;
+  } cases[] = {
+      {"no name left open", false, 1, true},
+      {"the open name goes on", true, 0, true},
+      {"another name", true, 1, false},
+      {"another folder begins", false, 2, false},
+      {"nothing after", false, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatImage fat(5000);
+    VolumeImage& img = fat.image;
+    DirWriter(&img, fat.RootAt()).Short("\xE5" "OLDER     ", 0x10, 30, 0);
+    DirWriter dir = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+    const int shorts = c.openName ? 13 : 14;
+    for (int i = 0; i < shorts; ++i) {
+      char name11[12];
+      snprintf(name11, sizeof name11, "\xE5" "ILE%03d TXT", i);
+      dir.Short(name11, 0x20, 0, 0);
+    }
+    const std::u16string name = u"Twenty-six characters.txt";  // two pieces
+    const uint8_t sum = ChecksumWithFirst('T', "TWENTY~1TXT");
+    VolumeImage open, pieces;
+    DirWriter(&open, 0).Long(name, sum, true);
+    DirWriter(&pieces, 0).Long(name, c.candidate == 0 ? sum : sum + 1, true);
+    if (c.openName) img.PutBytes(dir.at(), {open.bytes.begin(), open.bytes.begin() + 32});
+    for (uint32_t n = 31; n < 60; ++n) img.PutBytes(fat.ClusterAt(n), Pattern(512, n));
+    const uint64_t at = fat.ClusterAt(60);
+    if (c.candidate == 2) {
+      FolderStart(&img, at, 60, 0).Short("\xE5" "THER   TXT", 0x20, 0, 0);
+    } else if (c.candidate != 3) {
+      img.PutBytes(at, {pieces.bytes.begin() + 32, pieces.bytes.end()});
+      DirWriter rest(&img, at + 32);
+      rest.Short("\xE5" "WENTY~1TXT", 0x20, 0, 0);
+    }
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    std::set<std::string> found;
+    ScanCounting(reader, &volume_, &found);
+    const bool named = found.count("~OLDER/Twenty-six characters.txt") != 0;
+    const bool unnamed = found.count("~OLDER/~WENTY~1.TXT") != 0;
+    EXPECT_EQ(c.found, named || unnamed);
+    EXPECT_EQ(c.found && c.openName, named);
+    EXPECT_EQ(1u + shorts + (c.found ? 1 : 0), found.size());
+  }
+}
+
+// A deleted folder whose first cluster does not begin with its own "." and
+// ".." holds other bytes by now: it is reported, but nothing is read from
+// it. Its own later clusters are not taken by another folder either.
+TEST_F(FatModelerTest, DeletedFolderWithoutItsDotEntriesIsNotWalked) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  std::set<std::string> expected;
+  constexpr int kFolders = 200;
+  for (int i = 0; i < kFolders; ++i) {
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "OLD%04d   ", i);
+    const uint32_t first = 100 + 2 * i;
+    root.Short(name11, 0x10, first, 0);
+    const std::string name = "~OLD" + std::string(name11 + 4, 4);
+    expected.insert(name);
+    const uint64_t at = fat.ClusterAt(first);
+    switch (i % 5) {
+      case 0:  // another file's bytes
+        img.PutBytes(at, Pattern(512, static_cast<uint8_t>(i)));
+        break;
+      case 1:  // entries of another folder's later cluster
+        DirWriter(&img, at).Short("\xE5" "ARBAGE TXT", 0x20, 0, 0);
+        break;
+      case 2:  // "." of another folder
+        FolderStart(&img, at, first + 1, 0).Short("\xE5" "THERS  TXT", 0x20, 0, 0);
+        break;
+      case 3:  // ".." of another parent
+        FolderStart(&img, at, first, 7).Short("\xE5" "THERS  TXT", 0x20, 0, 0);
+        break;
+      default: {  // its own: walked
+        DirWriter own = FolderStart(&img, at, first, 0);
+        own.Short("\xE5" "WN     TXT", 0x20, 0, 0);
+        expected.insert(name + "/~WN.TXT");
+        break;
+      }
+    }
+    // Entries in the next cluster: read on only from a folder walked.
+    DirWriter(&img, fat.ClusterAt(first + 1)).Short("\xE5" "EXT    TXT", 0x20, 0, 0);
+  }
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  std::set<std::string> found;
+  ScanCounting(reader, &volume_, &found);
+  EXPECT_EQ(expected, found);
+}
+
+// Searches for deleted folders' next clusters pass over the same data: each
+// cluster is read by one search only, so the scan reads each cluster of the
+// volume a bounded number of times however many folders search.
+TEST_F(FatModelerTest, SearchesReadEachClusterOnce) {
+  constexpr uint32_t kClusters = 5000;
+  constexpr int kFolders = 50;
+  FatImage fat(kClusters);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  // Listed last first: each folder's search passes over the later folders'
+  // clusters, walked by then, and over all the data after them.
+  for (int i = kFolders - 1; i >= 0; --i) {
+    const uint32_t first = 100 + 2 * i;
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "OLD%04d   ", i);
+    root.Short(name11, 0x10, first, 0);
+    DirWriter dir = FolderStart(&img, fat.ClusterAt(first), first, 0);
+    for (int k = 0; k < 14; ++k) dir.Short("\xE5" "ILE    TXT", 0x20, 0, 0);  // full
+    img.PutBytes(fat.ClusterAt(first + 1), Pattern(512, 1));
+  }
+  for (uint32_t n = 100 + 2 * kFolders; n < kClusters + 2; n += 7)
+    img.PutBytes(fat.ClusterAt(n), Pattern(512, static_cast<uint8_t>(n)));
+  CountingFatReader* reader = OpenCounting(fat);
+  ASSERT_NE(nullptr, reader);
+  std::set<std::string> found;
+  ScanCounting(reader, &volume_, &found);
+  EXPECT_EQ(static_cast<size_t>(kFolders) * 2, found.size());
+  EXPECT_LE(reader->clustersRead, kClusters + 2u * kFolders);
+  EXPECT_GE(reader->clustersRead, kClusters - 100u - 2u * kFolders);
 }
 
 }  // namespace
