@@ -57,6 +57,8 @@ def datlib_seeds():
     write("datlib", "offset_ffffffff.dat", container(b"xyz", offset=0xFFFFFFFF))
     write("datlib", "total_ffffffff.dat", container(b"xyz", total=0xFFFFFFFF))
     write("datlib", "offset_past_end.dat", container(b"xyz", offset=82, length=2))
+    write("datlib", "payload_is_header.dat", container(b"", total=80, offset=0, length=80))
+    write("datlib", "payload_in_header_zeros.dat", container(b"xyz", offset=52, length=31))
     write("datlib", "unknown_method.dat", container(b"xyz", method=2))
     write("datlib", "broken_xml.dat", container(b"<Format><Image><Ext>jpg</Image>"))
 
