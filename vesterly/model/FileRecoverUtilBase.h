@@ -92,6 +92,10 @@ class FileRecoverUtilBase {
   // contents.
   std::unique_ptr<BlobReader> OpenBlob(int64_t offset, uint64_t length) const;
 
+  // Whether the data file is there as a regular file of this version's
+  // format, whose contents can be read. Never waits on what is at the path.
+  bool CanRead() const;
+
   // |length| bytes at |offset| in a new buffer, or null as OpenBlob (the
   // range is checked before anything is allocated) or on a failed read.
   std::unique_ptr<uint8_t[]> ReadBlob(int64_t offset, uint32_t length) const;
@@ -105,6 +109,9 @@ class FileRecoverUtilBase {
   void RestartFile();
 
  private:
+  // The data file opened for reading, without waiting, when it is a regular
+  // file with the magic; its size and format. -1 otherwise.
+  int OpenForRead(uint64_t* size, uint32_t* format) const;
   // The descriptor to append with: the kept one while the same file is at
   // the path, else the file opened anew (created with its header when
   // missing). -1 when there is none.

@@ -132,8 +132,11 @@ PartitionerInfo* NewImportedVolume() {
   return volumes->back().get();
 }
 
-// Hands the records over with their volumes and data files.
-void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback& onFile) {
+// Hands the records over with their volumes and data files; tells through
+// |dataReadable| (when given) whether the data files that hold their
+// contents can be read.
+void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback& onFile,
+              bool* dataReadable) {
   for (ScanResultRecord& record : *records) {
     PartitionerInfo* volume = NewImportedVolume();
     if (record.hasVolume) {
@@ -145,6 +148,11 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
     const FileRecoverUtilBase* dataFile =
         RestoreFileCumstomUtil::GetInstance()->AddImportedFile(record.cacheName);
     const bool hasData = !dataFile->GetName().empty();
+    bool stored = false;
+    for (const std::unique_ptr<RecoverFileInfo>& file : record.files)
+      stored = stored || file->fileIndex != RecoverFileInfo::kNoFileIndex;
+    if (hasData && stored && dataReadable && !dataFile->CanRead())
+      *dataReadable = false;
     for (std::unique_ptr<RecoverFileInfo>& file : record.files) {
       file->dataSource = 1;
       file->dataFile = dataFile;
@@ -201,7 +209,10 @@ bool WriteScanResultFile(const base::FilePath& path) {
   return DatLibEncodeFile(path, record);
 }
 
-bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile) {
+bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile,
+                        bool* dataReadable) {
+  if (dataReadable)
+    *dataReadable = true;
   // Only a regular file: a FIFO or a device would hold the open or the read.
   struct stat info;
   if (stat(path.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -215,6 +226,6 @@ bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& 
   std::vector<ScanResultRecord> records;
   if (!ReadScanResultRecords(text, std::strlen(text), &records))
     return false;
-  HandOver(&records, onFile);
+  HandOver(&records, onFile, dataReadable);
   return true;
 }

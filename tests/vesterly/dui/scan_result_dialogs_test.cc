@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "base/files/file_util.h"
+#include "common/DatLibFile.h"
+#include "Profile/ProfileService.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
@@ -137,6 +143,52 @@ TEST_F(ScanResultDialogsTest, AFileThatCannotBeReadIsToldAndGivesFalse) {
     }));
     EXPECT_EQ(told, u"无法读取该文件，文件无效或已损坏!");
     EXPECT_EQ(calls, 0);
+  }
+}
+
+TEST_F(ScanResultDialogsTest, FilesWhoseDataCannotBeReadAreListedAndTold) {
+  const base::FilePath data =
+      ProfileService::GetInstance()->GetCacheFolder().Append(std::string_view("rkdata7.dat"));
+  ASSERT_TRUE(base::CreateDirectory(data.DirName()));
+  const std::string xml =
+      "<?xml version='1.0' encoding='utf-8' ?>\n"
+      "<Record RecordCount=\"1\" DiskPart=\"D:\" RecoverDataFile=\"rkdata7.dat\">"
+      "<RecordItem><fileIndex>28</fileIndex><dataSize>10</dataSize>"
+      "<zipedDataSize>10</zipedDataSize><fileName>x.txt</fileName></RecordItem></Record>\n";
+  DatLibWriteRecord record;
+  record.payload = xml.data();
+  record.length = static_cast<uint32_t>(xml.size());
+  ASSERT_TRUE(DatLibEncodeFile(Path("data.KZT"), record));
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "missing");
+    int held = -1;
+    if (fifo) {
+      ASSERT_EQ(0, mkfifo(data.value().c_str(), 0600));
+      // Held open both ways, so that an open that would wait cannot hang the test.
+      held = open(data.value().c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(held, 0);
+    }
+    base::string16 told;
+    const base::string16 typed = Path("data.KZT").AsUTF16();
+    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+      d.Find(u"editName")->SetText(typed);
+      d.Click(u"btnOk");
+      DialogTestEnv::ActOnActiveWindow(
+          [&](UiDriver& box) {
+            told = box.Find(u"labText")->GetText();
+            box.Click(u"btnOk");
+          },
+          u"labText");
+    });
+    int calls = 0;
+    EXPECT_FALSE(ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
+      imported_.emplace_back(file);
+      ++calls;
+    }));
+    EXPECT_EQ(told, u"无法读取导入文件的数据，这些文件无法预览和恢复!");
+    EXPECT_EQ(calls, 1);
+    if (held >= 0)
+      close(held);
   }
 }
 

@@ -605,4 +605,71 @@ TEST_F(ScanResultFileTest, UnreadableFilesHandOverNothing) {
   EXPECT_EQ(0, calls);
 }
 
+TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
+  const base::FilePath cache =
+      ProfileService::GetInstance()->GetCacheFolder().Append(std::string_view("rkdata7.dat"));
+  struct Case {
+    const char* what;
+    void (*make)(const base::FilePath& path, RecoverFileInfo* file);
+    bool readable;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const base::FilePath& path, RecoverFileInfo*) {
+         ASSERT_EQ(0, mkfifo(path.value().c_str(), 0600));
+       }, false},
+      {"a folder", [](const base::FilePath& path, RecoverFileInfo*) {
+         ASSERT_TRUE(base::CreateDirectory(path));
+       }, false},
+      {"missing", [](const base::FilePath&, RecoverFileInfo*) {}, false},
+      {"of an older version", [](const base::FilePath& path, RecoverFileInfo*) {
+         std::string bytes = "VKQD";
+         bytes += std::string(1, '\x1c') + std::string(23, '\0') + std::string(100, 'x');
+         ASSERT_TRUE(base::WriteFile(path, std::string_view(bytes)));
+       }, false},
+      {"this version's", [](const base::FilePath& path, RecoverFileInfo* file) {
+         FileRecoverUtilBase data;
+         data.SetFilePath(path.DirName(), u"rkdata7.dat");
+         Store(&data, file, "ten bytes!");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::DeleteFile(cache, true));
+    RecoverFileInfo stored;
+    stored.fileName = u"x.txt";
+    stored.fileIndex = 28;
+    stored.dataSize = stored.zipedDataSize = 10;
+    c.make(cache, &stored);
+    WriteContainer(Path("data.KZT"),
+                   Xml("<Record RecordCount=\"1\" DiskPart=\"G:\" RecoverDataFile=\"rkdata7.dat\">"
+                       "<RecordItem><fileIndex>" + std::to_string(stored.fileIndex) +
+                       "</fileIndex><dataSize>10</dataSize><zipedDataSize>10</zipedDataSize>"
+                       "<fileName>x.txt</fileName></RecordItem></Record>"));
+    // A hang fails the test: the import and a read of its file run aside,
+    // with a deadline.
+    const base::FilePath path = Path("data.KZT");
+    auto import = std::async(std::launch::async, [path] {
+      bool readable = true;
+      std::string content = "<not imported>";
+      ReadScanResultFile(
+          path,
+          [&](PartitionerInfo*, RecoverFileInfo* file) {
+            content = Content(*file);
+            delete file;
+          },
+          &readable);
+      return std::pair(readable, content);
+    });
+    if (import.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the import waits on the data file";
+      const int writer = open(cache.value().c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0)
+        close(writer);
+    }
+    const auto [readable, content] = import.get();
+    EXPECT_EQ(c.readable, readable);
+    EXPECT_EQ(c.readable ? "ten bytes!" : "<none>", content);
+  }
+}
+
 }  // namespace
