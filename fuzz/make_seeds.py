@@ -556,14 +556,16 @@ def machine_seeds():
 
 # ---- scan cache ------------------------------------------------------------
 
-def cache_file(content, fmt=1):
+def cache_file(content, fmt=2):
     return b"VKQD" + bytes([28]) + bytes(3) + u32(fmt) + bytes(16) + content
 
 
-def trailer(length):
-    # The check cannot be made here (the key is the fuzzer's own): a range
-    # reads, the whole content does not.
-    return b"VKQC" + bytes(4) + struct.pack("<Q", length) + bytes(32)
+def trailer(length, iv=bytes(range(16)), fmt=2):
+    # Length, the content's IV, the check. The check cannot be made here (the
+    # key is the fuzzer's own): a range reads, the whole content does not.
+    if fmt == 1:  # one IV for all contents, no IV kept
+        return b"VKQC" + bytes(4) + struct.pack("<Q", length) + bytes(32)
+    return b"VKQC" + bytes(4) + struct.pack("<Q", length) + iv + bytes(32)
 
 
 def scan_cache_seeds():
@@ -580,6 +582,9 @@ def scan_cache_seeds():
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content))))
     write("scan_cache", "unchecked_format.bin",
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content)), fmt=0))
+    write("scan_cache", "one_iv_format.bin",
+          u32(28) + u32(len(content)) +
+          cache_file(content + trailer(len(content), fmt=1), fmt=1))
     write("scan_cache", "trailer_length_other.bin",
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content) + 1)))
 

@@ -66,7 +66,7 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
   std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> header{};
   std::memcpy(header.data(), kMagic, sizeof(kMagic));
   header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
-  header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatChecked);
+  header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatCurrent);
   return header;
 }
 
@@ -325,7 +325,7 @@ bool FileRecoverUtilBase::CanRead() const {
   if (fd < 0)
     return false;
   close(fd);
-  return format == kFormatChecked;
+  return format == kFormatCurrent;
 }
 
 std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(

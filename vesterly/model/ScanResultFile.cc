@@ -28,6 +28,7 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/RestoreFileCumstomUtil.h"
+#include "model/ScanCacheContent.h"
 #include "model/ScanResultReader.h"
 #include "model/ScanResultStore.h"
 
@@ -107,13 +108,9 @@ class ResultWriter {
   }
 
   // A text that the parser would take for its end cannot be read back: a NUL
-  // of a damaged name becomes U+FFFD.
-  static std::string Utf8(const base::string16& text) {
-    std::string utf8 = base::UTF16ToUTF8(text);
-    for (size_t at = utf8.find('\0'); at != std::string::npos; at = utf8.find('\0', at))
-      utf8.replace(at, 1, "\xEF\xBF\xBD");
-    return utf8;
-  }
+  // of a damaged name becomes U+FFFD. A name is written as its content's
+  // check binds it, so that the imported record still matches its content.
+  static std::string Utf8(const base::string16& text) { return ContentOwnerText(text); }
 
   // The document keeps pointers: its texts live in its own pool.
   const char* Keep(const std::string& text) {

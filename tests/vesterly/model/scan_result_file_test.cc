@@ -106,7 +106,8 @@ class ScanResultFileTest : public testing::Test {
           std::memcpy(buffer, text.data() + at, n);
           at += n;
           return static_cast<int64_t>(n);
-        });
+        },
+        file->fileName);
     ASSERT_NE(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
     file->fileIndex = stored.fileIndex;
     file->zipedDataSize = stored.zipedDataSize;
@@ -432,6 +433,8 @@ TEST_F(ScanResultFileTest, EveryImportKeepsItsOwnCacheFile) {
   first.SetFilePath(folder, u"rkdata11.dat");
   second.SetFilePath(folder, u"rkdata-22.dat");
   RecoverFileInfo one, two;
+  one.fileName = u"one.KZT";
+  two.fileName = u"two.KZT";
   Store(&first, &one, "from the first run");
   Store(&second, &two, "the second run's file");
   for (const auto& [name, file] : {std::pair{"one.KZT", &one}, std::pair{"two.KZT", &two}}) {
