@@ -44,6 +44,30 @@ class ScanResultDialogsTest : public ::testing::Test {
     });
   }
 
+  // Imports |name| (in the temp folder) through the open dialog, answering
+  // the message box it shows, whose text goes to |told| (its shot saved as
+  // |shot| when given); |calls| counts the files handed over.
+  bool ImportTold(const char* name, base::string16* told, int* calls,
+                  const char* shot = nullptr) {
+    const base::string16 typed = Path(name).AsUTF16();
+    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+      d.Find(u"editName")->SetText(typed);
+      d.Click(u"btnOk");
+      DialogTestEnv::ActOnActiveWindow(
+          [&](UiDriver& box) {
+            *told = box.Find(u"labText")->GetText();
+            if (shot)
+              DialogTestEnv::SaveShot(box, shot);
+            box.Click(u"btnOk");
+          },
+          u"labText");
+    });
+    return ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
+      imported_.emplace_back(file);
+      ++*calls;
+    });
+  }
+
   DialogTestEnv env_;
   PartitionerInfo volume_;
   RecoverFileInfo file_;
@@ -124,23 +148,8 @@ TEST_F(ScanResultDialogsTest, AFileThatCannotBeReadIsToldAndGivesFalse) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(base::WriteFile(Path(c.name), c.content));
     base::string16 told;
-    const base::string16 typed = Path(c.name).AsUTF16();
-    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
-      d.Find(u"editName")->SetText(typed);
-      d.Click(u"btnOk");
-      DialogTestEnv::ActOnActiveWindow(
-          [&](UiDriver& box) {
-            told = box.Find(u"labText")->GetText();
-            DialogTestEnv::SaveShot(box, "import_unreadable");
-            box.Click(u"btnOk");
-          },
-          u"labText");
-    });
     int calls = 0;
-    EXPECT_FALSE(ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
-      imported_.emplace_back(file);
-      ++calls;
-    }));
+    EXPECT_FALSE(ImportTold(c.name, &told, &calls, "import_unreadable"));
     EXPECT_EQ(told, u"无法读取该文件，文件无效或已损坏!");
     EXPECT_EQ(calls, 0);
   }
@@ -169,22 +178,8 @@ TEST_F(ScanResultDialogsTest, FilesWhoseDataCannotBeReadAreListedAndTold) {
       ASSERT_GE(held, 0);
     }
     base::string16 told;
-    const base::string16 typed = Path("data.KZT").AsUTF16();
-    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
-      d.Find(u"editName")->SetText(typed);
-      d.Click(u"btnOk");
-      DialogTestEnv::ActOnActiveWindow(
-          [&](UiDriver& box) {
-            told = box.Find(u"labText")->GetText();
-            box.Click(u"btnOk");
-          },
-          u"labText");
-    });
     int calls = 0;
-    EXPECT_FALSE(ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
-      imported_.emplace_back(file);
-      ++calls;
-    }));
+    EXPECT_FALSE(ImportTold("data.KZT", &told, &calls, fifo ? nullptr : "import_data_unreadable"));
     EXPECT_EQ(told, u"无法读取导入文件的数据，这些文件无法预览和恢复!");
     EXPECT_EQ(calls, 1);
     if (held >= 0)
