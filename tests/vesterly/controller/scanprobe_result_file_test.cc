@@ -16,6 +16,7 @@
 
 #include "common/DatLibFile.h"
 #include "gtest/gtest.h"
+#include "tests/support/result_file_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
 
@@ -125,11 +126,7 @@ TEST_F(ScanProbeResultFileTest, AnImportWhoseDataFileIsAFifoSaysSoAndDoesNotWait
   const fs::path cache = work_ / "home/.local/state/KZTRecovery/Cache";
   fs::create_directories(cache);
   ASSERT_EQ(0, mkfifo((cache / "rkdata7.dat").c_str(), 0600));
-  const std::string xml =
-      "<?xml version='1.0' encoding='utf-8' ?>\n"
-      "<Record RecordCount=\"1\" DiskPart=\"D:\" RecoverDataFile=\"rkdata7.dat\">"
-      "<RecordItem><fileIndex>28</fileIndex><dataSize>10</dataSize>"
-      "<zipedDataSize>10</zipedDataSize><fileName>x.txt</fileName></RecordItem></Record>\n";
+  const std::string xml = test_support::OneFileResultXml("rkdata7.dat", "x.txt", 28, 10);
   DatLibWriteRecord record;
   record.wordB = record.wordC = 1;
   record.payload = xml.data();

@@ -15,6 +15,7 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
+#include "tests/support/result_file_text.h"
 #include "tests/vesterly/dui/dialog_test_env.h"
 #include "uibase/control.h"
 
@@ -159,11 +160,7 @@ TEST_F(ScanResultDialogsTest, FilesWhoseDataCannotBeReadAreListedAndTold) {
   const base::FilePath data =
       ProfileService::GetInstance()->GetCacheFolder().Append(std::string_view("rkdata7.dat"));
   ASSERT_TRUE(base::CreateDirectory(data.DirName()));
-  const std::string xml =
-      "<?xml version='1.0' encoding='utf-8' ?>\n"
-      "<Record RecordCount=\"1\" DiskPart=\"D:\" RecoverDataFile=\"rkdata7.dat\">"
-      "<RecordItem><fileIndex>28</fileIndex><dataSize>10</dataSize>"
-      "<zipedDataSize>10</zipedDataSize><fileName>x.txt</fileName></RecordItem></Record>\n";
+  const std::string xml = test_support::OneFileResultXml("rkdata7.dat", "x.txt", 28, 10);
   DatLibWriteRecord record;
   record.payload = xml.data();
   record.length = static_cast<uint32_t>(xml.size());

@@ -39,6 +39,7 @@
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
 #include "tests/support/address_limit.h"
+#include "tests/support/result_file_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
 
@@ -746,10 +747,7 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
     stored.dataSize = stored.zipedDataSize = 10;
     c.make(cache, &stored);
     WriteContainer(Path("data.KZT"),
-                   Xml("<Record RecordCount=\"1\" DiskPart=\"G:\" RecoverDataFile=\"rkdata7.dat\">"
-                       "<RecordItem><fileIndex>" + std::to_string(stored.fileIndex) +
-                       "</fileIndex><dataSize>10</dataSize><zipedDataSize>10</zipedDataSize>"
-                       "<fileName>x.txt</fileName></RecordItem></Record>"));
+                   test_support::OneFileResultXml("rkdata7.dat", "x.txt", stored.fileIndex, 10));
     // A hang fails the test: the import and a read of its file run aside,
     // with a deadline.
     const base::FilePath path = Path("data.KZT");
