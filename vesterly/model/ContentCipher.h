@@ -56,8 +56,8 @@ class ContentCipher {
   ContentCipher(const ContentCipher&) = delete;
   ContentCipher& operator=(const ContentCipher&) = delete;
 
-  // Loads the key from <folder>/data/locales.dat, or draws a new one
-  // and writes them there (0600, folder 0700, given to the invoking user)
+  // Loads the key from <folder>/data/locales.dat, or draws a new one and
+  // writes it there, with an IV field (0600, folder 0700, given to the invoking user)
   // when the file is missing. A file that is too short or cannot be read is
   // renamed aside, never overwritten. Does nothing for an empty folder.
   void LoadOrCreateKeyFile(const base::string16& folder);
