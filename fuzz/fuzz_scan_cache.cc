@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FileRecoverUtilBase cache;
   cache.SetFilePath(dir, u"rkdata1.dat");
+  const uint8_t zeroIv[ContentCipher::kIvSize] = {};
   std::unique_ptr<uint8_t[]> blob = cache.ReadBlob(offset, length);
   if (blob) {
     FUZZ_CHECK(length > 0 && offset >= FileRecoverUtilBase::kHeaderSize);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::memcmp(file, "VKQD", 4) == 0);
     FUZZ_CHECK(std::memcmp(blob.get(), file + offset, length) == 0);
     ByteBuffer plain;
-    FUZZ_CHECK(DecryptBlob(blob.get(), length, &plain) == 0);
+    FUZZ_CHECK(DecryptBlob(zeroIv, blob.get(), length, &plain) == 0);
     FUZZ_CHECK(plain.Size() == length);
     // A range is read only from a content that its trailer follows, and
     // decrypts to the same bytes as the whole; the whole content only with
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const uint64_t from : {uint64_t{length / 3}, uint64_t{0}}) {
       std::string range;
       const bool read = ReadDecryptedContent(
-          cache, offset, length, from, length, [&range](const uint8_t* bytes, size_t count) {
+          cache, offset, length, u"f.bin", from, length,
+          [&range](const uint8_t* bytes, size_t count) {
             range.append(reinterpret_cast<const char*>(bytes), count);
             return true;
           });
@@ -57,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(from > 0);
       FUZZ_CHECK(uint64_t{offset} + length + kContentTrailerSize <= fileSize);
       FUZZ_CHECK(std::memcmp(file + offset + length, "VKQC", 4) == 0);
+      // Decrypted from the IV in the trailer, the whole gives the range.
+      ByteBuffer own;
+      FUZZ_CHECK(DecryptBlob(file + offset + length + 16, blob.get(), length, &own) == 0);
       FUZZ_CHECK(range.size() == length - from &&
-                 std::memcmp(range.data(), plain.Data() + from, range.size()) == 0);
+                 std::memcmp(range.data(), own.Data() + from, range.size()) == 0);
     }
   }
 
@@ -71,12 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     own.SetFilePath(dir, u"rkdata2.dat");
     bool given = false;
     const StoredContent content = AppendEncryptedContent(
-        &own, [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
+        &own,
+        [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
           if (given) return 0;
           given = true;
           std::memcpy(buffer, data, std::min<size_t>(size, capacity));
           return static_cast<int64_t>(std::min<size_t>(size, capacity));
-        });
+        },
+        u"own.bin");
     FUZZ_CHECK(content.fileIndex == FileRecoverUtilBase::kHeaderSize);
     FUZZ_CHECK(content.zipedDataSize == static_cast<int64_t>(size));
     std::string back;
@@ -84,25 +91,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       back.append(reinterpret_cast<const char*>(bytes), count);
       return true;
     };
-    FUZZ_CHECK(ReadDecryptedContent(own, content.fileIndex, size, 0, size, collect));
+    FUZZ_CHECK(ReadDecryptedContent(own, content.fileIndex, size, u"own.bin", 0, size, collect));
     FUZZ_CHECK(back.size() == size && std::memcmp(back.data(), data, size) == 0);
+    // It is the content of that file only.
+    FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex, size, u"other.bin", 0, size, collect));
     // The first byte chooses what is spoilt: a shift of the index, or one
     // byte of the ciphertext or trailer.
     const uint64_t span = size + kContentTrailerSize;
     const uint64_t pick = (uint64_t{data[0]} << 8 | data[size - 1]) % (span + 2);
     if (pick >= span) {
       const int64_t shift = pick == span ? 1 : -1;
-      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex + shift, size, 0, size, collect));
+      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex + shift, size, u"own.bin", 0, size,
+                                       collect));
     } else {
       std::string bytes;
       FUZZ_CHECK(base::ReadFileToString(stored, &bytes));
       bytes[content.fileIndex + pick] = static_cast<char>(~bytes[content.fileIndex + pick]);
       FUZZ_CHECK(base::WriteFile(stored, std::string_view(bytes)));
-      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex, size, 0, size, collect));
+      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex, size, u"own.bin", 0, size, collect));
     }
   }
   ByteBuffer whole;
-  const int decrypted = DecryptFileToBuffer(dir.Append(std::string_view("rkdata1.dat")), &whole);
+  const int decrypted =
+      DecryptFileToBuffer(dir.Append(std::string_view("rkdata1.dat")), zeroIv, &whole);
   FUZZ_CHECK(decrypted == (fileSize == 0 ? -1 : 0));
   if (decrypted == 0) FUZZ_CHECK(whole.Size() == fileSize);
 
@@ -126,9 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(aside.size() == size && (size == 0 || std::memcmp(aside.data(), data, size) == 0));
   }
   std::string sealed, opened;
-  FUZZ_CHECK(cipher->Encrypt(reinterpret_cast<const uint8_t*>("content"), 7, &sealed) == 0);
-  FUZZ_CHECK(cipher->Decrypt(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size(),
-                             &opened) == 0);
+  FUZZ_CHECK(cipher->Encrypt(zeroIv, reinterpret_cast<const uint8_t*>("content"), 7, &sealed) ==
+             0);
+  FUZZ_CHECK(cipher->Decrypt(zeroIv, reinterpret_cast<const uint8_t*>(sealed.data()),
+                             sealed.size(), &opened) == 0);
   FUZZ_CHECK(opened == "content");
   return 0;
 }

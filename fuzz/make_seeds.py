@@ -57,6 +57,8 @@ def datlib_seeds():
     write("datlib", "offset_ffffffff.dat", container(b"xyz", offset=0xFFFFFFFF))
     write("datlib", "total_ffffffff.dat", container(b"xyz", total=0xFFFFFFFF))
     write("datlib", "offset_past_end.dat", container(b"xyz", offset=82, length=2))
+    write("datlib", "payload_is_header.dat", container(b"", total=80, offset=0, length=80))
+    write("datlib", "payload_in_header_zeros.dat", container(b"xyz", offset=52, length=31))
     write("datlib", "unknown_method.dat", container(b"xyz", method=2))
     write("datlib", "broken_xml.dat", container(b"<Format><Image><Ext>jpg</Image>"))
 
@@ -554,14 +556,16 @@ def machine_seeds():
 
 # ---- scan cache ------------------------------------------------------------
 
-def cache_file(content, fmt=1):
+def cache_file(content, fmt=2):
     return b"VKQD" + bytes([28]) + bytes(3) + u32(fmt) + bytes(16) + content
 
 
-def trailer(length):
-    # The check cannot be made here (the key is the fuzzer's own): a range
-    # reads, the whole content does not.
-    return b"VKQC" + bytes(4) + struct.pack("<Q", length) + bytes(32)
+def trailer(length, iv=bytes(range(16)), fmt=2):
+    # Length, the content's IV, the check. The check cannot be made here (the
+    # key is the fuzzer's own): a range reads, the whole content does not.
+    if fmt == 1:  # one IV for all contents, no IV kept
+        return b"VKQC" + bytes(4) + struct.pack("<Q", length) + bytes(32)
+    return b"VKQC" + bytes(4) + struct.pack("<Q", length) + iv + bytes(32)
 
 
 def scan_cache_seeds():
@@ -578,6 +582,9 @@ def scan_cache_seeds():
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content))))
     write("scan_cache", "unchecked_format.bin",
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content)), fmt=0))
+    write("scan_cache", "one_iv_format.bin",
+          u32(28) + u32(len(content)) +
+          cache_file(content + trailer(len(content), fmt=1), fmt=1))
     write("scan_cache", "trailer_length_other.bin",
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content) + 1)))
 

@@ -16,6 +16,11 @@ enum class StandardError { kInherit, kDiscard, kToOutput };
 int RunProgram(const std::vector<std::string>& argv, std::string* out,
                StandardError standardError = StandardError::kInherit);
 
+// The same, but a program still running after |deadlineSeconds| is killed
+// (the result is then -1): a program that hangs fails the test instead.
+int RunProgramWithDeadline(const std::vector<std::string>& argv, std::string* out,
+                           StandardError standardError, int deadlineSeconds);
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_RUN_PROGRAM_H_

@@ -180,11 +180,16 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
 
     if (importing) {
       // The imported files, shown as the scanned ones are.
+      bool dataReadable = true;
       if (!ReadScanResultFile(base::FilePath(importFile),
                               [&controller](PartitionerInfo* volume, RecoverFileInfo* file) {
                                 controller.AddFoundFile(volume, file);
-                              })) {
+                              },
+                              &dataReadable)) {
         fprintf(stderr, "cannot read the result file %s\n", importFile.c_str());
+        status = 1;
+      } else if (!dataReadable) {
+        fprintf(stderr, "cannot read the data of the files in %s\n", importFile.c_str());
         status = 1;
       }
     } else {

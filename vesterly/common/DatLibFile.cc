@@ -82,7 +82,8 @@ bool CheckHeader(int fd, std::array<uint8_t, kDatLibHeaderSize>* header,
   if (GetU32(h, kTotalSizeAt) != file_size) return false;
   const uint64_t payload_offset = GetU32(h, kPayloadOffsetAt);
   const uint64_t payload_length = GetU32(h, kPayloadLengthAt);
-  if (payload_offset > file_size) return false;
+  // The payload lies behind the header, never within it.
+  if (payload_offset < kDatLibHeaderSize || payload_offset > file_size) return false;
   if (payload_offset + payload_length > file_size) return false;
   *offset = payload_offset;
   *length = static_cast<uint32_t>(payload_length);

@@ -17,6 +17,10 @@ int32_t TreeCategory(const RecoverFileInfo& file) {
   return category == -1 ? 6 : category;
 }
 
+bool HasCreationDate(const RecoverFileInfo& file) {
+  return file.creationTime != 0;
+}
+
 void CreationDate(const RecoverFileInfo& file, int32_t* year, int32_t* month, int32_t* day) {
   base::Time::Exploded when;
   base::Time::FromFileTime(file.creationTime).UTCExplode(&when);
@@ -33,9 +37,11 @@ void AddToTrees(ResultTreeModel* model, const RecoverFileInfo& file, bool deepSc
   model->AddType(TreeCategory(file), TreeExtension(file));
   if (deepScan)
     return;
-  int32_t year, month, day;
-  CreationDate(file, &year, &month, &day);
-  model->AddDate(year, month, day);
+  if (HasCreationDate(file)) {
+    int32_t year, month, day;
+    CreationDate(file, &year, &month, &day);
+    model->AddDate(year, month, day);
+  }
   const uint32_t key = VolumeKey(file);
   if (key != 0 && file.curDirectoryFileReferenceNumber != -1)
     model->AddFolder(key, file.partitionName, file.pathChain);
@@ -58,7 +64,7 @@ void CollectFiles(const FileList& source, const FolderNodeData& node, FileList* 
 void CollectFiles(const FileList& source, const DateNodeData& node, FileList* out) {
   int32_t year, month, day;
   for (RecoverFileInfo* file : source) {
-    if (!file)
+    if (!file || !HasCreationDate(*file))
       continue;
     CreationDate(*file, &year, &month, &day);
     if (node.Matches(year, month, day))

@@ -38,8 +38,14 @@ bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bo
   base::FilePath path;
   if (!uibase::GetOpenFileName(owner, options, &path))
     return false;
-  if (!ReadScanResultFile(path, onFile)) {
+  bool dataReadable = true;
+  if (!ReadScanResultFile(path, onFile, &dataReadable)) {
     ui::DuiMessageBox::Show(owner, u"无法读取该文件，文件无效或已损坏!", 0);
+    return false;
+  }
+  if (!dataReadable) {
+    // The files are listed, but their contents cannot be read.
+    ui::DuiMessageBox::Show(owner, u"无法读取导入文件的数据，这些文件无法预览和恢复!", 0);
     return false;
   }
   return true;

@@ -9,7 +9,8 @@
 bool ExportScanResult(uibase::HWND owner);
 
 // Asks for a result file to open and hands each of its files to |onFile|.
-// False when cancelled or the file cannot be read. While |scanRunning| the
+// False when cancelled or the file cannot be read, and when the data of its
+// files cannot be read (told; the files are handed over). While |scanRunning| the
 // import is refused with a message and no dialog opens.
 bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile,
                       bool scanRunning = false);

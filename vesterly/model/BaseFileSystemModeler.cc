@@ -323,7 +323,7 @@ bool BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& li
         cache, [&reader](uint8_t* buffer, uint32_t capacity) {
           return reader.Next(buffer, capacity);
         },
-        nullptr, &contentState_);
+        info->fileName, nullptr, &contentState_);
     info->zipedDataSize = stored.zipedDataSize;
     info->fileIndex = stored.fileIndex;
   } catch (const std::exception& e) {

@@ -93,59 +93,85 @@ void ProcessPiece(Cipher& cipher, const uint8_t* in, uint8_t* out, size_t length
 using ContentMac = CryptoPP::HMAC<CryptoPP::SHA256>;
 static_assert(ContentMac::DIGESTSIZE == ContentCipher::kCheckSize);
 
-// Ends |mac| over the content's length; the check goes to |check|.
-void FinishCheck(ContentMac& mac, uint64_t length, uint8_t* check, const char* error) {
-  uint8_t count[8];
+void PutLe64(uint8_t* out, uint64_t value) {
   for (int i = 0; i < 8; ++i)
-    count[i] = static_cast<uint8_t>(length >> (8 * i));
+    out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Runs |step| on |mac|; a library failure is reported as |error|.
+template <typename Step>
+void OnMac(ContentMac& mac, const char* error, Step step) {
   try {
-    mac.Update(count, sizeof(count));
-    mac.Final(check);
+    step(mac);
   } catch (const CryptoPP::Exception& e) {
     std::cout << e.what() << std::endl;
     throw std::runtime_error(error);
   }
 }
 
+// Starts |mac| over a content: its owner (length first) and its IV.
+void StartCheck(ContentMac& mac, std::string_view owner, const uint8_t* iv, const char* error) {
+  uint8_t size[8];
+  PutLe64(size, owner.size());
+  OnMac(mac, error, [&](ContentMac& m) {
+    m.Restart();
+    m.Update(size, sizeof(size));
+    m.Update(reinterpret_cast<const uint8_t*>(owner.data()), owner.size());
+    m.Update(iv, ContentCipher::kIvSize);
+  });
+}
+
+// Ends |mac| over the content's length and place; the check goes to |check|.
+void FinishCheck(ContentMac& mac, uint64_t length, uint64_t place, uint8_t* check,
+                 const char* error) {
+  uint8_t tail[16];
+  PutLe64(tail, length);
+  PutLe64(tail + 8, place);
+  OnMac(mac, error, [&](ContentMac& m) {
+    m.Update(tail, sizeof(tail));
+    m.Final(check);
+  });
+}
+
 class CfbEncryptStream : public ContentCipher::EncryptStream {
  public:
-  CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv,
-                   const uint8_t* check_key)
-      : cipher_(key, key_size, iv), mac_(check_key, ContentCipher::kCheckSize) {
-    std::memcpy(iv_.data(), iv, iv_.size());
+  CfbEncryptStream(const uint8_t* key, size_t key_size, const uint8_t* check_key)
+      : mac_(check_key, ContentCipher::kCheckSize) {
+    // Keyed once; every content resynchronises to its own IV.
+    cipher_.SetKeyWithIV(key, key_size, iv_.data(), iv_.size());
   }
   ~CfbEncryptStream() override {
     CryptoPP::SecureWipeArray(iv_.data(), iv_.size());
   }
 
+  void Begin(std::string_view owner) override {
+    try {
+      random_.GenerateBlock(iv_.data(), iv_.size());
+      cipher_.Resynchronize(iv_.data(), static_cast<int>(iv_.size()));
+    } catch (const CryptoPP::Exception& e) {
+      std::cout << e.what() << std::endl;
+      throw std::runtime_error(kEncryptError);
+    }
+    StartCheck(mac_, owner, iv_.data(), kEncryptError);
+  }
+
+  const uint8_t* iv() const override { return iv_.data(); }
+
   // The check is taken of each piece as it is encrypted, in the same pass.
   void Process(const uint8_t* in, uint8_t* out, size_t length) override {
     if (length == 0)
       return;
-    try {
-      mac_.Update(in, length);
-    } catch (const CryptoPP::Exception& e) {
-      std::cout << e.what() << std::endl;
-      throw std::runtime_error(kEncryptError);
-    }
     ProcessPiece(cipher_, in, out, length, kEncryptError);
+    OnMac(mac_, kEncryptError, [&](ContentMac& m) { m.Update(out, length); });
   }
 
-  void Restart() override {
-    try {
-      cipher_.Resynchronize(iv_.data(), static_cast<int>(iv_.size()));
-      mac_.Restart();
-    } catch (const CryptoPP::Exception& e) {
-      std::cout << e.what() << std::endl;
-      throw std::runtime_error(kEncryptError);
-    }
-  }
-
-  void Finish(uint64_t length, uint8_t check[ContentCipher::kCheckSize]) override {
-    FinishCheck(mac_, length, check, kEncryptError);
+  void Finish(uint64_t length, uint64_t place, uint8_t check[ContentCipher::kCheckSize]) override {
+    FinishCheck(mac_, length, place, check, kEncryptError);
   }
 
  private:
+  // The stream's own: one thread uses a stream at a time.
+  CryptoPP::AutoSeededRandomPool random_;
   CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption cipher_;
   ContentMac mac_;
   std::array<uint8_t, ContentCipher::kIvSize> iv_{};
@@ -155,29 +181,27 @@ class CfbDecryptStream : public ContentCipher::DecryptStream {
  public:
   // |check_key| null: a stream from within a content, which checks nothing.
   CfbDecryptStream(const uint8_t* key, size_t key_size, const uint8_t* iv,
-                   const uint8_t* check_key)
+                   const uint8_t* check_key, std::string_view owner)
       : cipher_(key, key_size, iv) {
-    if (check_key)
+    if (check_key) {
       mac_ = std::make_unique<ContentMac>(check_key, ContentCipher::kCheckSize);
-  }
-
-  void Process(const uint8_t* in, uint8_t* out, size_t length) override {
-    ProcessPiece(cipher_, in, out, length, kDecryptError);
-    if (!mac_ || length == 0)
-      return;
-    try {
-      mac_->Update(out, length);
-    } catch (const CryptoPP::Exception& e) {
-      std::cout << e.what() << std::endl;
-      throw std::runtime_error(kDecryptError);
+      StartCheck(*mac_, owner, iv, kDecryptError);
     }
   }
 
-  bool Verify(uint64_t length, const uint8_t check[ContentCipher::kCheckSize]) override {
+  // The check is taken of the stored bytes, before they are decrypted.
+  void Process(const uint8_t* in, uint8_t* out, size_t length) override {
+    if (mac_ && length > 0)
+      OnMac(*mac_, kDecryptError, [&](ContentMac& m) { m.Update(in, length); });
+    ProcessPiece(cipher_, in, out, length, kDecryptError);
+  }
+
+  bool Verify(uint64_t length, uint64_t place,
+              const uint8_t check[ContentCipher::kCheckSize]) override {
     if (!mac_)
       return false;
     uint8_t computed[ContentCipher::kCheckSize];
-    FinishCheck(*mac_, length, computed, kDecryptError);
+    FinishCheck(*mac_, length, place, computed, kDecryptError);
     mac_.reset();
     return CryptoPP::VerifyBufsEqual(computed, check, sizeof(computed));
   }
@@ -196,7 +220,6 @@ ContentCipher::ContentCipher()
 
 ContentCipher::~ContentCipher() {
   CryptoPP::SecureWipeArray(key_.data(), key_.size());
-  CryptoPP::SecureWipeArray(iv_.data(), iv_.size());
   CryptoPP::SecureWipeArray(checkKey_.data(), checkKey_.size());
 }
 
@@ -267,8 +290,8 @@ bool ContentCipher::ReadKeyFile(const base::FilePath& path) {
             ReadFully(fd, bytes.data(), bytes.size(), 0);
   close(fd);
   if (ok) {
+    // The IV field that follows is not used: every content has its own.
     std::memcpy(key_.data(), bytes.data(), kKeySize);
-    std::memcpy(iv_.data(), bytes.data() + kKeySize, kIvSize);
     DeriveCheckKey();
     has_key_ = true;
   }
@@ -293,7 +316,6 @@ void ContentCipher::MoveAside(const base::FilePath& path) {
 
 void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
   randomPool_->GenerateBlock(key_.data(), key_.size());
-  randomPool_->GenerateBlock(iv_.data(), iv_.size());
   DeriveCheckKey();
   has_key_ = true;
 
@@ -306,7 +328,8 @@ void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
   }
   std::array<uint8_t, kKeyFileSize> bytes{};
   std::memcpy(bytes.data(), key_.data(), kKeySize);
-  std::memcpy(bytes.data() + kKeySize, iv_.data(), kIvSize);
+  // The file keeps its IV field, drawn as ever, though nothing uses it.
+  randomPool_->GenerateBlock(bytes.data() + kKeySize, kIvSize);
   bool ok = base::WriteFileDescriptor(fd, bytes.data(), bytes.size());
   CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
   if (close(fd) != 0)
@@ -343,58 +366,64 @@ int RunCfb(const uint8_t* key, size_t key_size, const uint8_t* iv,
 
 }  // namespace
 
-int ContentCipher::Encrypt(const uint8_t* bytes, size_t length,
+int ContentCipher::Encrypt(const uint8_t* iv, const uint8_t* bytes, size_t length,
                            ByteBuffer* out) const {
-  if (!bytes || length == 0 || !out)
+  if (!iv || !bytes || length == 0 || !out)
     return -1;
   if (!has_key_)
     return 0;
   return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption>(
-      key_.data(), key_.size(), iv_.data(), kEncryptError, bytes, length, out);
+      key_.data(), key_.size(), iv, kEncryptError, bytes, length, out);
 }
 
-int ContentCipher::Decrypt(const uint8_t* bytes, size_t length,
+int ContentCipher::Decrypt(const uint8_t* iv, const uint8_t* bytes, size_t length,
                            ByteBuffer* out) const {
-  if (!bytes || length == 0 || !out || !has_key_)
+  if (!iv || !bytes || length == 0 || !out || !has_key_)
     return -1;
   return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption>(
-      key_.data(), key_.size(), iv_.data(), kDecryptError, bytes, length, out);
+      key_.data(), key_.size(), iv, kDecryptError, bytes, length, out);
 }
 
-int ContentCipher::Encrypt(const uint8_t* bytes, size_t length,
+int ContentCipher::Encrypt(const uint8_t* iv, const uint8_t* bytes, size_t length,
                            std::string* out) const {
-  if (!bytes || length == 0 || !out)
+  if (!iv || !bytes || length == 0 || !out)
     return -1;
   if (!has_key_)
     return 0;
   return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption>(
-      key_.data(), key_.size(), iv_.data(), kEncryptError, bytes, length, out);
+      key_.data(), key_.size(), iv, kEncryptError, bytes, length, out);
 }
 
-int ContentCipher::Decrypt(const uint8_t* bytes, size_t length,
+int ContentCipher::Decrypt(const uint8_t* iv, const uint8_t* bytes, size_t length,
                            std::string* out) const {
-  if (!bytes || length == 0 || !out || !has_key_)
+  if (!iv || !bytes || length == 0 || !out || !has_key_)
     return -1;
   return RunCfb<CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption>(
-      key_.data(), key_.size(), iv_.data(), kDecryptError, bytes, length, out);
+      key_.data(), key_.size(), iv, kDecryptError, bytes, length, out);
 }
 
 std::unique_ptr<ContentCipher::EncryptStream> ContentCipher::NewEncryptStream()
     const {
   if (!has_key_)
     return nullptr;
-  return std::make_unique<CfbEncryptStream>(key_.data(), key_.size(),
-                                            iv_.data(), checkKey_.data());
+  return std::make_unique<CfbEncryptStream>(key_.data(), key_.size(), checkKey_.data());
 }
 
 std::unique_ptr<ContentCipher::DecryptStream> ContentCipher::NewDecryptStream(
+    const uint8_t* iv, std::string_view owner) const {
+  if (!has_key_ || !iv)
+    return nullptr;
+  return std::make_unique<CfbDecryptStream>(key_.data(), key_.size(), iv, checkKey_.data(),
+                                            owner);
+}
+
+std::unique_ptr<ContentCipher::DecryptStream> ContentCipher::NewDecryptStreamWithin(
     const uint8_t* feedback) const {
-  if (!has_key_)
+  if (!has_key_ || !feedback)
     return nullptr;
   // With a full block of feedback, the block before a position is the IV
   // from which the rest of the content decrypts.
   static_assert(kBlockSize == kIvSize);
-  return std::make_unique<CfbDecryptStream>(key_.data(), key_.size(),
-                                            feedback ? feedback : iv_.data(),
-                                            feedback ? nullptr : checkKey_.data());
+  return std::make_unique<CfbDecryptStream>(key_.data(), key_.size(), feedback, nullptr,
+                                            std::string_view());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/files/file_path.h"
 #include "base/strings/string16.h"
@@ -17,9 +18,11 @@ class AutoSeededRandomPool;
 }
 
 // Encrypts found files' contents for the scan cache: AES-256 in CFB mode (one
-// block of feedback), with a key and IV kept per user in "data/locales.dat"
-// under the user folder. Every content is encrypted from the same IV, and the
-// ciphertext is exactly as long as the plaintext.
+// block of feedback), with a key kept per user in "data/locales.dat" under the
+// user folder. Every content is encrypted from an IV of its own, drawn at
+// random and kept beside it by the caller; the ciphertext is exactly as long
+// as the plaintext. The key file's IV field is kept (files stay as they were)
+// but encrypts nothing: one IV for many contents would give their XOR away.
 //
 // ERRORS: Encrypt, Decrypt, LoadOrCreateKeyFile and EncryptStream::Process
 // throw std::runtime_error ("Error encrypting" / "Error decrypting") when the
@@ -34,8 +37,11 @@ class ContentCipher {
   static constexpr size_t kKeyFileSize = kKeySize + kIvSize;
   // AES block: the feedback of the CFB mode.
   static constexpr size_t kBlockSize = 16;
-  // A content's check: HMAC-SHA-256 of its plain bytes followed by their
-  // count (64-bit little-endian), keyed by a key derived from the user's key.
+  // A content's check: HMAC-SHA-256, keyed by a key derived from the user's
+  // key, of the content's owner (its length, 64-bit little-endian, then its
+  // bytes), its IV, its ciphertext, its length and its place (both 64-bit
+  // little-endian): a content moved, cut, swapped or given to another owner
+  // fails it.
   static constexpr size_t kCheckSize = 32;
 
   // The process-wide object, made by Create on first use and deleted at
@@ -50,8 +56,8 @@ class ContentCipher {
   ContentCipher(const ContentCipher&) = delete;
   ContentCipher& operator=(const ContentCipher&) = delete;
 
-  // Loads the key and IV from <folder>/data/locales.dat, or draws new ones
-  // and writes them there (0600, folder 0700, given to the invoking user)
+  // Loads the key from <folder>/data/locales.dat, or draws a new one and
+  // writes it there, with an IV field (0600, folder 0700, given to the invoking user)
   // when the file is missing. A file that is too short or cannot be read is
   // renamed aside, never overwritten. Does nothing for an empty folder.
   void LoadOrCreateKeyFile(const base::string16& folder);
@@ -59,27 +65,31 @@ class ContentCipher {
 
   bool HasKey() const { return has_key_; }
 
-  // Append the result, exactly |length| bytes, to |out|. -1 for no bytes or a
+  // Append the result of the whole of |bytes| from the IV |iv| (kIvSize
+  // bytes), exactly |length| bytes, to |out|. -1 for no bytes or IV or a
   // length of 0. Without a key Encrypt returns 0 and appends nothing, Decrypt
   // returns -1.
-  int Encrypt(const uint8_t* bytes, size_t length, ByteBuffer* out) const;
-  int Decrypt(const uint8_t* bytes, size_t length, ByteBuffer* out) const;
-  int Encrypt(const uint8_t* bytes, size_t length, std::string* out) const;
-  int Decrypt(const uint8_t* bytes, size_t length, std::string* out) const;
+  int Encrypt(const uint8_t* iv, const uint8_t* bytes, size_t length, ByteBuffer* out) const;
+  int Decrypt(const uint8_t* iv, const uint8_t* bytes, size_t length, ByteBuffer* out) const;
+  int Encrypt(const uint8_t* iv, const uint8_t* bytes, size_t length, std::string* out) const;
+  int Decrypt(const uint8_t* iv, const uint8_t* bytes, size_t length, std::string* out) const;
 
-  // Encrypts one content handed over piece by piece; the bytes produced are
-  // those of a single Encrypt of the whole content.
+  // Encrypts contents one after another, each handed over piece by piece;
+  // the bytes produced are those of a single Encrypt of the whole content
+  // from its IV.
   class EncryptStream {
    public:
     virtual ~EncryptStream() = default;
+    // Begins a content of |owner| (what it belongs to, bound by its check)
+    // from a fresh random IV, without setting the key up again.
+    virtual void Begin(std::string_view owner) = 0;
+    // The IV of the content begun last (kIvSize bytes).
+    virtual const uint8_t* iv() const = 0;
     // Encrypts |length| bytes from |in| to |out| (they may be the same).
     virtual void Process(const uint8_t* in, uint8_t* out, size_t length) = 0;
-    // Begins the next content: what follows is encrypted as by a new stream
-    // of the same key, without setting the key up again.
-    virtual void Restart() = 0;
-    // The check of the plain bytes processed since the start (or Restart),
-    // |length| bytes in all.
-    virtual void Finish(uint64_t length, uint8_t check[kCheckSize]) = 0;
+    // The check of the content processed since Begin, |length| bytes in all,
+    // stored at |place|.
+    virtual void Finish(uint64_t length, uint64_t place, uint8_t check[kCheckSize]) = 0;
   };
   // Null without a key.
   std::unique_ptr<EncryptStream> NewEncryptStream() const;
@@ -91,17 +101,19 @@ class ContentCipher {
     virtual ~DecryptStream() = default;
     // Decrypts |length| bytes from |in| to |out| (they may be the same).
     virtual void Process(const uint8_t* in, uint8_t* out, size_t length) = 0;
-    // For a stream from the content's beginning: whether the plain bytes
-    // processed, |length| in all, have this check. False for a stream that
-    // began within the content.
-    virtual bool Verify(uint64_t length, const uint8_t check[kCheckSize]) = 0;
+    // For a stream from the content's beginning: whether the content
+    // processed, |length| bytes in all, stored at |place|, has this check.
+    // False for a stream that began within the content.
+    virtual bool Verify(uint64_t length, uint64_t place, const uint8_t check[kCheckSize]) = 0;
   };
-  // Null without a key. |feedback|, when given, is the stored block of
-  // kBlockSize bytes just before the first byte to decrypt, which must lie
-  // on a block boundary of the content; without it decryption starts at the
-  // content's beginning (and the stream checks what it decrypts).
-  std::unique_ptr<DecryptStream> NewDecryptStream(
-      const uint8_t* feedback = nullptr) const;
+  // Null without a key. From the content's beginning, with its IV (kIvSize
+  // bytes); the stream checks what it decrypts as a content of |owner|.
+  std::unique_ptr<DecryptStream> NewDecryptStream(const uint8_t* iv,
+                                                  std::string_view owner) const;
+  // Null without a key. From within a content: |feedback| is the stored
+  // block of kBlockSize bytes just before the first byte to decrypt, which
+  // must lie on a block boundary of the content. Checks nothing.
+  std::unique_ptr<DecryptStream> NewDecryptStreamWithin(const uint8_t* feedback) const;
 
   // Key file path under |folder|: <folder>/data/locales.dat.
   static base::FilePath KeyFilePath(const base::FilePath& folder);
@@ -117,7 +129,6 @@ class ContentCipher {
 
   std::unique_ptr<CryptoPP::AutoSeededRandomPool> randomPool_;
   std::array<uint8_t, kKeySize> key_{};
-  std::array<uint8_t, kIvSize> iv_{};
   std::array<uint8_t, kCheckSize> checkKey_{};
   bool has_key_ = false;
 };

@@ -176,7 +176,7 @@ int DeepFileSystemModeler::OnEngineFile(const char* name, uint32_t, const uint8_
             done += n;
             return n;
           },
-          nullptr, g_scan ? &g_scan->store : &scratch);
+          info->fileName, nullptr, g_scan ? &g_scan->store : &scratch);
       info->zipedDataSize = stored.zipedDataSize;
       info->fileIndex = stored.fileIndex;
     } catch (const std::exception& e) {

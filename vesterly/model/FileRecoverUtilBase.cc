@@ -66,7 +66,7 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
   std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> header{};
   std::memcpy(header.data(), kMagic, sizeof(kMagic));
   header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
-  header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatChecked);
+  header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatCurrent);
   return header;
 }
 
@@ -283,26 +283,49 @@ std::unique_ptr<FileRecoverUtilBase::BlobReader> FileRecoverUtilBase::OpenBlob(
     int64_t offset, uint64_t length) const {
   if (length == 0 || offset < static_cast<int64_t>(kHeaderSize))
     return nullptr;
-  const base::FilePath path = GetFilePath();
-  if (path.empty())
-    return nullptr;
-  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  uint64_t size = 0;
+  uint32_t format = 0;
+  int fd = OpenForRead(&size, &format);
   if (fd < 0)
     return nullptr;
   const uint64_t start = static_cast<uint64_t>(offset);
-  struct stat st;
-  std::array<uint8_t, kHeaderSize> header{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_size) < start ||
-      length > static_cast<uint64_t>(st.st_size) - start ||
-      !ReadAt(fd, header.data(), header.size(), 0) ||
-      std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0) {
+  if (size < start || length > size - start) {
     close(fd);
     return nullptr;
   }
-  const uint32_t format = uint32_t{header[8]} | uint32_t{header[9]} << 8 |
-                         uint32_t{header[10]} << 16 | uint32_t{header[11]} << 24;
   return std::make_unique<BlobReader>(fd, start, length, format);
+}
+
+int FileRecoverUtilBase::OpenForRead(uint64_t* size, uint32_t* format) const {
+  const base::FilePath path = GetFilePath();
+  if (path.empty())
+    return -1;
+  // Without waiting: a FIFO or a device at the path would hold the open.
+  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  std::array<uint8_t, kHeaderSize> header{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      !ReadAt(fd, header.data(), header.size(), 0) ||
+      std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0) {
+    close(fd);
+    return -1;
+  }
+  *size = static_cast<uint64_t>(st.st_size);
+  *format = uint32_t{header[8]} | uint32_t{header[9]} << 8 | uint32_t{header[10]} << 16 |
+            uint32_t{header[11]} << 24;
+  return fd;
+}
+
+bool FileRecoverUtilBase::CanRead() const {
+  uint64_t size = 0;
+  uint32_t format = 0;
+  int fd = OpenForRead(&size, &format);
+  if (fd < 0)
+    return false;
+  close(fd);
+  return format == kFormatCurrent;
 }
 
 std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(

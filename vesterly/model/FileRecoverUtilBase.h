@@ -28,9 +28,11 @@ class FileRecoverUtilBase {
   // "Nothing stored" offset.
   static constexpr int64_t kInvalidIndex = -1;
   static constexpr uint32_t kHeaderSize = 28;
-  // The format written into the header (32 bits at offset 8): contents with
-  // their length and check. Files of older versions hold 0 there.
-  static constexpr uint32_t kFormatChecked = 1;
+  // The format written into the header (32 bits at offset 8): contents each
+  // with an IV of its own and a check of its place, file name, length and
+  // bytes. Older versions wrote 0 (no checks) and 1 (one IV for all, checks
+  // of length and bytes alone); such files are not read.
+  static constexpr uint32_t kFormatCurrent = 2;
 
   FileRecoverUtilBase();
   virtual ~FileRecoverUtilBase();
@@ -62,6 +64,11 @@ class FileRecoverUtilBase {
   bool BeginBlob();
   bool AppendBlobChunk(const uint8_t* bytes, size_t length);
   int64_t FinishBlob(uint64_t* stored_length = nullptr);
+  // Where the content begun by BeginBlob goes (FinishBlob's result when it
+  // succeeds); kInvalidIndex when none is begun.
+  int64_t BlobOffset() const {
+    return blobOpen_ ? static_cast<int64_t>(writeOffset_) : kInvalidIndex;
+  }
   void CancelBlob();
 
   // A stored content opened for reading: the data file is checked once, then
@@ -92,6 +99,10 @@ class FileRecoverUtilBase {
   // contents.
   std::unique_ptr<BlobReader> OpenBlob(int64_t offset, uint64_t length) const;
 
+  // Whether the data file is there as a regular file of this version's
+  // format, whose contents can be read. Never waits on what is at the path.
+  bool CanRead() const;
+
   // |length| bytes at |offset| in a new buffer, or null as OpenBlob (the
   // range is checked before anything is allocated) or on a failed read.
   std::unique_ptr<uint8_t[]> ReadBlob(int64_t offset, uint32_t length) const;
@@ -105,6 +116,9 @@ class FileRecoverUtilBase {
   void RestartFile();
 
  private:
+  // The data file opened for reading, without waiting, when it is a regular
+  // file with the magic; its size and format. -1 otherwise.
+  int OpenForRead(uint64_t* size, uint32_t* format) const;
   // The descriptor to append with: the kept one while the same file is at
   // the path, else the file opened anew (created with its header when
   // missing). -1 when there is none.

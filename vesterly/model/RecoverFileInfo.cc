@@ -58,7 +58,7 @@ bool RecoverFileInfo::ReadData(
   if (!source)
     return false;
   return ReadDecryptedContent(*source, fileIndex,
-                              static_cast<uint64_t>(zipedDataSize), offset,
+                              static_cast<uint64_t>(zipedDataSize), fileName, offset,
                               length, sink);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/strings/utf_string_conversions.h"
 #include "common/byte_buffer.h"
 #include "model/ContentCipher.h"
 #include "model/FileRecoverUtilBase.h"
@@ -39,16 +40,18 @@ uint64_t GetLe64(const uint8_t* in) {
   return value;
 }
 
-// A data file written before contents carried their checks: its contents
-// cannot be told from shifted or cut ones, so it is not read.
-bool RefuseUncheckedFormat(const FileRecoverUtilBase& cache) {
+// A data file of an earlier layout: its contents carry no check, or one that
+// does not bind them to their place and file, and share one IV; not read.
+bool RefuseOlderFormat(const FileRecoverUtilBase& cache) {
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
-    LOG(WARNING) << "Scan data file of an older version, whose contents carry no check, is "
-                    "not read: "
+    LOG(WARNING) << "Scan data file of an older version is not read: "
                  << cache.GetFilePath().value();
   return false;
 }
+
+constexpr uint32_t kTrailerIvAt = 16;
+constexpr uint32_t kTrailerCheckAt = kTrailerIvAt + ContentCipher::kIvSize;
 
 // Appends the pieces of one content to the cache on a thread of its own. A
 // piece handed over stays untouched by the caller until Wait returns; the
@@ -114,8 +117,16 @@ class PieceWriter {
 
 }  // namespace
 
+std::string ContentOwnerText(const base::string16& fileName) {
+  std::string utf8 = base::UTF16ToUTF8(fileName);
+  for (size_t at = utf8.find('\0'); at != std::string::npos; at = utf8.find('\0', at))
+    utf8.replace(at, 1, "\xEF\xBF\xBD");
+  return utf8;
+}
+
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
+                                     const base::string16& fileName,
                                      const ContentCipher* cipher,
                                      ContentStoreState* state) {
   const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0};
@@ -126,15 +137,14 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
   ContentStoreState own;
   if (!state)
     state = &own;
-  if (state->stream && state->streamCipher == cipher) {
-    state->stream->Restart();
-  } else {
+  if (!state->stream || state->streamCipher != cipher) {
     state->stream = cipher->NewEncryptStream();
     state->streamCipher = state->stream ? cipher : nullptr;
   }
   ContentCipher::EncryptStream* stream = state->stream.get();
   if (!stream)
     return none;
+  stream->Begin(ContentOwnerText(fileName));
   if (state->piece.size() < kContentChunkSize) {
     try {
       state->piece.resize(kContentChunkSize);
@@ -148,6 +158,7 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
   bool begun = false;
   bool stored = true;
   uint64_t total = 0;
+  int64_t place = FileRecoverUtilBase::kInvalidIndex;
   try {
     // Gone, its last piece written, before the blob is finished or cancelled.
     std::optional<PieceWriter> writer;
@@ -165,6 +176,7 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
         if (!cache->BeginBlob())
           return none;
         begun = true;
+        place = cache->BlobOffset();
       }
       const size_t length = static_cast<size_t>(got);
       total += length;
@@ -202,7 +214,8 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
       uint8_t trailer[kContentTrailerSize] = {};
       std::memcpy(trailer, kTrailerTag, sizeof(kTrailerTag));
       PutLe64(trailer + 8, total);
-      stream->Finish(total, trailer + 16);
+      std::memcpy(trailer + kTrailerIvAt, stream->iv(), ContentCipher::kIvSize);
+      stream->Finish(total, static_cast<uint64_t>(place), trailer + kTrailerCheckAt);
       stored = cache->AppendBlobChunk(trailer, sizeof(trailer));
     }
   } catch (...) {
@@ -217,13 +230,15 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
     return none;
   uint64_t length = 0;
   const int64_t index = cache->FinishBlob(&length);
-  if (index == FileRecoverUtilBase::kInvalidIndex || length != total + kContentTrailerSize)
+  if (index == FileRecoverUtilBase::kInvalidIndex || index != place ||
+      length != total + kContentTrailerSize)
     return none;
   return {index, static_cast<int64_t>(total)};
 }
 
 bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
-                          uint64_t storedLength, uint64_t from, uint64_t count,
+                          uint64_t storedLength, const base::string16& fileName,
+                          uint64_t from, uint64_t count,
                           const PlainContentSink& sink,
                           const ContentCipher* cipher) {
   if (!sink || from >= storedLength || count == 0 || storedLength > kMaxContentLength)
@@ -233,8 +248,8 @@ bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
       cache.OpenBlob(offset, storedLength + kContentTrailerSize);
   if (!blob)
     return false;
-  if (blob->format() != FileRecoverUtilBase::kFormatChecked)
-    return RefuseUncheckedFormat(cache);
+  if (blob->format() != FileRecoverUtilBase::kFormatCurrent)
+    return RefuseOlderFormat(cache);
   // The content's own trailer lies right behind it.
   uint8_t trailer[kContentTrailerSize];
   if (!blob->Read(storedLength, trailer, sizeof(trailer)) ||
@@ -247,14 +262,15 @@ bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
   const bool whole = from == 0 && end == storedLength;
 
   // Decryption starts at the block that holds |from|, fed by the stored
-  // block before it.
+  // block before it, or at the content's start from its own IV.
   constexpr uint64_t kBlock = ContentCipher::kBlockSize;
   uint64_t pos = from - from % kBlock;
   uint8_t feedback[kBlock];
   if (pos > 0 && !blob->Read(pos - kBlock, feedback, kBlock))
     return false;
   std::unique_ptr<ContentCipher::DecryptStream> stream =
-      cipher->NewDecryptStream(pos > 0 ? feedback : nullptr);
+      pos > 0 ? cipher->NewDecryptStreamWithin(feedback)
+              : cipher->NewDecryptStream(trailer + kTrailerIvAt, ContentOwnerText(fileName));
   if (!stream)
     return false;
 
@@ -276,16 +292,17 @@ bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
       return false;
     pos += length;
   }
-  return !whole || stream->Verify(storedLength, trailer + 16);
+  return !whole ||
+         stream->Verify(storedLength, static_cast<uint64_t>(offset), trailer + kTrailerCheckAt);
 }
 
-int DecryptBlob(const uint8_t* bytes, uint32_t length, ByteBuffer* out) {
-  if (!bytes || length == 0 || !out)
+int DecryptBlob(const uint8_t* iv, const uint8_t* bytes, uint32_t length, ByteBuffer* out) {
+  if (!iv || !bytes || length == 0 || !out)
     return -1;
-  return ContentCipher::Get()->Decrypt(bytes, length, out) == 0 ? 0 : -1;
+  return ContentCipher::Get()->Decrypt(iv, bytes, length, out) == 0 ? 0 : -1;
 }
 
-int DecryptFileToBuffer(const base::FilePath& path, ByteBuffer* out) {
+int DecryptFileToBuffer(const base::FilePath& path, const uint8_t* iv, ByteBuffer* out) {
   int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return errno == ENOENT ? 0 : -1;
@@ -310,5 +327,5 @@ int DecryptFileToBuffer(const base::FilePath& path, ByteBuffer* out) {
   close(fd);
   if (!ok)
     return -1;
-  return DecryptBlob(bytes.data(), static_cast<uint32_t>(bytes.size()), out);
+  return DecryptBlob(iv, bytes.data(), static_cast<uint32_t>(bytes.size()), out);
 }

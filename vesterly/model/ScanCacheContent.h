@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/files/file_path.h"
+#include "base/strings/string16.h"
 #include "model/ContentCipher.h"
 
 class ByteBuffer;
@@ -21,10 +23,13 @@ class FileRecoverUtilBase;
 inline constexpr uint32_t kContentChunkSize = 1u << 20;
 
 // Each stored content is its ciphertext followed by a trailer: "VKQC", 4 zero
-// bytes, the content's length (64-bit little-endian) and its keyed check
-// (ContentCipher::kCheckSize bytes). A record's fileIndex is the ciphertext's
-// offset and its zipedDataSize the content's length.
-inline constexpr uint32_t kContentTrailerSize = 16 + ContentCipher::kCheckSize;
+// bytes, the content's length (64-bit little-endian), the IV it was encrypted
+// from (drawn for it alone) and its keyed check (ContentCipher::kCheckSize
+// bytes), which binds the content to its place (the ciphertext's offset) and
+// to its file's name. A record's fileIndex is the ciphertext's offset and its
+// zipedDataSize the content's length.
+inline constexpr uint32_t kContentTrailerSize =
+    16 + ContentCipher::kIvSize + ContentCipher::kCheckSize;
 // Longest content whose ciphertext and trailer one stored blob holds.
 inline constexpr uint64_t kMaxContentLength = 0xFFFFFFFFull - kContentTrailerSize;
 
@@ -45,6 +50,11 @@ struct ContentStoreState {
   const ContentCipher* streamCipher = nullptr;
 };
 
+// What a content's check binds it to: the name of the file it belongs to, as
+// the result file keeps it (UTF-8; a NUL, which would end the text there, as
+// U+FFFD), so that a record read back from a result file still matches.
+std::string ContentOwnerText(const base::string16& fileName);
+
 // Where a content was stored: fileIndex is FileRecoverUtilBase::kInvalidIndex
 // and zipedDataSize 0 when nothing was stored.
 struct StoredContent {
@@ -52,7 +62,8 @@ struct StoredContent {
   int64_t zipedDataSize;
 };
 
-// Reads the content from |source| piece by piece, encrypts it with |cipher|
+// Reads the content of the file named |fileName| from |source| piece by
+// piece, encrypts it with |cipher|
 // (the process-wide one when null) and stores it in |cache|, holding at most
 // two pieces in memory: once a content fills a whole piece, each piece is
 // written on a thread of its own while the next is read and encrypted, and
@@ -64,6 +75,7 @@ struct StoredContent {
 // |state|, when given, is kept by the caller from one content to the next.
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
+                                     const base::string16& fileName,
                                      const ContentCipher* cipher = nullptr,
                                      ContentStoreState* state = nullptr);
 
@@ -71,28 +83,31 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
 using PlainContentSink = std::function<bool(const uint8_t* bytes, size_t length)>;
 
 // Reads the bytes [from, from + count) of the content of |storedLength|
-// bytes stored at |offset| in |cache| (cut at the content's end), decrypts
+// bytes of the file named |fileName| stored at |offset| in |cache| (cut at the
+// content's end), decrypts
 // them with |cipher| (the process-wide one when null) and hands them to
 // |sink| in pieces of at most kContentChunkSize bytes, holding one piece in
 // memory at a time; only the blocks of the range (and the trailer) are read.
 // False when the range starts at or beyond the content's end, the data file
-// cannot be read or is of a format without checks, no trailer of a content
-// of |storedLength| bytes follows (|offset| is not a content's start, or the
+// cannot be read or is of an older format, no trailer of a content of
+// |storedLength| bytes follows (|offset| is not a content's start, or the
 // length is not its own), there is no key, or |sink| returns false. When the
 // range is the whole content its check is verified after the last piece: a
-// false result then means that the pieces handed over are not the content.
+// false result then means that the pieces handed over are not the content of
+// that file at that place.
 bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
-                          uint64_t storedLength, uint64_t from, uint64_t count,
+                          uint64_t storedLength, const base::string16& fileName,
+                          uint64_t from, uint64_t count,
                           const PlainContentSink& sink,
                           const ContentCipher* cipher = nullptr);
 
-// Decrypts |length| bytes with the process-wide cipher (created if needed)
-// and appends them to |out|: 0, or -1 for missing bytes or a failed
-// decryption.
-int DecryptBlob(const uint8_t* bytes, uint32_t length, ByteBuffer* out);
+// Decrypts |length| bytes encrypted from |iv| with the process-wide cipher
+// (created if needed) and appends them to |out|: 0, or -1 for missing bytes
+// or a failed decryption. Checks nothing.
+int DecryptBlob(const uint8_t* iv, const uint8_t* bytes, uint32_t length, ByteBuffer* out);
 
 // Reads a whole file and decrypts it the same way; 0 when the file does not
 // exist, -1 when it cannot be read or decrypted.
-int DecryptFileToBuffer(const base::FilePath& path, ByteBuffer* out);
+int DecryptFileToBuffer(const base::FilePath& path, const uint8_t* iv, ByteBuffer* out);
 
 #endif  // VESTERLY_MODEL_SCANCACHECONTENT_H_

@@ -28,6 +28,7 @@
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/RestoreFileCumstomUtil.h"
+#include "model/ScanCacheContent.h"
 #include "model/ScanResultReader.h"
 #include "model/ScanResultStore.h"
 
@@ -107,13 +108,9 @@ class ResultWriter {
   }
 
   // A text that the parser would take for its end cannot be read back: a NUL
-  // of a damaged name becomes U+FFFD.
-  static std::string Utf8(const base::string16& text) {
-    std::string utf8 = base::UTF16ToUTF8(text);
-    for (size_t at = utf8.find('\0'); at != std::string::npos; at = utf8.find('\0', at))
-      utf8.replace(at, 1, "\xEF\xBF\xBD");
-    return utf8;
-  }
+  // of a damaged name becomes U+FFFD. A name is written as its content's
+  // check binds it, so that the imported record still matches its content.
+  static std::string Utf8(const base::string16& text) { return ContentOwnerText(text); }
 
   // The document keeps pointers: its texts live in its own pool.
   const char* Keep(const std::string& text) {
@@ -132,8 +129,11 @@ PartitionerInfo* NewImportedVolume() {
   return volumes->back().get();
 }
 
-// Hands the records over with their volumes and data files.
-void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback& onFile) {
+// Hands the records over with their volumes and data files; tells through
+// |dataReadable| (when given) whether the data files that hold their
+// contents can be read.
+void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback& onFile,
+              bool* dataReadable) {
   for (ScanResultRecord& record : *records) {
     PartitionerInfo* volume = NewImportedVolume();
     if (record.hasVolume) {
@@ -145,6 +145,11 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
     const FileRecoverUtilBase* dataFile =
         RestoreFileCumstomUtil::GetInstance()->AddImportedFile(record.cacheName);
     const bool hasData = !dataFile->GetName().empty();
+    bool stored = false;
+    for (const std::unique_ptr<RecoverFileInfo>& file : record.files)
+      stored = stored || file->fileIndex != RecoverFileInfo::kNoFileIndex;
+    if (hasData && stored && dataReadable && !dataFile->CanRead())
+      *dataReadable = false;
     for (std::unique_ptr<RecoverFileInfo>& file : record.files) {
       file->dataSource = 1;
       file->dataFile = dataFile;
@@ -201,7 +206,10 @@ bool WriteScanResultFile(const base::FilePath& path) {
   return DatLibEncodeFile(path, record);
 }
 
-bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile) {
+bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile,
+                        bool* dataReadable) {
+  if (dataReadable)
+    *dataReadable = true;
   // Only a regular file: a FIFO or a device would hold the open or the read.
   struct stat info;
   if (stat(path.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -215,6 +223,6 @@ bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& 
   std::vector<ScanResultRecord> records;
   if (!ReadScanResultRecords(text, std::strlen(text), &records))
     return false;
-  HandOver(&records, onFile);
+  HandOver(&records, onFile, dataReadable);
   return true;
 }

@@ -28,7 +28,11 @@ using ImportedFileCallback = std::function<void(PartitionerInfo*, RecoverFileInf
 // memory taken is about that of the files handed over. Imported records read
 // their contents from the scan cache file their volume names, in the scan
 // cache folder; a name that is not a scan cache name of this program leaves
-// them without content.
-bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile);
+// them without content. |dataReadable|, when given, is set false when a named
+// data file that holds stored contents cannot be read (missing, of another
+// version, or not a regular file: such a file is never opened in a way that
+// waits on it); the files are handed over all the same.
+bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile,
+                        bool* dataReadable = nullptr);
 
 #endif  // VESTERLY_MODEL_SCANRESULTFILE_H_

@@ -127,6 +127,13 @@ TEST_F(DatLibFileTest, RejectsDamagedFiles) {
       {"length 0xFFFFFFFF", [](std::string* f) { PutU32(f, 40, 0xFFFFFFFF); }, false},
       {"offset + length wraps 32 bits",
        [](std::string* f) { PutU32(f, 36, 0x10); PutU32(f, 40, 0xFFFFFFF8); }, false},
+      // The payload lies behind the header, never within it.
+      {"payload is the header",
+       [](std::string* f) { f->resize(80); PutU32(f, 24, 80); PutU32(f, 36, 0); PutU32(f, 40, 80); },
+       false},
+      {"payload in the header's zeros", [](std::string* f) { PutU32(f, 36, 52); PutU32(f, 40, 44); },
+       false},
+      {"offset 79", [](std::string* f) { PutU32(f, 36, 79); }, false},
       {"method 2", [](std::string* f) { PutU32(f, 44, 2); }, true},
       {"method 0", [](std::string* f) { PutU32(f, 44, 0); }, true},
   };

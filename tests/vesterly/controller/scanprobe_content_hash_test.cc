@@ -59,7 +59,8 @@ class ContentHashTest : public testing::Test {
             buffer[i] = PatternByte(at + i);
           at += n;
           return static_cast<int64_t>(n);
-        });
+        },
+        u"found.bin");
     RecoverFileInfo info;
     info.fileName = u"found.bin";
     info.dataSize = static_cast<int64_t>(length);

@@ -2,6 +2,7 @@
 // imported by a new process, which previews and restores the files from the
 // cache the result file names.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/DatLibFile.h"
 #include "gtest/gtest.h"
+#include "tests/support/result_file_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
 
@@ -113,6 +116,38 @@ TEST_F(ScanProbeResultFileTest, ExportedScanIsRestoredByANewProcess) {
   EXPECT_NE(0, test_support::RunProgram({probe, "--import", (work_ / "missing.KZT").string()},
                                         &none, test_support::StandardError::kDiscard));
   EXPECT_EQ("", none);
+}
+
+TEST_F(ScanProbeResultFileTest, AnImportWhoseDataFileIsAFifoSaysSoAndDoesNotWait) {
+  test_support::ScopedUnsetEnvironment environment(
+      {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "PKEXEC_UID", "SUDO_UID",
+       "VESTERLY_MACHINE"});
+  setenv("HOME", (work_ / "home").c_str(), 1);
+  const fs::path cache = work_ / "home/.local/state/KZTRecovery/Cache";
+  fs::create_directories(cache);
+  ASSERT_EQ(0, mkfifo((cache / "rkdata7.dat").c_str(), 0600));
+  const std::string xml = test_support::OneFileResultXml("rkdata7.dat", "x.txt", 28, 10);
+  DatLibWriteRecord record;
+  record.wordB = record.wordC = 1;
+  record.payload = xml.data();
+  record.length = static_cast<uint32_t>(xml.size());
+  record.key = 0x21;
+  const fs::path result = work_ / "fifo.KZT";
+  ASSERT_TRUE(DatLibEncodeFile(base::FilePath(result.string()), record));
+  fs::create_directories(work_ / "restored");
+
+  const std::string probe = (fs::read_symlink("/proc/self/exe").parent_path() / "scanprobe");
+  std::string output;
+  // A tool that waits on the FIFO is killed at the deadline (-1).
+  EXPECT_EQ(1, test_support::RunProgramWithDeadline(
+                   {probe, "--import", result.string(), "--restore",
+                    (work_ / "restored").string()},
+                   &output, test_support::StandardError::kToOutput, 60))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("cannot read the data of the files in")) << output;
+  EXPECT_EQ((std::multiset<std::string>{"x.txt"}), Values(output, "name"));
+  EXPECT_NE(std::string::npos, output.find("\"result\":-1")) << output;
+  EXPECT_TRUE(fs::is_empty(work_ / "restored"));
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ class StoredFiles {
             memcpy(buffer, bytes.data() + at, n);
             at += n;
             return static_cast<int64_t>(n);
-          });
+          },
+          name);
       file->fileIndex = stored.fileIndex;
       file->zipedDataSize = stored.zipedDataSize;
     }

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "base/at_exit.h"
+#include "base/files/scoped_temp_dir.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/time/time.h"
 #include "common/string_hash.h"
 #include "dui/ResultTreeModel.h"
 #include "model/FileExtensionManager.h"
+#include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultFile.h"
+#include "model/ScanResultStore.h"
 
 namespace {
 
@@ -148,6 +153,7 @@ TEST_F(ResultFilterTest, DeepScanFilesOnlyTheType) {
 
 TEST_F(ResultFilterTest, FilesWithoutVolumeOrParentStayOutOfTheFolderTree) {
   RecoverFileInfo noVolume, noParent;
+  noVolume.creationTime = noParent.creationTime = FileTimeOf(2020, 1, 1);
   noVolume.curDirectoryFileReferenceNumber = 40;
   noParent.partitionName = u"C:";
   noParent.curDirectoryFileReferenceNumber = -1;
@@ -156,6 +162,55 @@ TEST_F(ResultFilterTest, FilesWithoutVolumeOrParentStayOutOfTheFolderTree) {
   EXPECT_EQ(folders_.GetCount(), 0);
   EXPECT_EQ(types_.GetItemText(model_.FindExtension(6, u".unknow")), u".unknow(2)");
   EXPECT_EQ(dates_.GetItemText(model_.DateRoot()), u"所有时间(2)");
+}
+
+TEST_F(ResultFilterTest, AFileWithoutATimeIsInNoDateGroupAfterAnImportAsDuringItsScan) {
+  base::ShadowingAtExitManager exitManager;  // a store of this test's own
+  base::ScopedTempDir temp;
+  ASSERT_TRUE(temp.CreateUniqueTempDir());
+  // What a deep scan finds: no time, no folder; beside it a dated file.
+  PartitionerInfo volume;
+  volume.SetName(u"D:");
+  volume.SetRootPath(u"D:\\");
+  RecoverFileInfo carved, dated;
+  carved.fileName = u"f2048.jpg";
+  carved.fileExt = u"jpg";
+  carved.partitionName = u"D:\\";
+  dated.fileName = u"a.jpg";
+  dated.fileExt = u"jpg";
+  dated.partitionName = u"D:\\";
+  dated.creationTime = FileTimeOf(2019, 3, 1);
+  dated.curDirectoryFileReferenceNumber = 5;
+  // During the scan: typed, not dated.
+  result_filter::AddToTrees(&model_, carved, true);
+  EXPECT_EQ(dates_.GetItemText(model_.DateRoot()), u"所有时间(0)");
+  EXPECT_EQ(dates_.GetChildItem(model_.DateRoot()), nullptr);
+
+  ScanResultStore::GetInstance()->AddFile(&volume, &carved);
+  ScanResultStore::GetInstance()->AddFile(&volume, &dated);
+  const base::FilePath path = temp.GetPath().Append(std::string_view("deep.KZT"));
+  ASSERT_TRUE(WriteScanResultFile(path));
+  model_.Reset();
+  std::vector<std::unique_ptr<RecoverFileInfo>> imported;
+  ASSERT_TRUE(ReadScanResultFile(path, [&](PartitionerInfo*, RecoverFileInfo* file) {
+    imported.emplace_back(file);
+    all_.push_back(file);
+    // As the page files an imported file, whatever the last scan was.
+    result_filter::AddToTrees(&model_, *file, false);
+  }));
+  ASSERT_EQ(imported.size(), 2u);
+  RecoverFileInfo* back = imported[0]->fileName == carved.fileName ? imported[0].get()
+                                                                     : imported[1].get();
+  EXPECT_EQ(back->creationTime, 0u);
+  EXPECT_EQ(types_.GetItemText(model_.TypeRoot()), u"全部分类(2)");
+  // Only the dated file has a date group; no "1601 › 1月1日".
+  EXPECT_EQ(dates_.GetItemText(model_.DateRoot()), u"所有时间(1)");
+  EXPECT_EQ(model_.FindYear(1601), nullptr);
+  ASSERT_NE(model_.FindDay(2019, 3, 1), nullptr);
+  EXPECT_EQ(dates_.GetItemText(model_.FindDay(2019, 3, 1)), u"3月1日(1)");
+  EXPECT_EQ(dates_.GetNextSiblingItem(dates_.GetChildItem(model_.DateRoot())), nullptr);
+  ExpectCountsMatchFilters<DateNodeData>(dates_, model_.DateRoot());
+  all_.clear();
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "base/files/file_util.h"
+#include "common/DatLibFile.h"
+#include "Profile/ProfileService.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanResultStore.h"
+#include "tests/support/result_file_text.h"
 #include "tests/vesterly/dui/dialog_test_env.h"
 #include "uibase/control.h"
 
@@ -35,6 +42,30 @@ class ScanResultDialogsTest : public ::testing::Test {
     DialogTestEnv::ActOnActiveWindow([typed](UiDriver& d) {
       d.Find(u"editName")->SetText(typed);
       d.Click(u"btnOk");
+    });
+  }
+
+  // Imports |name| (in the temp folder) through the open dialog, answering
+  // the message box it shows, whose text goes to |told| (its shot saved as
+  // |shot| when given); |calls| counts the files handed over.
+  bool ImportTold(const char* name, base::string16* told, int* calls,
+                  const char* shot = nullptr) {
+    const base::string16 typed = Path(name).AsUTF16();
+    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+      d.Find(u"editName")->SetText(typed);
+      d.Click(u"btnOk");
+      DialogTestEnv::ActOnActiveWindow(
+          [&](UiDriver& box) {
+            *told = box.Find(u"labText")->GetText();
+            if (shot)
+              DialogTestEnv::SaveShot(box, shot);
+            box.Click(u"btnOk");
+          },
+          u"labText");
+    });
+    return ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
+      imported_.emplace_back(file);
+      ++*calls;
     });
   }
 
@@ -118,25 +149,38 @@ TEST_F(ScanResultDialogsTest, AFileThatCannotBeReadIsToldAndGivesFalse) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(base::WriteFile(Path(c.name), c.content));
     base::string16 told;
-    const base::string16 typed = Path(c.name).AsUTF16();
-    DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
-      d.Find(u"editName")->SetText(typed);
-      d.Click(u"btnOk");
-      DialogTestEnv::ActOnActiveWindow(
-          [&](UiDriver& box) {
-            told = box.Find(u"labText")->GetText();
-            DialogTestEnv::SaveShot(box, "import_unreadable");
-            box.Click(u"btnOk");
-          },
-          u"labText");
-    });
     int calls = 0;
-    EXPECT_FALSE(ImportScanResult(nullptr, [&](PartitionerInfo*, RecoverFileInfo* file) {
-      imported_.emplace_back(file);
-      ++calls;
-    }));
+    EXPECT_FALSE(ImportTold(c.name, &told, &calls, "import_unreadable"));
     EXPECT_EQ(told, u"无法读取该文件，文件无效或已损坏!");
     EXPECT_EQ(calls, 0);
+  }
+}
+
+TEST_F(ScanResultDialogsTest, FilesWhoseDataCannotBeReadAreListedAndTold) {
+  const base::FilePath data =
+      ProfileService::GetInstance()->GetCacheFolder().Append(std::string_view("rkdata7.dat"));
+  ASSERT_TRUE(base::CreateDirectory(data.DirName()));
+  const std::string xml = test_support::OneFileResultXml("rkdata7.dat", "x.txt", 28, 10);
+  DatLibWriteRecord record;
+  record.payload = xml.data();
+  record.length = static_cast<uint32_t>(xml.size());
+  ASSERT_TRUE(DatLibEncodeFile(Path("data.KZT"), record));
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "missing");
+    int held = -1;
+    if (fifo) {
+      ASSERT_EQ(0, mkfifo(data.value().c_str(), 0600));
+      // Held open both ways, so that an open that would wait cannot hang the test.
+      held = open(data.value().c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(held, 0);
+    }
+    base::string16 told;
+    int calls = 0;
+    EXPECT_FALSE(ImportTold("data.KZT", &told, &calls, fifo ? nullptr : "import_data_unreadable"));
+    EXPECT_EQ(told, u"无法读取导入文件的数据，这些文件无法预览和恢复!");
+    EXPECT_EQ(calls, 1);
+    if (held >= 0)
+      close(held);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ const char kNistPlain[] =
 const char kNistCipher[] =
     "\xdc\x7e\x84\xbf\xda\x79\x16\x4b\x7e\xcd\x84\x86\x98\x5d\x38\x60"
     "\x39\xff\xed\x14\x3b\x28\xb1\xc8\x32\x11\x3c\x63\x31\xe5\x40\x7b";
+
+// The IV of the known answer; the key file's IV field holds the same bytes,
+// which the cipher does not use.
+const char* const kNistIv = kNistKeyFile + 32;
 
 const uint8_t* U8(const char* s) {
   return reinterpret_cast<const uint8_t*>(s);
@@ -66,7 +71,7 @@ class ContentCipherTest : public testing::Test {
 
   std::string EncryptNist(const ContentCipher& cipher) {
     ByteBuffer out;
-    EXPECT_EQ(0, cipher.Encrypt(U8(kNistPlain), 32, &out));
+    EXPECT_EQ(0, cipher.Encrypt(U8(kNistIv), U8(kNistPlain), 32, &out));
     return Bytes(out);
   }
 
@@ -160,21 +165,21 @@ TEST_F(ContentCipherTest, EncryptAndDecryptRoundTrip) {
     // Appended behind what the buffer holds, exactly as long as the input.
     ByteBuffer sealed;
     ASSERT_TRUE(sealed.Append("pre", 3));
-    ASSERT_EQ(0, cipher->Encrypt(U8(plain.data()), length, &sealed));
+    ASSERT_EQ(0, cipher->Encrypt(U8(kNistIv), U8(plain.data()), length, &sealed));
     ASSERT_EQ(3 + length, sealed.Size());
     const std::string cipher_text = Bytes(sealed).substr(3);
     EXPECT_EQ(std::string(kNistCipher, std::min<size_t>(length, 32)),
               cipher_text.substr(0, 32));
 
     ByteBuffer opened;
-    ASSERT_EQ(0, cipher->Decrypt(U8(cipher_text.data()), length, &opened));
+    ASSERT_EQ(0, cipher->Decrypt(U8(kNistIv), U8(cipher_text.data()), length, &opened));
     EXPECT_EQ(plain, Bytes(opened));
 
     std::string as_string = "x";
-    ASSERT_EQ(0, cipher->Encrypt(U8(plain.data()), length, &as_string));
+    ASSERT_EQ(0, cipher->Encrypt(U8(kNistIv), U8(plain.data()), length, &as_string));
     EXPECT_EQ("x" + cipher_text, as_string);
     std::string back;
-    ASSERT_EQ(0, cipher->Decrypt(U8(cipher_text.data()), length, &back));
+    ASSERT_EQ(0, cipher->Decrypt(U8(kNistIv), U8(cipher_text.data()), length, &back));
     EXPECT_EQ(plain, back);
   }
 }
@@ -188,25 +193,30 @@ TEST_F(ContentCipherTest, NothingToDoOrNoKey) {
 
   struct Case {
     const ContentCipher* cipher;
+    const uint8_t* iv;
     const uint8_t* bytes;
     size_t length;
     int encrypt;
     int decrypt;
   };
   const uint8_t some[4] = {1, 2, 3, 4};
+  const uint8_t iv[ContentCipher::kIvSize] = {9};
   const Case cases[] = {
-      {keyed.get(), some, 0, -1, -1},
-      {keyed.get(), nullptr, 4, -1, -1},
-      {keyless.get(), some, 4, 0, -1},  // stores nothing, reads nothing
-      {keyless.get(), some, 0, -1, -1},
+      {keyed.get(), iv, some, 0, -1, -1},
+      {keyed.get(), iv, nullptr, 4, -1, -1},
+      {keyed.get(), nullptr, some, 4, -1, -1},
+      {keyless.get(), iv, some, 4, 0, -1},  // stores nothing, reads nothing
+      {keyless.get(), iv, some, 0, -1, -1},
   };
   for (const Case& c : cases) {
     ByteBuffer out;
-    EXPECT_EQ(c.encrypt, c.cipher->Encrypt(c.bytes, c.length, &out));
-    EXPECT_EQ(c.decrypt, c.cipher->Decrypt(c.bytes, c.length, &out));
+    EXPECT_EQ(c.encrypt, c.cipher->Encrypt(c.iv, c.bytes, c.length, &out));
+    EXPECT_EQ(c.decrypt, c.cipher->Decrypt(c.iv, c.bytes, c.length, &out));
     EXPECT_EQ(0u, out.Size());
   }
   EXPECT_EQ(nullptr, keyless->NewEncryptStream());
+  EXPECT_EQ(nullptr, keyless->NewDecryptStream(iv, "owner"));
+  EXPECT_EQ(nullptr, keyless->NewDecryptStreamWithin(iv));
 }
 
 TEST_F(ContentCipherTest, StreamEqualsOneShot) {
@@ -214,13 +224,18 @@ TEST_F(ContentCipherTest, StreamEqualsOneShot) {
   std::vector<uint8_t> plain(100000);
   for (size_t i = 0; i < plain.size(); ++i)
     plain[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
-  ByteBuffer whole;
-  ASSERT_EQ(0, cipher->Encrypt(plain.data(), plain.size(), &whole));
-
+  auto stream = cipher->NewEncryptStream();
+  ASSERT_NE(nullptr, stream);
+  std::vector<std::string> ivs;
   for (size_t piece : {1u, 7u, 16u, 17u, 4096u, 65535u}) {
     SCOPED_TRACE(piece);
-    auto stream = cipher->NewEncryptStream();
-    ASSERT_NE(nullptr, stream);
+    // Each content from a fresh IV of its own.
+    stream->Begin("owner");
+    const std::string iv(reinterpret_cast<const char*>(stream->iv()), ContentCipher::kIvSize);
+    EXPECT_EQ(ivs.end(), std::find(ivs.begin(), ivs.end(), iv));
+    ivs.push_back(iv);
+    ByteBuffer whole;
+    ASSERT_EQ(0, cipher->Encrypt(stream->iv(), plain.data(), plain.size(), &whole));
     std::vector<uint8_t> out = plain;  // in place
     for (size_t at = 0; at < out.size(); at += piece) {
       const size_t n = std::min(piece, out.size() - at);

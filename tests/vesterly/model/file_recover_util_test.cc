@@ -129,8 +129,8 @@ TEST_F(FileRecoverUtilTest, HeaderAppendAndReadBack) {
 
   const std::string bytes = FileBytes(cache.GetFilePath());
   ASSERT_EQ(178u, bytes.size());
-  // Magic, header size, the format whose contents carry checks, zeros.
-  std::string header("VKQD\x1c\0\0\0\x01", 9);
+  // Magic, header size, the format whose contents carry their IV and check, zeros.
+  std::string header("VKQD\x1c\0\0\0\x02", 9);
   header.append(19, '\0');
   EXPECT_EQ(header, bytes.substr(0, 28));
   EXPECT_EQ(0600u, ModeOf(cache.GetFilePath()));

@@ -282,6 +282,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
   struct Result {
     int64_t files, dataSize, zipedDataSize;
     int64_t fileIndex;
+    bool named;  // the file found is huge.bin
   } result = {};
   int fds[2];
   ASSERT_EQ(0, pipe(fds));
@@ -306,6 +307,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
                      r.dataSize = info.dataSize;
                      r.zipedDataSize = info.zipedDataSize;
                      r.fileIndex = info.fileIndex;
+                     r.named = info.fileName == u"huge.bin";
                      delete &info;
                    },
                    nullptr);
@@ -334,7 +336,9 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
   RestoreFileCumstomUtil::GetInstance()->SetFilePath(dir.GetPath(),
                                                      RestoreFileUtil::MakeCacheFileName(98));
   RecoverFileInfo info;
+  ASSERT_TRUE(result.named);
   info.dataSource = 1;
+  info.fileName = u"huge.bin";  // its content is that file's only
   info.dataSize = result.dataSize;
   info.zipedDataSize = result.zipedDataSize;
   info.fileIndex = result.fileIndex;

@@ -189,10 +189,13 @@ TEST_F(RecoverFileInfoTest, ARecordThatIsNotItsStoredContentFails) {
        false},
       {"a stored byte changed", 0, 0, 0, flip(at + 1234), true},
       {"the last stored byte changed", 0, 0, 0, flip(at + size - 1), true},
-      {"the check changed", 0, 0, 0, flip(at + size + 20), true},
+      {"the IV changed", 0, 0, 0, flip(at + size + 20), true},
+      {"the check changed", 0, 0, 0, flip(at + size + 40), true},
       {"the length in the trailer changed", 0, 0, 0, flip(at + size + 8), false},
       {"a data file of the format without checks", 0, 0, 0,
        [](std::string* bytes) { (*bytes)[8] = 0; }, false},
+      {"a data file of the format with one IV for all", 0, 0, 0,
+       [](std::string* bytes) { (*bytes)[8] = 1; }, false},
   };
   auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
   int n = 0;
@@ -243,7 +246,8 @@ TEST_F(RecoverFileInfoTest, RestoreStreamsInBoundedMemory) {
           buffer[i] = PatternByte(at + i);
         at += n;
         return static_cast<int64_t>(n);
-      });
+      },
+      u"big.bin");
   ASSERT_EQ(static_cast<int64_t>(kLength), stored.zipedDataSize);
   RecoverFileInfo info;
   info.fileName = u"big.bin";

@@ -64,6 +64,21 @@ class ScanCacheContentTest : public testing::Test {
                  : std::vector<uint8_t>();
   }
 
+  // The IV in the trailer of the content of |length| bytes at |offset|.
+  std::vector<uint8_t> StoredIv(int64_t offset, uint64_t length) {
+    return Stored(offset + static_cast<int64_t>(length) + 16, ContentCipher::kIvSize);
+  }
+
+  // What one Encrypt of |content| from the IV stored beside it gives.
+  std::vector<uint8_t> OneShot(const std::vector<uint8_t>& content, int64_t offset) {
+    const std::vector<uint8_t> iv = StoredIv(offset, content.size());
+    ByteBuffer sealed;
+    if (iv.size() != ContentCipher::kIvSize ||
+        cipher_->Encrypt(iv.data(), content.data(), content.size(), &sealed) != 0)
+      return {};
+    return std::vector<uint8_t>(sealed.Data(), sealed.Data() + sealed.Size());
+  }
+
   base::ScopedTempDir temp_;
   std::unique_ptr<ContentCipher> cipher_;
   FileRecoverUtilBase cache_;
@@ -72,16 +87,10 @@ class ScanCacheContentTest : public testing::Test {
 TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
   // More than three pieces of the reader's size, with an odd tail.
   const auto content = Content(3 * kContentChunkSize + 12345);
-  ByteBuffer sealed;
-  ASSERT_EQ(0, cipher_->Encrypt(content.data(), content.size(), &sealed));
-  const int64_t one_shot =
-      cache_.AppendBlob(sealed.Data(), static_cast<uint32_t>(sealed.Size()));
-  ASSERT_EQ(28, one_shot);
-  const auto expected = Stored(one_shot, static_cast<uint32_t>(content.size()));
-
   const std::vector<std::vector<uint32_t>> shapes = {
       {kContentChunkSize}, {1, 15, 16, 17, 4095, 65536}, {kContentChunkSize - 1, 3}};
-  int64_t next = one_shot + static_cast<int64_t>(content.size());
+  int64_t next = FileRecoverUtilBase::kHeaderSize;
+  std::vector<std::vector<uint8_t>> ivs;
   // Alone, then one after another through a kept state: each content starts
   // its stream afresh, also after one that ended within a cipher block.
   ContentStoreState state;
@@ -89,13 +98,17 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
     for (const auto& shape : shapes) {
       PieceSource source{&content, shape};
       const StoredContent stored = AppendEncryptedContent(
-          &cache_, std::ref(source), cipher_.get(), kept);
+          &cache_, std::ref(source), u"f.bin", cipher_.get(), kept);
       ASSERT_EQ(next, stored.fileIndex);
       EXPECT_EQ(static_cast<int64_t>(content.size()), stored.zipedDataSize);
       EXPECT_EQ(content.size(), source.at);
       EXPECT_LE(source.largest_ask, kContentChunkSize);  // one piece in memory
-      EXPECT_TRUE(expected == Stored(stored.fileIndex,
-                                     static_cast<uint32_t>(content.size())));
+      // Each content from an IV of its own, kept in its trailer.
+      const std::vector<uint8_t> iv = StoredIv(stored.fileIndex, content.size());
+      EXPECT_EQ(ivs.end(), std::find(ivs.begin(), ivs.end(), iv));
+      ivs.push_back(iv);
+      EXPECT_TRUE(OneShot(content, stored.fileIndex) ==
+                  Stored(stored.fileIndex, static_cast<uint32_t>(content.size())));
       // The content's trailer follows it: its tag and length.
       const auto trailer = Stored(stored.fileIndex + static_cast<int64_t>(content.size()),
                                   kContentTrailerSize);
@@ -108,7 +121,7 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
       // Its check holds: each content's check starts afresh, as its stream.
       std::vector<uint8_t> back;
       EXPECT_TRUE(ReadDecryptedContent(
-          cache_, stored.fileIndex, content.size(), 0, content.size(),
+          cache_, stored.fileIndex, content.size(), u"f.bin", 0, content.size(),
           [&back](const uint8_t* bytes, size_t n) {
             back.insert(back.end(), bytes, bytes + n);
             return true;
@@ -117,6 +130,83 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
       EXPECT_TRUE(content == back);
       next += static_cast<int64_t>(content.size() + kContentTrailerSize);
     }
+  }
+}
+
+TEST_F(ScanCacheContentTest, EqualFirstBytesDoNotEncryptAlike) {
+  // Two contents that begin alike: one IV for both would give the XOR of
+  // their plain bytes away in the XOR of their stored ones.
+  auto first = Content(4000);
+  auto second = first;
+  second[3000] ^= 1;
+  int64_t at[2];
+  for (int i = 0; i < 2; ++i) {
+    PieceSource source{i == 0 ? &first : &second, {4000}};
+    at[i] = AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get()).fileIndex;
+    ASSERT_NE(FileRecoverUtilBase::kInvalidIndex, at[i]);
+  }
+  const auto a = Stored(at[0], 64);
+  const auto b = Stored(at[1], 64);
+  ASSERT_EQ(64u, a.size());
+  ASSERT_EQ(64u, b.size());
+  int equal = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    equal += a[i] == b[i];
+  EXPECT_LT(equal, 8) << "stored bytes alike where the plain bytes are";
+}
+
+TEST_F(ScanCacheContentTest, AContentIsReadOnlyAtItsPlaceForItsFile) {
+  const auto one = Content(3000);
+  auto two = one;
+  std::reverse(two.begin(), two.end());
+  PieceSource a{&one, {1000}}, b{&two, {1000}};
+  const int64_t atOne =
+      AppendEncryptedContent(&cache_, std::ref(a), u"one.jpg", cipher_.get()).fileIndex;
+  const int64_t atTwo =
+      AppendEncryptedContent(&cache_, std::ref(b), u"two.jpg", cipher_.get()).fileIndex;
+  ASSERT_EQ(28, atOne);
+  const size_t span = one.size() + kContentTrailerSize;
+  ASSERT_EQ(atOne + static_cast<int64_t>(span), atTwo);
+  const base::FilePath path = cache_.GetFilePath();
+  std::string original;
+  ASSERT_TRUE(base::ReadFileToString(path, &original));
+
+  // Swaps |length| bytes at the two contents' starts (and |skip| on).
+  auto swapped = [&](size_t skip, size_t length) {
+    std::string bytes = original;
+    for (size_t i = 0; i < length; ++i)
+      std::swap(bytes[atOne + skip + i], bytes[atTwo + skip + i]);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int64_t at;              // where the record of one.jpg points
+    const char16_t* name;    // the record's name
+    bool whole;
+  };
+  const Case cases[] = {
+      {"as stored", original, atOne, u"one.jpg", true},
+      {"contents and trailers swapped", swapped(0, span), atOne, u"one.jpg", false},
+      {"contents swapped", swapped(0, one.size()), atOne, u"one.jpg", false},
+      {"trailers swapped", swapped(one.size(), kContentTrailerSize), atOne, u"one.jpg", false},
+      {"pointing at the other content", original, atTwo, u"one.jpg", false},
+      {"another file's name", original, atOne, u"two.jpg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::WriteFile(path, std::string_view(c.file)));
+    std::vector<uint8_t> back;
+    const bool ok = ReadDecryptedContent(
+        cache_, c.at, one.size(), c.name, 0, one.size(),
+        [&back](const uint8_t* bytes, size_t n) {
+          back.insert(back.end(), bytes, bytes + n);
+          return true;
+        },
+        cipher_.get());
+    EXPECT_EQ(c.whole, ok);
+    if (ok)
+      EXPECT_TRUE(back == one);
   }
 }
 
@@ -140,21 +230,21 @@ TEST_F(ScanCacheContentTest, NothingStoredOnFailure) {
     std::vector<uint8_t> part(content.begin(), content.begin() + c.length);
     PieceSource source{&part, {1000}, c.fail_at};
     const StoredContent stored =
-        AppendEncryptedContent(&cache_, std::ref(source), c.cipher);
+        AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", c.cipher);
     EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
     EXPECT_EQ(0, stored.zipedDataSize);
   }
   // The failed contents took no room; only the midway one touched the file.
   EXPECT_EQ(28u, cache_.GetWriteOffset());
   PieceSource source{&content, {700}};
-  EXPECT_EQ(28, AppendEncryptedContent(&cache_, std::ref(source), cipher_.get())
+  EXPECT_EQ(28, AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get())
                      .fileIndex);
 
   // A source that throws leaves the cache usable.
   auto throwing = [](uint8_t*, uint32_t) -> int64_t {
     throw std::runtime_error("Error decrypting");
   };
-  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, cipher_.get()),
+  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, u"f.bin", cipher_.get()),
                std::runtime_error);
   EXPECT_TRUE(cache_.BeginBlob());
   cache_.CancelBlob();
@@ -166,7 +256,8 @@ TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
   ContentStoreState state;
   PieceSource failing{&content, {kContentChunkSize}, 5 * kContentChunkSize / 2};
   EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex,
-            AppendEncryptedContent(&cache_, std::ref(failing), cipher_.get(), &state).fileIndex);
+            AppendEncryptedContent(&cache_, std::ref(failing), u"f.bin", cipher_.get(), &state)
+                .fileIndex);
   size_t calls = 0;
   auto throwing = [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
     if (++calls == 3)
@@ -174,7 +265,7 @@ TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
     std::fill_n(buffer, capacity, uint8_t{7});
     return capacity;
   };
-  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, cipher_.get(), &state),
+  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, u"f.bin", cipher_.get(), &state),
                std::runtime_error);
   EXPECT_EQ(3u, calls);
 
@@ -182,11 +273,9 @@ TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
   // the file's header), and is whole.
   PieceSource source{&content, {kContentChunkSize}};
   const StoredContent stored =
-      AppendEncryptedContent(&cache_, std::ref(source), cipher_.get(), &state);
+      AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get(), &state);
   EXPECT_EQ(28, stored.fileIndex);
-  ByteBuffer sealed;
-  ASSERT_EQ(0, cipher_->Encrypt(content.data(), content.size(), &sealed));
-  EXPECT_TRUE(std::vector<uint8_t>(sealed.Data(), sealed.Data() + sealed.Size()) ==
+  EXPECT_TRUE(OneShot(content, stored.fileIndex) ==
               Stored(stored.fileIndex, static_cast<uint32_t>(content.size())));
 }
 
@@ -195,26 +284,29 @@ TEST_F(ScanCacheContentTest, DecryptThroughTheProcessWideCipher) {
   ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
   const auto content = Content(777);
   PieceSource source{&content, {100}};
-  const StoredContent stored = AppendEncryptedContent(&cache_, std::ref(source));
+  const StoredContent stored = AppendEncryptedContent(&cache_, std::ref(source), u"f.bin");
   ASSERT_EQ(28, stored.fileIndex);
   auto sealed = cache_.ReadBlob(stored.fileIndex, 777);
   ASSERT_TRUE(sealed);
+  const std::vector<uint8_t> iv = StoredIv(stored.fileIndex, 777);
+  ASSERT_EQ(ContentCipher::kIvSize, iv.size());
 
   ByteBuffer out;
-  EXPECT_EQ(-1, DecryptBlob(nullptr, 777, &out));
-  EXPECT_EQ(-1, DecryptBlob(sealed.get(), 0, &out));
+  EXPECT_EQ(-1, DecryptBlob(iv.data(), nullptr, 777, &out));
+  EXPECT_EQ(-1, DecryptBlob(iv.data(), sealed.get(), 0, &out));
+  EXPECT_EQ(-1, DecryptBlob(nullptr, sealed.get(), 777, &out));
   EXPECT_EQ(0u, out.Size());
-  ASSERT_EQ(0, DecryptBlob(sealed.get(), 777, &out));
+  ASSERT_EQ(0, DecryptBlob(iv.data(), sealed.get(), 777, &out));
   EXPECT_TRUE(std::equal(content.begin(), content.end(), out.Data()));
 
   // A whole file of ciphertext; a missing one counts as done.
   const base::FilePath file = temp_.GetPath().Append(std::string_view("sealed"));
   ASSERT_TRUE(base::WriteFile(file, sealed.get(), 777));
   ByteBuffer from_file;
-  ASSERT_EQ(0, DecryptFileToBuffer(file, &from_file));
+  ASSERT_EQ(0, DecryptFileToBuffer(file, iv.data(), &from_file));
   EXPECT_TRUE(std::equal(content.begin(), content.end(), from_file.Data()));
   ByteBuffer none;
-  EXPECT_EQ(0, DecryptFileToBuffer(temp_.GetPath().Append(std::string_view("no")),
+  EXPECT_EQ(0, DecryptFileToBuffer(temp_.GetPath().Append(std::string_view("no")), iv.data(),
                                    &none));
   EXPECT_EQ(0u, none.Size());
 }
@@ -223,7 +315,7 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   const auto content = Content(2 * kContentChunkSize + 1000);
   PieceSource source{&content, {kContentChunkSize}};
   const StoredContent stored =
-      AppendEncryptedContent(&cache_, std::ref(source), cipher_.get());
+      AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get());
   ASSERT_EQ(28, stored.fileIndex);
   const uint64_t size = content.size();
 
@@ -231,7 +323,7 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   auto read = [&](uint64_t from, uint64_t count, bool* ok) {
     std::vector<uint8_t> got;
     *ok = ReadDecryptedContent(
-        cache_, stored.fileIndex, size, from, count,
+        cache_, stored.fileIndex, size, u"f.bin", from, count,
         [&](const uint8_t* bytes, size_t length) {
           EXPECT_GT(length, 0u);
           EXPECT_LE(length, kContentChunkSize);  // one piece in memory
@@ -298,14 +390,15 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   // No key, a sink that stops, a content that does not lie in the file.
   auto keyless = ContentCipher::Create();
   auto sink = [](const uint8_t*, size_t) { return true; };
-  EXPECT_FALSE(ReadDecryptedContent(cache_, 28, size, 0, 10, sink, keyless.get()));
+  EXPECT_FALSE(ReadDecryptedContent(cache_, 28, size, u"f.bin", 0, 10, sink, keyless.get()));
   int calls = 0;
   EXPECT_FALSE(ReadDecryptedContent(
-      cache_, 28, size, 0, UINT64_MAX,
+      cache_, 28, size, u"f.bin", 0, UINT64_MAX,
       [&](const uint8_t*, size_t) { return ++calls < 2; }, cipher_.get()));
   EXPECT_EQ(2, calls);
-  EXPECT_FALSE(ReadDecryptedContent(cache_, 28, size + 1, 0, 10, sink, cipher_.get()));
-  EXPECT_FALSE(ReadDecryptedContent(cache_, 27, size, 0, 10, sink, cipher_.get()));
+  EXPECT_FALSE(
+      ReadDecryptedContent(cache_, 28, size + 1, u"f.bin", 0, 10, sink, cipher_.get()));
+  EXPECT_FALSE(ReadDecryptedContent(cache_, 27, size, u"f.bin", 0, 10, sink, cipher_.get()));
 }
 
 }  // namespace

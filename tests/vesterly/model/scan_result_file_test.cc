@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <map>
@@ -38,6 +39,8 @@
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
 #include "tests/support/address_limit.h"
+#include "tests/support/result_file_text.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
 
 namespace {
@@ -106,7 +109,8 @@ class ScanResultFileTest : public testing::Test {
           std::memcpy(buffer, text.data() + at, n);
           at += n;
           return static_cast<int64_t>(n);
-        });
+        },
+        file->fileName);
     ASSERT_NE(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
     file->fileIndex = stored.fileIndex;
     file->zipedDataSize = stored.zipedDataSize;
@@ -432,6 +436,8 @@ TEST_F(ScanResultFileTest, EveryImportKeepsItsOwnCacheFile) {
   first.SetFilePath(folder, u"rkdata11.dat");
   second.SetFilePath(folder, u"rkdata-22.dat");
   RecoverFileInfo one, two;
+  one.fileName = u"one.KZT";
+  two.fileName = u"two.KZT";
   Store(&first, &one, "from the first run");
   Store(&second, &two, "the second run's file");
   for (const auto& [name, file] : {std::pair{"one.KZT", &one}, std::pair{"two.KZT", &two}}) {
@@ -603,6 +609,170 @@ TEST_F(ScanResultFileTest, UnreadableFilesHandOverNothing) {
     }));
   }
   EXPECT_EQ(0, calls);
+}
+
+// Restores what a result file names with the tool, in a new process; its
+// output lines and what it wrote in |folder|.
+std::pair<std::string, std::map<std::string, std::string>> RestoreWithTool(
+    const base::FilePath& result, const base::FilePath& folder) {
+  EXPECT_TRUE(base::CreateDirectory(folder));
+  const std::string probe =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scanprobe").string();
+  std::string output;
+  test_support::RunProgramWithDeadline(
+      {probe, "--import", result.value(), "--restore", folder.value()}, &output,
+      test_support::StandardError::kDiscard, 60);
+  std::map<std::string, std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.value())) {
+    std::string bytes;
+    base::ReadFileToString(base::FilePath(entry.path().string()), &bytes);
+    written[entry.path().filename().string()] = bytes;
+  }
+  return {output, written};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(ScanResultFileTest, ContentsSwappedInTheCacheOrIndexesSwappedInTheFileAreNotRestored) {
+  PartitionerInfo* d = Volume(u"D:");
+  RecoverFileInfo* a = File(d, u"a.txt");
+  Store(RestoreFileUtil::GetInstance(), a, "content of a!");
+  RecoverFileInfo* b = File(d, u"b.txt");
+  Store(RestoreFileUtil::GetInstance(), b, "content of b!");
+  ASSERT_EQ(a->dataSize, b->dataSize);
+  const base::FilePath exported = Path("exported.KZT");
+  ASSERT_TRUE(WriteScanResultFile(exported));
+  const std::string text = Payload(exported);
+
+  // The two records' indexes exchanged in the file.
+  std::string swappedText = text;
+  const std::string ia = "<fileIndex>" + std::to_string(a->fileIndex) + "<";
+  const std::string ib = "<fileIndex>" + std::to_string(b->fileIndex) + "<";
+  const size_t atA = swappedText.find(ia);
+  ASSERT_NE(std::string::npos, atA);
+  swappedText.replace(atA, ia.size(), "@");
+  const size_t atB = swappedText.find(ib);
+  ASSERT_NE(std::string::npos, atB);
+  swappedText.replace(atB, ib.size(), ia);
+  swappedText.replace(swappedText.find('@'), 1, ib);
+
+  // The two contents (each with its trailer) exchanged in the cache.
+  const base::FilePath cache = RestoreFileUtil::GetInstance()->GetFilePath();
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(cache, &bytes));
+  std::string swappedCache = bytes;
+  const size_t span = static_cast<size_t>(a->zipedDataSize) + kContentTrailerSize;
+  ASSERT_EQ(b->fileIndex, a->fileIndex + static_cast<int64_t>(span));
+  swappedCache.replace(static_cast<size_t>(a->fileIndex), span,
+                       bytes.substr(static_cast<size_t>(b->fileIndex), span));
+  swappedCache.replace(static_cast<size_t>(b->fileIndex), span,
+                       bytes.substr(static_cast<size_t>(a->fileIndex), span));
+
+  struct Case {
+    const char* what;
+    const std::string& file;
+    const std::string& cacheBytes;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"as exported", text, bytes, true},
+      {"indexes swapped in the result file", swappedText, bytes, false},
+      {"contents swapped in the cache", text, swappedCache, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::WriteFile(cache, std::string_view(c.cacheBytes)));
+    const base::FilePath path = Path(("case" + std::to_string(n) + ".KZT").c_str());
+    WriteContainer(path, c.file);
+    std::vector<Imported> got;
+    ASSERT_TRUE(Import(path, &got));
+    ASSERT_EQ(2u, got.size());
+    for (const Imported& i : got) {
+      const std::string expected = i.file->fileName == u"a.txt" ? "content of a!" : "content of b!";
+      EXPECT_EQ(c.restored ? expected : "<none>", Content(*i.file));
+    }
+    // A restore by the tool writes both files, or nothing at all.
+    const auto [output, written] =
+        RestoreWithTool(path, Path(("restored" + std::to_string(n++)).c_str()));
+    EXPECT_EQ(c.restored ? 2u : 0u, Count(output, "\"result\":0")) << output;
+    EXPECT_EQ(c.restored ? 0u : 2u, Count(output, "\"result\":-1")) << output;
+    const std::map<std::string, std::string> expected =
+        c.restored ? std::map<std::string, std::string>{{"a.txt", "content of a!"},
+                                                        {"b.txt", "content of b!"}}
+                   : std::map<std::string, std::string>{};
+    EXPECT_EQ(expected, written);
+  }
+  ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
+}
+
+TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
+  const base::FilePath cache =
+      ProfileService::GetInstance()->GetCacheFolder().Append(std::string_view("rkdata7.dat"));
+  struct Case {
+    const char* what;
+    void (*make)(const base::FilePath& path, RecoverFileInfo* file);
+    bool readable;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const base::FilePath& path, RecoverFileInfo*) {
+         ASSERT_EQ(0, mkfifo(path.value().c_str(), 0600));
+       }, false},
+      {"a folder", [](const base::FilePath& path, RecoverFileInfo*) {
+         ASSERT_TRUE(base::CreateDirectory(path));
+       }, false},
+      {"missing", [](const base::FilePath&, RecoverFileInfo*) {}, false},
+      {"of an older version", [](const base::FilePath& path, RecoverFileInfo*) {
+         std::string bytes = "VKQD";
+         bytes += std::string(1, '\x1c') + std::string(23, '\0') + std::string(100, 'x');
+         ASSERT_TRUE(base::WriteFile(path, std::string_view(bytes)));
+       }, false},
+      {"this version's", [](const base::FilePath& path, RecoverFileInfo* file) {
+         FileRecoverUtilBase data;
+         data.SetFilePath(path.DirName(), u"rkdata7.dat");
+         Store(&data, file, "ten bytes!");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::DeleteFile(cache, true));
+    RecoverFileInfo stored;
+    stored.fileName = u"x.txt";
+    stored.fileIndex = 28;
+    stored.dataSize = stored.zipedDataSize = 10;
+    c.make(cache, &stored);
+    WriteContainer(Path("data.KZT"),
+                   test_support::OneFileResultXml("rkdata7.dat", "x.txt", stored.fileIndex, 10));
+    // A hang fails the test: the import and a read of its file run aside,
+    // with a deadline.
+    const base::FilePath path = Path("data.KZT");
+    auto import = std::async(std::launch::async, [path] {
+      bool readable = true;
+      std::string content = "<not imported>";
+      ReadScanResultFile(
+          path,
+          [&](PartitionerInfo*, RecoverFileInfo* file) {
+            content = Content(*file);
+            delete file;
+          },
+          &readable);
+      return std::pair(readable, content);
+    });
+    if (import.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the import waits on the data file";
+      const int writer = open(cache.value().c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0)
+        close(writer);
+    }
+    const auto [readable, content] = import.get();
+    EXPECT_EQ(c.readable, readable);
+    EXPECT_EQ(c.readable ? "ten bytes!" : "<none>", content);
+  }
 }
 
 }  // namespace
