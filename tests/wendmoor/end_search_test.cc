@@ -1,0 +1,154 @@
+// Formats whose end is searched for (ZIP, PDF, RTF): many starts without an
+// end cost reads in proportion to the volume, not to the starts times the
+// size cap, and whole files among such starts are still found.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "wendmoor/carver/carver.h"
+
+namespace wendmoor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Memory that counts the bytes read from it.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(Bytes bytes) : memory_(std::move(bytes)) {}
+  uint64_t Size() const override { return memory_.Size(); }
+  int64_t ReadAt(uint64_t offset, uint8_t* buffer, size_t length) override {
+    const int64_t n = memory_.ReadAt(offset, buffer, length);
+    if (n > 0) read_ += static_cast<uint64_t>(n);
+    return n;
+  }
+  uint64_t read() const { return read_; }
+
+ private:
+  MemorySource memory_;
+  uint64_t read_ = 0;
+};
+
+struct Found {
+  uint64_t offset;
+  std::string extension;
+  std::string content;
+};
+
+std::vector<Found> Carve(CountingSource* source) {
+  std::vector<Found> found;
+  Carver().Run(source, nullptr,
+               [&](uint64_t offset, const std::string& ext, const uint8_t* data, size_t length) {
+                 found.push_back({offset, ext, std::string(data, data + length)});
+               });
+  return found;
+}
+
+// A start of each format, then text that holds no end.
+struct Start {
+  const char* format;
+  std::string head;
+  char fill;
+};
+
+const Start kStarts[] = {
+    {"zip", std::string("PK\3\4\x14\0\0\0\0\0", 10), '\0'},
+    {"pdf", "%PDF-1.4\n", ' '},
+    {"rtf", "{\\rtf1\\ansi ", 'a'},
+};
+
+// |sectors| sectors, each beginning with |start|.
+Bytes Starts(const Start& start, size_t sectors) {
+  Bytes volume(sectors * kSectorSize, static_cast<uint8_t>(start.fill));
+  for (size_t s = 0; s < sectors; ++s)
+    std::memcpy(volume.data() + s * kSectorSize, start.head.data(), start.head.size());
+  return volume;
+}
+
+TEST(EndSearchTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
+  for (const Start& start : kStarts) {
+    for (const size_t mib : {1, 2}) {
+      SCOPED_TRACE(std::string(start.format) + " " + std::to_string(mib) + " MiB");
+      const size_t size = mib << 20;
+      CountingSource source(Starts(start, size / kSectorSize));
+      EXPECT_TRUE(Carve(&source).empty());
+      // The scan reads the volume once; the search for ends once more, and
+      // the reads around the candidates a little.
+      EXPECT_LE(source.read(), 4 * size) << "bytes read: " << source.read();
+    }
+  }
+}
+
+void Put(std::string& s, size_t at, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A stored ZIP of one member.
+std::string Zip() {
+  const std::string name = "a.txt", data = "hello";
+  std::string local(30, '\0');
+  local.replace(0, 4, "PK\3\4");
+  Put(local, 4, 20, 2);
+  Put(local, 18, data.size(), 4);
+  Put(local, 22, data.size(), 4);
+  Put(local, 26, name.size(), 2);
+  local += name + data;
+  std::string central(46, '\0');
+  central.replace(0, 4, "PK\1\2");
+  Put(central, 4, 20, 2);
+  Put(central, 6, 20, 2);
+  Put(central, 20, data.size(), 4);
+  Put(central, 24, data.size(), 4);
+  Put(central, 28, name.size(), 2);
+  central += name;
+  std::string end(22, '\0');
+  end.replace(0, 4, "PK\5\6");
+  Put(end, 8, 1, 2);
+  Put(end, 10, 1, 2);
+  Put(end, 12, central.size(), 4);
+  Put(end, 16, local.size(), 4);
+  return local + central + end;
+}
+
+std::string Pdf() {
+  std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n";
+  return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST(EndSearchTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
+  const struct {
+    const char* what;
+    const Start& start;
+    std::string file;
+    // The sector before the file's: its start and its last byte.
+    std::string previous;
+    char before;
+  } cases[] = {
+      {"zip", kStarts[0], Zip(), "", '\0'},
+      {"pdf", kStarts[1], Pdf(), "", ' '},
+      {"rtf", kStarts[2], "{\\rtf1\\ansi {\\b whole} text}\r\n", "", 'a'},
+      {"rtf after a backslash", kStarts[2], "{\\rtf1 {\\i a} b}\r\n", "{\\rtf1{{{", '\\'},
+      {"rtf inside binary data", kStarts[2], "{\\rtf1 c}\n", "{\\rtf1\\bin1000 ", 'a'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t sectors = 600, at = 300;
+    Bytes volume = Starts(c.start, sectors);
+    std::memcpy(volume.data() + (at - 1) * kSectorSize, c.previous.data(), c.previous.size());
+    std::memcpy(volume.data() + at * kSectorSize, c.file.data(), c.file.size());
+    volume[at * kSectorSize - 1] = static_cast<uint8_t>(c.before);
+    CountingSource source(std::move(volume));
+    const auto found = Carve(&source);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].offset, at * kSectorSize);
+    EXPECT_EQ(found[0].extension, c.start.format);
+    EXPECT_EQ(found[0].content, c.file);
+  }
+}
+
+}  // namespace
+}  // namespace wendmoor
