@@ -1,6 +1,7 @@
-// Formats whose end is searched for (ZIP, PDF, RTF): many starts without an
-// end cost reads in proportion to the volume, not to the starts times the
-// size cap, and whole files among such starts are still found.
+// How much the carver reads: formats whose end is searched for (ZIP, PDF,
+// RTF) and walks from many starts that meet (JPEG segments chained from
+// sector to sector) cost reads in proportion to the volume, not to the
+// starts times the size cap; whole files among such starts are still found.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,7 +47,8 @@ std::vector<Found> Carve(CountingSource* source) {
   return found;
 }
 
-// A start of each format, then text that holds no end.
+// A start of each format, then bytes that hold no end (a JPEG segment that
+// runs on to the next sector's).
 struct Start {
   const char* format;
   std::string head;
@@ -57,6 +59,7 @@ const Start kStarts[] = {
     {"zip", std::string("PK\3\4\x14\0\0\0\0\0", 10), '\0'},
     {"pdf", "%PDF-1.4\n", ' '},
     {"rtf", "{\\rtf1\\ansi ", 'a'},
+    {"jpg", "\xFF\xD8\xFF\xE0\x01\xFE", '\0'},
 };
 
 // |sectors| sectors, each beginning with |start|.
@@ -67,7 +70,7 @@ Bytes Starts(const Start& start, size_t sectors) {
   return volume;
 }
 
-TEST(EndSearchTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
+TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   for (const Start& start : kStarts) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(std::string(start.format) + " " + std::to_string(mib) + " MiB");
@@ -119,7 +122,7 @@ std::string Pdf() {
   return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
-TEST(EndSearchTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
+TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
   const struct {
     const char* what;
     const Start& start;
