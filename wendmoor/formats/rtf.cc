@@ -6,6 +6,7 @@
 // so the text after many starts is read once. A start the walk cannot take
 // on (escaped, or inside another's binary data) is walked on its own.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -19,6 +20,36 @@ namespace {
 constexpr char kMagic[] = "{\\rtf1";
 
 bool IsBadControl(uint8_t c) { return c < 0x20 && c != '\r' && c != '\n' && c != '\t'; }
+
+// The bytes that end plain text: braces, backslash and bad controls.
+const std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = IsBadControl(static_cast<uint8_t>(c)) || c == '\\' || c == '{' || c == '}';
+  return table;
+}();
+
+// The first byte at or after |i| that is not plain text, or |n|: eight bytes
+// at a time while none of them can be one.
+size_t PlainText(const uint8_t* data, size_t i, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  auto anyZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  while (i < n) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      std::memcpy(&x, data + i, 8);
+      const uint64_t below = (x - 0x20 * kOnes) & ~x & kHighs;  // a byte below 0x20
+      if (below | anyZero(x ^ ('{' * kOnes)) | anyZero(x ^ ('}' * kOnes)) |
+          anyZero(x ^ ('\\' * kOnes)))
+        break;
+    }
+    // The word that may hold one (line ends look alike), byte by byte.
+    for (const size_t stop = std::min(n, i + 8); i < stop; ++i)
+      if (kSpecial[data[i]]) return i;
+  }
+  return n;
+}
 
 uint64_t LineEnd(DataView& view, uint64_t at, uint64_t limit) {
   uint8_t c = 0;
@@ -138,6 +169,11 @@ class RtfRecogniser : public Recogniser {
       return;
     }
     for (size_t i = 0; i < n; ++i) {
+      if (!scan->escaped) {
+        // Plain text goes by in a tight loop.
+        i = PlainText(data, i, n);
+        if (i == n) break;
+      }
       const uint8_t c = data[i];
       if (IsBadControl(c)) {
         scan->FailAll();
