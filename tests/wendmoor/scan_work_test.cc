@@ -1,14 +1,18 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
-// RTF) and walks from many starts that meet (JPEG segments chained from
-// sector to sector) cost reads in proportion to the volume, not to the
-// starts times the size cap; whole files among such starts are still found.
+// RTF), walks from many starts that meet (JPEG segments chained from sector
+// to sector) and checksums over ranges that many starts name (7z) cost
+// reads in proportion to the volume, not to the starts times the size cap;
+// whole files among such starts are still found.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "wendmoor/carver/carver.h"
+#include "wendmoor/carver/checksums.h"
 
 namespace wendmoor {
 namespace {
@@ -70,12 +74,33 @@ Bytes Starts(const Start& start, size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with a 7z start header that names a
+// next header running to the volume's end, whose CRC does not hold.
+Bytes SevenZipStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0x55);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    const uint64_t size = volume.size() - s * kSectorSize - 32;
+    for (int i = 0; i < 8; ++i) h[12 + i] = 0;
+    for (int i = 0; i < 8; ++i) h[20 + i] = static_cast<uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i) h[28 + i] = 0;
+    const uint32_t crc = Crc32(0, h + 12, 20);
+    for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  }
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
-  for (const Start& start : kStarts) {
+  std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
+  for (const Start& start : kStarts)
+    volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
+  volumes.push_back({"7z", SevenZipStarts});
+  for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
-      SCOPED_TRACE(std::string(start.format) + " " + std::to_string(mib) + " MiB");
+      SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
       const size_t size = mib << 20;
-      CountingSource source(Starts(start, size / kSectorSize));
+      CountingSource source(make(size / kSectorSize));
       EXPECT_TRUE(Carve(&source).empty());
       // The scan reads the volume once; the search for ends once more, and
       // the reads around the candidates a little.
