@@ -1,6 +1,6 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
-// RTF), walks from many starts that meet (JPEG segments chained from sector
-// to sector) and checksums over ranges that many starts name (7z) cost
+// RTF), walks from many starts that meet (JPEG segments or RAR blocks chained
+// from sector to sector) and checksums over ranges that many starts name (7z) cost
 // reads in proportion to the volume, not to the starts times the size cap;
 // whole files among such starts are still found.
 #include <cstdio>
@@ -91,11 +91,34 @@ Bytes SevenZipStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with a RAR 4 archive whose block after
+// the main header holds 501 bytes of data: the walk from every start runs on
+// through the same blocks of all the sectors after it.
+Bytes RarStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  const uint8_t main[13] = {0, 0, 0x73, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0};
+  const uint8_t block[11] = {0, 0, 0x7A, 0x00, 0x80, 11, 0, 0xF5, 0x01, 0, 0};
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "Rar!\x1A\x07\x00", 7);
+    std::memcpy(h + 7, main, sizeof(main));
+    std::memcpy(h + 20, block, sizeof(block));
+    for (const size_t at : {7, 20}) {
+      const size_t size = h[at + 5];
+      const uint32_t crc = Crc32(0, h + at + 2, size - 2);
+      h[at] = static_cast<uint8_t>(crc);
+      h[at + 1] = static_cast<uint8_t>(crc >> 8);
+    }
+  }
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
     volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
   volumes.push_back({"7z", SevenZipStarts});
+  volumes.push_back({"rar", RarStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
