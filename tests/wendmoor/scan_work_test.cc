@@ -1,10 +1,11 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
-// RTF), walks from many starts that meet (JPEG segments or RAR blocks chained
-// from sector to sector) and checksums over ranges that many starts name (7z) cost
+// RTF), walks from many starts that meet (JPEG segments, PNG chunks or RAR
+// blocks chained from sector to sector) and checksums over ranges that many starts name (7z) cost
 // reads in proportion to the volume, not to the starts times the size cap;
 // whole files among such starts are still found.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -113,12 +114,66 @@ Bytes RarStarts(size_t sectors) {
   return volume;
 }
 
+uint32_t Crc(const Bytes& bytes) { return Crc32(0, bytes.data(), bytes.size()); }
+
+// Sets the four bytes at |at| so that the CRC of |bytes| is |want|: the CRC
+// is affine in them, so the 32 bits are solved for over GF(2).
+void ForgeCrc(Bytes& bytes, size_t at, uint32_t want) {
+  std::memset(bytes.data() + at, 0, 4);
+  const uint32_t base = Crc(bytes);
+  uint32_t column[32];
+  for (int bit = 0; bit < 32; ++bit) {
+    bytes[at + bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+    column[bit] = Crc(bytes) ^ base;
+    bytes[at + bit / 8] = 0;
+  }
+  // Rows of [columns | which bits]: eliminate to find the bits giving each
+  // output bit, then combine those the target needs.
+  uint64_t rows[32];
+  for (int bit = 0; bit < 32; ++bit) rows[bit] = uint64_t{column[bit]} | uint64_t{1} << (32 + bit);
+  for (int out = 0; out < 32; ++out) {
+    int pivot = out;
+    while (pivot < 32 && !((rows[pivot] >> out) & 1)) ++pivot;
+    ASSERT_LT(pivot, 32);
+    std::swap(rows[out], rows[pivot]);
+    for (int r = 0; r < 32; ++r)
+      if (r != out && ((rows[r] >> out) & 1)) rows[r] ^= rows[out];
+  }
+  uint32_t bits = 0;
+  const uint32_t need = want ^ base;
+  for (int out = 0; out < 32; ++out)
+    if ((need >> out) & 1) bits ^= static_cast<uint32_t>(rows[out] >> 32);
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+// |sectors| sectors, each beginning with a PNG whose chunk after the header
+// ends just past the next sector's header (its CRC made to be that
+// header's): the walk from every start runs on through the same chunks of
+// all the sectors after it.
+Bytes PngStarts(size_t sectors) {
+  Bytes sector(kSectorSize, 0);
+  std::memcpy(sector.data(), "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0",
+              29);
+  const uint32_t header = Crc(Bytes(sector.begin() + 12, sector.begin() + 29));
+  for (int i = 0; i < 4; ++i) sector[29 + i] = static_cast<uint8_t>(header >> (24 - 8 * i));
+  // The chunk at 33: 500 bytes of data up to the next sector's 29.
+  std::memcpy(sector.data() + 33, "\0\0\x01\xF4tEXt", 8);
+  Bytes chunk(sector.begin() + 37, sector.end());
+  chunk.insert(chunk.end(), sector.begin(), sector.begin() + 29);
+  ForgeCrc(chunk, 4, header);
+  std::copy(chunk.begin() + 4, chunk.begin() + 8, sector.begin() + 41);
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
     volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
   volumes.push_back({"7z", SevenZipStarts});
   volumes.push_back({"rar", RarStarts});
+  volumes.push_back({"png", PngStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
