@@ -9,13 +9,13 @@ void WalkMemo::Forget(uint64_t start) {
   known_.erase(known_.begin(), known_.lower_bound((start / kBlock) << 8));
 }
 
-std::optional<uint64_t> WalkMemo::Step(Walk* walk, uint64_t place, uint8_t state) {
+std::optional<uint64_t> WalkMemo::Walk::Step(uint64_t place, uint8_t state) {
   const uint64_t key = (place / kBlock) << 8 | state;
-  if (key == walk->lastKey_) return std::nullopt;
-  walk->lastKey_ = key;
-  const auto it = known_.find(key);
-  if (it != known_.end() && it->second.place == place) return it->second.end;
-  walk->places_.push_back({key, place});
+  if (key == lastKey_) return std::nullopt;
+  lastKey_ = key;
+  const auto it = memo_->known_.find(key);
+  if (it != memo_->known_.end() && it->second.place == place) return it->second.end;
+  places_.push_back({key, place});
   return std::nullopt;
 }
 

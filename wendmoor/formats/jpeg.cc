@@ -24,14 +24,8 @@ class JpegRecogniser : public Recogniser {
 
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
     // Walks from other starts that step where this one steps end alike.
-    WalkMemo& memo = view.State<WalkMemo>(this);
-    memo.Forget(start);
-    WalkMemo::Walk walk;
-    bool cut = false;
-    const uint64_t end = Walk(view, start, &memo, &walk, &cut);
-    // A walk cut by the volume's end ends so from every start; one cut by
-    // its own size cap or a stop does not.
-    if (!cut || (view.Limit(start) == view.size() && !view.Stopped())) memo.Finish(walk, end);
+    const uint64_t end =
+        WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* w) { return Walk(view, start, w); });
     if (end == WalkMemo::kNoFile) return std::nullopt;
     return Carved{end - start, "jpg"};
   }
@@ -39,24 +33,22 @@ class JpegRecogniser : public Recogniser {
  private:
   enum State : uint8_t { kFrame = 1, kScan = 2, kInData = 4 };
 
-  // The end of the file at |start| (kNoFile: none); |*cut| when the walk
-  // met the size cap or a failed read.
-  static uint64_t Walk(DataView& view, uint64_t start, WalkMemo* memo, WalkMemo::Walk* walk,
-                       bool* cut) {
+  // The end of the file at |start| (kNoFile: none).
+  static uint64_t Walk(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 2;
     bool frame = false;
     bool scan = false;
     for (;;) {
       const uint8_t state = (frame ? kFrame : 0) | (scan ? kScan : 0);
-      if (auto known = memo->Step(walk, pos, state)) return *known;
+      if (auto known = walk->Step(pos, state)) return *known;
       uint8_t b = 0;
-      if (pos >= limit || !view.U8(pos, &b)) return Cut(cut);
+      if (pos >= limit || !view.U8(pos, &b)) return walk->Cut();
       if (b != 0xFF) return WalkMemo::kNoFile;
       // Fill bytes before a marker.
       uint8_t m = 0xFF;
       while (m == 0xFF) {
-        if (++pos >= limit || !view.U8(pos, &m)) return Cut(cut);
+        if (++pos >= limit || !view.U8(pos, &m)) return walk->Cut();
       }
       ++pos;
       if (m == 0xD9) {
@@ -66,27 +58,22 @@ class JpegRecogniser : public Recogniser {
       if ((m >= 0xD0 && m <= 0xD7) || m == 0x01) continue;  // no payload
       if (!IsSegmentMarker(m)) return WalkMemo::kNoFile;
       uint16_t length = 0;
-      if (!view.Be16(pos, &length)) return Cut(cut);
+      if (!view.Be16(pos, &length)) return walk->Cut();
       if (length < 2) return WalkMemo::kNoFile;
       pos += length;
-      if (pos > limit) return Cut(cut);
+      if (pos > limit) return walk->Cut();
       if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) frame = true;
       if (m != 0xDA) continue;
       if (!frame) return WalkMemo::kNoFile;
       scan = true;
       const uint8_t inData = kFrame | kScan | kInData;
-      switch (SkipEntropyData(view, &pos, limit, memo, walk, inData)) {
+      switch (SkipEntropyData(view, &pos, limit, walk, inData)) {
         case Data::kMarker: break;
         case Data::kEmpty: return WalkMemo::kNoFile;
-        case Data::kCut: return Cut(cut);
+        case Data::kCut: return walk->Cut();
         case Data::kKnown: return pos;
       }
     }
-  }
-
-  static uint64_t Cut(bool* cut) {
-    *cut = true;
-    return WalkMemo::kNoFile;
   }
 
   enum class Data { kMarker, kEmpty, kCut, kKnown };
@@ -94,12 +81,12 @@ class JpegRecogniser : public Recogniser {
   // Moves |*pos| to the next marker that is not a stuffed byte or a restart;
   // kEmpty when the scan holds no data at all, kKnown (the end in |*pos|)
   // when an earlier walk read on from a place this one reaches.
-  static Data SkipEntropyData(DataView& view, uint64_t* pos, uint64_t limit, WalkMemo* memo,
+  static Data SkipEntropyData(DataView& view, uint64_t* pos, uint64_t limit,
                               WalkMemo::Walk* walk, uint8_t state) {
     uint64_t at = *pos;
     while (at < limit) {
       if (at > *pos) {
-        if (auto known = memo->Step(walk, at, state)) {
+        if (auto known = walk->Step(at, state)) {
           *pos = *known;
           return Data::kKnown;
         }

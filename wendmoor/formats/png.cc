@@ -28,53 +28,40 @@ class PngRecogniser : public Recogniser {
 
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
     // Walks from other starts that step where this one steps end alike.
-    WalkMemo& memo = view.State<WalkMemo>(this);
-    memo.Forget(start);
-    WalkMemo::Walk walk;
-    bool cut = false;
-    const uint64_t end = Walk(view, start, &memo, &walk, &cut);
-    // A walk cut by the volume's end ends so from every start; one cut by
-    // its own size cap or a stop does not.
-    if (!cut || (view.Limit(start) == view.size() && !view.Stopped())) memo.Finish(walk, end);
+    const uint64_t end =
+        WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* w) { return Walk(view, start, w); });
     if (end == WalkMemo::kNoFile) return std::nullopt;
     return Carved{end - start, "png"};
   }
 
  private:
-  // The end of the file at |start| (kNoFile: none); |*cut| when the walk
-  // met the size cap or a failed read.
-  static uint64_t Walk(DataView& view, uint64_t start, WalkMemo* memo, WalkMemo::Walk* walk,
-                       bool* cut) {
+  // The end of the file at |start| (kNoFile: none).
+  static uint64_t Walk(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 8;
     bool first = true;
     bool data = false;
     for (;;) {
       if (!first) {
-        if (auto known = memo->Step(walk, pos, data ? 1 : 0)) return *known;
+        if (auto known = walk->Step(pos, data ? 1 : 0)) return *known;
       }
       uint32_t length = 0;
       uint8_t type[4];
-      if (!view.Be32(pos, &length) || !view.Read(pos + 4, type, 4)) return Cut(cut);
+      if (!view.Be32(pos, &length) || !view.Read(pos + 4, type, 4)) return walk->Cut();
       if (length > 0x7FFFFFFFu || !IsChunkType(type)) return WalkMemo::kNoFile;
       const uint64_t end = pos + 12 + uint64_t{length};
-      if (end > limit) return Cut(cut);
+      if (end > limit) return walk->Cut();
       if (first && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return WalkMemo::kNoFile;
       first = false;
       uint32_t crc = 0;
       uint32_t stored = 0;
       if (!Crc32Of(view, pos + 4, 4 + uint64_t{length}, &crc) || !view.Be32(end - 4, &stored))
-        return Cut(cut);
+        return walk->Cut();
       if (crc != stored) return WalkMemo::kNoFile;
       if (std::memcmp(type, "IDAT", 4) == 0) data = true;
       pos = end;
       if (std::memcmp(type, "IEND", 4) == 0) return data ? pos : WalkMemo::kNoFile;
     }
-  }
-
-  static uint64_t Cut(bool* cut) {
-    *cut = true;
-    return WalkMemo::kNoFile;
   }
 };
 

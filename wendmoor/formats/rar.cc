@@ -41,37 +41,21 @@ class RarRecogniser : public Recogniser {
     uint8_t h[8];
     if (!view.Read(start, h, 8)) return std::nullopt;
     // Walks from other starts that step where this one steps end alike.
-    WalkMemo& memo = view.State<WalkMemo>(this);
-    memo.Forget(start);
-    Walk walk{&memo};
-    const uint64_t end = h[6] == 0 ? Rar4(view, start, &walk) : Rar5(view, start, &walk);
-    // A walk cut by the volume's end ends so from every start; one cut by
-    // its own size cap or a stop does not.
-    if (!walk.cut || (view.Limit(start) == view.size() && !view.Stopped()))
-      memo.Finish(walk.places, end);
+    const uint64_t end = WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* walk) {
+      return h[6] == 0 ? Rar4(view, start, walk) : Rar5(view, start, walk);
+    });
     if (end == WalkMemo::kNoFile) return std::nullopt;
     return Carved{end - start, "rar"};
   }
 
  private:
-  struct Walk {
-    WalkMemo* memo;
-    WalkMemo::Walk places;
-    // Whether the walk met its size cap or a failed read.
-    bool cut = false;
-    uint64_t Cut() {
-      cut = true;
-      return WalkMemo::kNoFile;
-    }
-  };
-
-  static uint64_t Rar4(DataView& view, uint64_t start, Walk* walk) {
+  static uint64_t Rar4(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 7;
     std::vector<uint8_t> header;
     for (bool first = true;; first = false) {
       if (!first) {
-        if (auto known = walk->memo->Step(&walk->places, pos, 4)) return *known;
+        if (auto known = walk->Step(pos, 4)) return *known;
       }
       uint8_t b[7];
       if (!view.Read(pos, b, 7)) return walk->Cut();
@@ -100,13 +84,13 @@ class RarRecogniser : public Recogniser {
     }
   }
 
-  static uint64_t Rar5(DataView& view, uint64_t start, Walk* walk) {
+  static uint64_t Rar5(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 8;
     std::vector<uint8_t> header;
     for (bool first = true;; first = false) {
       if (!first) {
-        if (auto known = walk->memo->Step(&walk->places, pos, 5)) return *known;
+        if (auto known = walk->Step(pos, 5)) return *known;
       }
       uint8_t b[7];
       if (pos + 7 > limit || !view.Read(pos, b, 7)) return walk->Cut();
