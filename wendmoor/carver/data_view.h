@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "wendmoor/carver/byte_source.h"
 
@@ -16,6 +17,13 @@ namespace wendmoor {
 inline constexpr uint64_t kMaxFileSize = 512ull << 20;
 // Files start at sector boundaries.
 inline constexpr uint64_t kSectorSize = 512;
+
+// What a recogniser keeps from one candidate to the next within a scan (an
+// index of the end markers ahead, say), so that no byte is searched twice.
+class ScanState {
+ public:
+  virtual ~ScanState() = default;
+};
 
 // The one block reader of a scan. The scan reads the source sequentially in
 // large blocks; recognisers read around their candidates through the same
@@ -61,6 +69,15 @@ class DataView {
   // First offset in [from, to) where |text| starts, or |to|.
   uint64_t Find(uint64_t from, uint64_t to, std::string_view text);
 
+  // The state of type T that |owner| keeps for this scan, made on first use.
+  // It lives as long as the view, which serves one scan on one thread.
+  template <typename T>
+  T& State(const void* owner) {
+    std::unique_ptr<ScanState>& slot = states_[owner];
+    if (!slot) slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+  }
+
  private:
   ByteSource* source_;
   const uint32_t* stopFlag_;
@@ -71,6 +88,7 @@ class DataView {
   std::unique_ptr<uint8_t[]> window_;
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;
+  std::unordered_map<const void*, std::unique_ptr<ScanState>> states_;
 };
 
 }  // namespace wendmoor

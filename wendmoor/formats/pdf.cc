@@ -1,17 +1,40 @@
 // PDF: the end is the %%EOF whose startxref points at a cross-reference
 // table or stream of this file (parsed, not only named) and after which no
-// incremental update follows.
+// incremental update follows. One search for %%EOF serves every start of the
+// scan; the startxref before each is read once.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <string>
 
+#include "wendmoor/carver/forward_search.h"
 #include "wendmoor/carver/recogniser.h"
 
 namespace wendmoor {
 namespace {
 
 bool IsSpace(uint8_t c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f'; }
+
+// The search runs at least this far ahead of the last start.
+constexpr uint64_t kSearchStride = 4u << 20;
+// Ends kept ahead of the scan; past them a start finds no end.
+constexpr size_t kMaxEnds = 1u << 20;
+// The startxref keyword and its number lie this close before %%EOF.
+constexpr uint64_t kTail = 64;
+
+struct End {
+  uint64_t eof;
+  uint64_t xref;  // as the startxref before it names it
+};
+
+// The %%EOF places ahead that a startxref comes before.
+struct PdfScan : ScanState {
+  ForwardSearch eofs{"%%EOF"};
+  uint64_t lastStart = 0;
+  std::deque<End> ends;
+};
 
 class PdfRecogniser : public Recogniser {
  public:
@@ -23,31 +46,46 @@ class PdfRecogniser : public Recogniser {
   }
 
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
+    PdfScan& scan = view.State<PdfScan>(this);
+    if (start < scan.lastStart) scan = PdfScan();
+    scan.lastStart = start;
+    const uint64_t first = start + 8;
+    while (!scan.ends.empty() && scan.ends.front().eof < first) scan.ends.pop_front();
+    scan.eofs.SkipTo(first);
     const uint64_t limit = view.Limit(start);
-    uint64_t pos = start + 8;
-    for (;;) {
-      const uint64_t eof = view.Find(pos, limit, "%%EOF");
-      if (eof >= limit) return std::nullopt;
-      uint64_t after = eof + 5;
+    if (scan.eofs.reached() < limit) {
+      const uint64_t to =
+          std::min(view.size(), std::max(limit, scan.eofs.reached() + kSearchStride));
+      while (scan.ends.size() < kMaxEnds) {
+        const uint64_t eof = scan.eofs.Next(view, to);
+        if (eof >= to) break;
+        const uint64_t from = eof >= kTail ? eof - kTail : 0;
+        if (auto xref = NamedXref(view, from, eof)) scan.ends.push_back({eof, *xref});
+      }
+    }
+    for (const End& end : scan.ends) {
+      if (end.eof + 5 > limit) break;
+      // Near the start the startxref must lie after it.
+      std::optional<uint64_t> xref = end.xref;
+      if (end.eof < start + kTail) xref = NamedXref(view, start, end.eof);
+      if (!xref || !IsXref(view, start, *xref, end.eof)) continue;
+      uint64_t after = end.eof + 5;
       uint8_t c = 0;
       if (after < limit && view.U8(after, &c) && c == '\r') ++after;
       if (after < limit && view.U8(after, &c) && c == '\n') ++after;
-      pos = after;
-      if (!PointsAtXref(view, start, eof)) continue;
       if (UpdateFollows(view, after, limit)) continue;
       return Carved{after - start, "pdf"};
     }
+    return std::nullopt;
   }
 
  private:
-  // Whether "startxref N" just before |eof| names a cross-reference table or
-  // stream at N bytes from the file's start.
-  static bool PointsAtXref(DataView& view, uint64_t start, uint64_t eof) {
-    const uint64_t from = std::max(start, eof >= 64 ? eof - 64 : 0);
+  // The N of "startxref N" in [from, eof), or nothing.
+  static std::optional<uint64_t> NamedXref(DataView& view, uint64_t from, uint64_t eof) {
     std::string tail(static_cast<size_t>(eof - from), '\0');
-    if (!view.Read(from, tail.data(), tail.size())) return false;
+    if (!view.Read(from, tail.data(), tail.size())) return std::nullopt;
     const size_t at = tail.rfind("startxref");
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return std::nullopt;
     size_t i = at + 9;
     while (i < tail.size() && IsSpace(static_cast<uint8_t>(tail[i]))) ++i;
     uint64_t offset = 0;
@@ -56,7 +94,14 @@ class PdfRecogniser : public Recogniser {
       offset = offset * 10 + static_cast<uint64_t>(tail[i++] - '0');
       ++digits;
     }
-    if (digits == 0 || offset >= eof - start) return false;
+    if (digits == 0) return std::nullopt;
+    return offset;
+  }
+
+  // Whether a cross-reference table or stream lies |offset| bytes from the
+  // file's start, before |eof|.
+  static bool IsXref(DataView& view, uint64_t start, uint64_t offset, uint64_t eof) {
+    if (offset >= eof - start) return false;
     if (view.Equals(start + offset, "xref")) return IsXrefTable(view, start, start + offset, eof);
     return IsXrefStream(view, start + offset, eof);
   }

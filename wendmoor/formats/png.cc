@@ -3,6 +3,7 @@
 
 #include "wendmoor/carver/checksums.h"
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -26,31 +27,40 @@ class PngRecogniser : public Recogniser {
   }
 
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
+    // Walks from other starts that step where this one steps end alike.
+    const uint64_t end =
+        WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* w) { return Walk(view, start, w); });
+    if (end == WalkMemo::kNoFile) return std::nullopt;
+    return Carved{end - start, "png"};
+  }
+
+ private:
+  // The end of the file at |start| (kNoFile: none).
+  static uint64_t Walk(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 8;
     bool first = true;
     bool data = false;
     for (;;) {
+      if (!first) {
+        if (auto known = walk->Step(pos, data ? 1 : 0)) return *known;
+      }
       uint32_t length = 0;
       uint8_t type[4];
-      if (!view.Be32(pos, &length) || length > 0x7FFFFFFFu || !view.Read(pos + 4, type, 4) ||
-          !IsChunkType(type))
-        return std::nullopt;
+      if (!view.Be32(pos, &length) || !view.Read(pos + 4, type, 4)) return walk->Cut();
+      if (length > 0x7FFFFFFFu || !IsChunkType(type)) return WalkMemo::kNoFile;
       const uint64_t end = pos + 12 + uint64_t{length};
-      if (end > limit) return std::nullopt;
-      if (first && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return std::nullopt;
+      if (end > limit) return walk->Cut();
+      if (first && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return WalkMemo::kNoFile;
       first = false;
       uint32_t crc = 0;
       uint32_t stored = 0;
-      if (!Crc32Of(view, pos + 4, 4 + uint64_t{length}, &crc) || !view.Be32(end - 4, &stored) ||
-          crc != stored)
-        return std::nullopt;
+      if (!Crc32Of(view, pos + 4, 4 + uint64_t{length}, &crc) || !view.Be32(end - 4, &stored))
+        return walk->Cut();
+      if (crc != stored) return WalkMemo::kNoFile;
       if (std::memcmp(type, "IDAT", 4) == 0) data = true;
       pos = end;
-      if (std::memcmp(type, "IEND", 4) == 0) {
-        if (!data) return std::nullopt;
-        return Carved{pos - start, "png"};
-      }
+      if (std::memcmp(type, "IEND", 4) == 0) return data ? pos : WalkMemo::kNoFile;
     }
   }
 };

@@ -5,6 +5,7 @@
 
 #include "wendmoor/carver/checksums.h"
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -39,70 +40,80 @@ class RarRecogniser : public Recogniser {
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
     uint8_t h[8];
     if (!view.Read(start, h, 8)) return std::nullopt;
-    auto end = h[6] == 0 ? Rar4(view, start) : Rar5(view, start);
-    if (!end) return std::nullopt;
-    return Carved{*end - start, "rar"};
+    // Walks from other starts that step where this one steps end alike.
+    const uint64_t end = WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* walk) {
+      return h[6] == 0 ? Rar4(view, start, walk) : Rar5(view, start, walk);
+    });
+    if (end == WalkMemo::kNoFile) return std::nullopt;
+    return Carved{end - start, "rar"};
   }
 
  private:
-  static std::optional<uint64_t> Rar4(DataView& view, uint64_t start) {
+  static uint64_t Rar4(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 7;
     std::vector<uint8_t> header;
     for (bool first = true;; first = false) {
+      if (!first) {
+        if (auto known = walk->Step(pos, 4)) return *known;
+      }
       uint8_t b[7];
-      if (!view.Read(pos, b, 7)) return std::nullopt;
+      if (!view.Read(pos, b, 7)) return walk->Cut();
       const uint16_t crc = static_cast<uint16_t>(b[0] | b[1] << 8);
       const uint8_t type = b[2];
       const uint16_t flags = static_cast<uint16_t>(b[3] | b[4] << 8);
       const uint16_t size = static_cast<uint16_t>(b[5] | b[6] << 8);
-      if (size < 7 || type < 0x72 || type > 0x7B || (first && type != 0x73)) return std::nullopt;
+      if (size < 7 || type < 0x72 || type > 0x7B || (first && type != 0x73))
+        return WalkMemo::kNoFile;
       header.resize(size);
-      if (!view.Read(pos, header.data(), size)) return std::nullopt;
-      if ((Crc32(0, header.data() + 2, size - 2) & 0xFFFF) != crc) return std::nullopt;
+      if (!view.Read(pos, header.data(), size)) return walk->Cut();
+      if ((Crc32(0, header.data() + 2, size - 2) & 0xFFFF) != crc) return WalkMemo::kNoFile;
       uint64_t data = 0;
       if (flags & 0x8000 || type == 0x74) {
-        if (size < 11) return std::nullopt;
+        if (size < 11) return WalkMemo::kNoFile;
         data = uint32_t{header[7]} | header[8] << 8 | header[9] << 16 | uint32_t{header[10]} << 24;
         if (type == 0x74 && (flags & 0x100)) {
-          if (size < 36) return std::nullopt;
+          if (size < 36) return WalkMemo::kNoFile;
           data |= uint64_t{uint32_t{header[32]} | header[33] << 8 | header[34] << 16 |
                            uint32_t{header[35]} << 24} << 32;
         }
       }
       pos += size + data;
-      if (pos > limit) return std::nullopt;
+      if (pos > limit) return walk->Cut();
       if (type == 0x7B) return pos;
     }
   }
 
-  static std::optional<uint64_t> Rar5(DataView& view, uint64_t start) {
+  static uint64_t Rar5(DataView& view, uint64_t start, WalkMemo::Walk* walk) {
     const uint64_t limit = view.Limit(start);
     uint64_t pos = start + 8;
     std::vector<uint8_t> header;
     for (bool first = true;; first = false) {
+      if (!first) {
+        if (auto known = walk->Step(pos, 5)) return *known;
+      }
       uint8_t b[7];
-      if (pos + 7 > limit || !view.Read(pos, b, 7)) return std::nullopt;
+      if (pos + 7 > limit || !view.Read(pos, b, 7)) return walk->Cut();
       const uint32_t crc = uint32_t{b[0]} | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
       size_t at = 4;
       uint64_t size = 0;
-      if (!Vint(b, 7, &at, &size) || size == 0 || size > kMaxHeader) return std::nullopt;
+      if (!Vint(b, 7, &at, &size) || size == 0 || size > kMaxHeader) return WalkMemo::kNoFile;
       const size_t sizeBytes = at - 4;
       header.resize(sizeBytes + static_cast<size_t>(size));
-      if (!view.Read(pos + 4, header.data(), header.size()) ||
-          Crc32(0, header.data(), header.size()) != crc)
-        return std::nullopt;
+      if (!view.Read(pos + 4, header.data(), header.size())) return walk->Cut();
+      if (Crc32(0, header.data(), header.size()) != crc) return WalkMemo::kNoFile;
       at = sizeBytes;
       uint64_t type = 0, flags = 0, extra = 0, data = 0;
       if (!Vint(header.data(), header.size(), &at, &type) ||
           !Vint(header.data(), header.size(), &at, &flags))
-        return std::nullopt;
-      if ((flags & 1) && !Vint(header.data(), header.size(), &at, &extra)) return std::nullopt;
-      if ((flags & 2) && !Vint(header.data(), header.size(), &at, &data)) return std::nullopt;
-      if (type == 0 || type > 5 || (first && type != 1 && type != 4)) return std::nullopt;
-      if (data > limit - pos) return std::nullopt;
+        return WalkMemo::kNoFile;
+      if (((flags & 1) && !Vint(header.data(), header.size(), &at, &extra)) ||
+          ((flags & 2) && !Vint(header.data(), header.size(), &at, &data)))
+        return WalkMemo::kNoFile;
+      if (type == 0 || type > 5 || (first && type != 1 && type != 4)) return WalkMemo::kNoFile;
+      if (data > limit - pos) return walk->Cut();
       pos += 4 + header.size() + data;
-      if (pos > limit) return std::nullopt;
+      if (pos > limit) return walk->Cut();
       if (type == 5) return pos;
     }
   }

@@ -1,8 +1,11 @@
 // 7z: the start header gives where the next header lies and how long it is;
-// both are checked by their CRCs.
+// both are checked by their CRCs. The next header's CRC comes from one pass
+// over the volume for all starts, so that many starts naming long headers
+// do not each read theirs.
 #include <cstring>
 
 #include "wendmoor/carver/checksums.h"
+#include "wendmoor/carver/crc_index.h"
 #include "wendmoor/carver/recogniser.h"
 
 namespace wendmoor {
@@ -32,8 +35,10 @@ class SevenZipRecogniser : public Recogniser {
     if (size == 0 || offset > available || size > available - 32 - offset ||
         32 + offset + size > available)
       return std::nullopt;
+    CrcIndex& crcs = view.State<CrcIndex>(this);
+    crcs.Forget(start);
     uint32_t crc = 0;
-    if (!Crc32Of(view, start + 32 + offset, size, &crc) || crc != le32(28)) return std::nullopt;
+    if (!crcs.Crc(view, start + 32 + offset, size, &crc) || crc != le32(28)) return std::nullopt;
     return Carved{32 + offset + size, "7z"};
   }
 };

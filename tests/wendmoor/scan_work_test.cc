@@ -1,0 +1,260 @@
+// How much the carver reads: formats whose end is searched for (ZIP, PDF,
+// RTF), walks from many starts that meet (JPEG segments, PNG chunks or RAR
+// blocks chained from sector to sector) and checksums over ranges that many starts name (7z) cost
+// reads in proportion to the volume, not to the starts times the size cap;
+// whole files among such starts are still found.
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "wendmoor/carver/carver.h"
+#include "wendmoor/carver/checksums.h"
+
+namespace wendmoor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Memory that counts the bytes read from it.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(Bytes bytes) : memory_(std::move(bytes)) {}
+  uint64_t Size() const override { return memory_.Size(); }
+  int64_t ReadAt(uint64_t offset, uint8_t* buffer, size_t length) override {
+    const int64_t n = memory_.ReadAt(offset, buffer, length);
+    if (n > 0) read_ += static_cast<uint64_t>(n);
+    return n;
+  }
+  uint64_t read() const { return read_; }
+
+ private:
+  MemorySource memory_;
+  uint64_t read_ = 0;
+};
+
+struct Found {
+  uint64_t offset;
+  std::string extension;
+  std::string content;
+};
+
+std::vector<Found> Carve(CountingSource* source) {
+  std::vector<Found> found;
+  Carver().Run(source, nullptr,
+               [&](uint64_t offset, const std::string& ext, const uint8_t* data, size_t length) {
+                 found.push_back({offset, ext, std::string(data, data + length)});
+               });
+  return found;
+}
+
+// A start of each format, then bytes that hold no end (a JPEG segment that
+// runs on to the next sector's).
+struct Start {
+  const char* format;
+  std::string head;
+  char fill;
+};
+
+const Start kStarts[] = {
+    {"zip", std::string("PK\3\4\x14\0\0\0\0\0", 10), '\0'},
+    {"pdf", "%PDF-1.4\n", ' '},
+    {"rtf", "{\\rtf1\\ansi ", 'a'},
+    {"jpg", "\xFF\xD8\xFF\xE0\x01\xFE", '\0'},
+};
+
+// |sectors| sectors, each beginning with |start|.
+Bytes Starts(const Start& start, size_t sectors) {
+  Bytes volume(sectors * kSectorSize, static_cast<uint8_t>(start.fill));
+  for (size_t s = 0; s < sectors; ++s)
+    std::memcpy(volume.data() + s * kSectorSize, start.head.data(), start.head.size());
+  return volume;
+}
+
+// |sectors| sectors, each beginning with a 7z start header that names a
+// next header running to the volume's end, whose CRC does not hold.
+Bytes SevenZipStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0x55);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    const uint64_t size = volume.size() - s * kSectorSize - 32;
+    for (int i = 0; i < 8; ++i) h[12 + i] = 0;
+    for (int i = 0; i < 8; ++i) h[20 + i] = static_cast<uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i) h[28 + i] = 0;
+    const uint32_t crc = Crc32(0, h + 12, 20);
+    for (int i = 0; i < 4; ++i) h[8 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  }
+  return volume;
+}
+
+// |sectors| sectors, each beginning with a RAR 4 archive whose block after
+// the main header holds 501 bytes of data: the walk from every start runs on
+// through the same blocks of all the sectors after it.
+Bytes RarStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  const uint8_t main[13] = {0, 0, 0x73, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0};
+  const uint8_t block[11] = {0, 0, 0x7A, 0x00, 0x80, 11, 0, 0xF5, 0x01, 0, 0};
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "Rar!\x1A\x07\x00", 7);
+    std::memcpy(h + 7, main, sizeof(main));
+    std::memcpy(h + 20, block, sizeof(block));
+    for (const size_t at : {7, 20}) {
+      const size_t size = h[at + 5];
+      const uint32_t crc = Crc32(0, h + at + 2, size - 2);
+      h[at] = static_cast<uint8_t>(crc);
+      h[at + 1] = static_cast<uint8_t>(crc >> 8);
+    }
+  }
+  return volume;
+}
+
+uint32_t Crc(const Bytes& bytes) { return Crc32(0, bytes.data(), bytes.size()); }
+
+// Sets the four bytes at |at| so that the CRC of |bytes| is |want|: the CRC
+// is affine in them, so the 32 bits are solved for over GF(2).
+void ForgeCrc(Bytes& bytes, size_t at, uint32_t want) {
+  std::memset(bytes.data() + at, 0, 4);
+  const uint32_t base = Crc(bytes);
+  uint32_t column[32];
+  for (int bit = 0; bit < 32; ++bit) {
+    bytes[at + bit / 8] = static_cast<uint8_t>(1u << (bit % 8));
+    column[bit] = Crc(bytes) ^ base;
+    bytes[at + bit / 8] = 0;
+  }
+  // Rows of [columns | which bits]: eliminate to find the bits giving each
+  // output bit, then combine those the target needs.
+  uint64_t rows[32];
+  for (int bit = 0; bit < 32; ++bit) rows[bit] = uint64_t{column[bit]} | uint64_t{1} << (32 + bit);
+  for (int out = 0; out < 32; ++out) {
+    int pivot = out;
+    while (pivot < 32 && !((rows[pivot] >> out) & 1)) ++pivot;
+    ASSERT_LT(pivot, 32);
+    std::swap(rows[out], rows[pivot]);
+    for (int r = 0; r < 32; ++r)
+      if (r != out && ((rows[r] >> out) & 1)) rows[r] ^= rows[out];
+  }
+  uint32_t bits = 0;
+  const uint32_t need = want ^ base;
+  for (int out = 0; out < 32; ++out)
+    if ((need >> out) & 1) bits ^= static_cast<uint32_t>(rows[out] >> 32);
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+// |sectors| sectors, each beginning with a PNG whose chunk after the header
+// ends just past the next sector's header (its CRC made to be that
+// header's): the walk from every start runs on through the same chunks of
+// all the sectors after it.
+Bytes PngStarts(size_t sectors) {
+  Bytes sector(kSectorSize, 0);
+  std::memcpy(sector.data(), "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0",
+              29);
+  const uint32_t header = Crc(Bytes(sector.begin() + 12, sector.begin() + 29));
+  for (int i = 0; i < 4; ++i) sector[29 + i] = static_cast<uint8_t>(header >> (24 - 8 * i));
+  // The chunk at 33: 500 bytes of data up to the next sector's 29.
+  std::memcpy(sector.data() + 33, "\0\0\x01\xF4tEXt", 8);
+  Bytes chunk(sector.begin() + 37, sector.end());
+  chunk.insert(chunk.end(), sector.begin(), sector.begin() + 29);
+  ForgeCrc(chunk, 4, header);
+  std::copy(chunk.begin() + 4, chunk.begin() + 8, sector.begin() + 41);
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
+TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
+  std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
+  for (const Start& start : kStarts)
+    volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
+  volumes.push_back({"7z", SevenZipStarts});
+  volumes.push_back({"rar", RarStarts});
+  volumes.push_back({"png", PngStarts});
+  for (const auto& [format, make] : volumes) {
+    for (const size_t mib : {1, 2}) {
+      SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
+      const size_t size = mib << 20;
+      CountingSource source(make(size / kSectorSize));
+      EXPECT_TRUE(Carve(&source).empty());
+      // The scan reads the volume once; the search for ends once more, and
+      // the reads around the candidates a little.
+      EXPECT_LE(source.read(), 4 * size) << "bytes read: " << source.read();
+    }
+  }
+}
+
+void Put(std::string& s, size_t at, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A stored ZIP of one member.
+std::string Zip() {
+  const std::string name = "a.txt", data = "hello";
+  std::string local(30, '\0');
+  local.replace(0, 4, "PK\3\4");
+  Put(local, 4, 20, 2);
+  Put(local, 18, data.size(), 4);
+  Put(local, 22, data.size(), 4);
+  Put(local, 26, name.size(), 2);
+  local += name + data;
+  std::string central(46, '\0');
+  central.replace(0, 4, "PK\1\2");
+  Put(central, 4, 20, 2);
+  Put(central, 6, 20, 2);
+  Put(central, 20, data.size(), 4);
+  Put(central, 24, data.size(), 4);
+  Put(central, 28, name.size(), 2);
+  central += name;
+  std::string end(22, '\0');
+  end.replace(0, 4, "PK\5\6");
+  Put(end, 8, 1, 2);
+  Put(end, 10, 1, 2);
+  Put(end, 12, central.size(), 4);
+  Put(end, 16, local.size(), 4);
+  return local + central + end;
+}
+
+std::string Pdf() {
+  std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n";
+  return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
+  const struct {
+    const char* what;
+    const Start& start;
+    std::string file;
+    // The sector before the file's: its start and its last byte.
+    std::string previous;
+    char before;
+  } cases[] = {
+      {"zip", kStarts[0], Zip(), "", '\0'},
+      {"pdf", kStarts[1], Pdf(), "", ' '},
+      {"rtf", kStarts[2], "{\\rtf1\\ansi {\\b whole} text}\r\n", "", 'a'},
+      {"rtf after a backslash", kStarts[2], "{\\rtf1 {\\i a} b}\r\n", "{\\rtf1{{{", '\\'},
+      {"rtf inside binary data", kStarts[2], "{\\rtf1 c}\n", "{\\rtf1\\bin1000 ", 'a'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t sectors = 600, at = 300;
+    Bytes volume = Starts(c.start, sectors);
+    std::memcpy(volume.data() + (at - 1) * kSectorSize, c.previous.data(), c.previous.size());
+    std::memcpy(volume.data() + at * kSectorSize, c.file.data(), c.file.size());
+    volume[at * kSectorSize - 1] = static_cast<uint8_t>(c.before);
+    CountingSource source(std::move(volume));
+    const auto found = Carve(&source);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].offset, at * kSectorSize);
+    EXPECT_EQ(found[0].extension, c.start.format);
+    EXPECT_EQ(found[0].content, c.file);
+  }
+}
+
+}  // namespace
+}  // namespace wendmoor
