@@ -61,6 +61,15 @@ bool BeginsFolder(const uint8_t* unit) {
          (unit[0x0B] & FoundEntry::kDirectory) != 0;
 }
 
+// The entries of |unit| that are walked one by one: those before its end
+// marker that are neither long-name pieces nor volume labels.
+uint64_t CountShortEntries(const uint8_t* unit, size_t bytes) {
+  uint64_t n = 0;
+  for (size_t at = 0; at + kEntrySize <= bytes && unit[at] != 0; at += kEntrySize)
+    if (unit[at + 0x0B] != kAttrLongName && !(unit[at + 0x0B] & kAttrVolumeLabel)) ++n;
+  return n;
+}
+
 bool HasEndMarker(const uint8_t* unit, size_t bytes) {
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize)
     if (unit[at] == 0) return true;
@@ -219,7 +228,11 @@ bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t byt
 
 int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
                                    base::WaitableEvent* pauseEvent,
-                                   const FileFoundCallback& onFile, const ScanProgressCallback&) {
+                                   const FileFoundCallback& onFile,
+                                   const ScanProgressCallback& onProgress) {
+  // Progress: the share of the folder tree walked.
+  ScanProgressMeter progress(onProgress, clock_);
+  ProgressScope progressScope(this, &progress);
   stopFlag_ = stopFlag;
   pauseEvent_ = pauseEvent;
   onFile_ = &onFile;
@@ -239,6 +252,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
   stopFlag_ = nullptr;
   pauseEvent_ = nullptr;
   onFile_ = nullptr;
+  progress.End();
   return readFailed_ ? kScanFailed : visited_;
 }
 
@@ -257,7 +271,7 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
       readFailed_ = true;
       return true;
     }
-    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth) != Step::kEndScan;
+    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, dir.share) != Step::kEndScan;
   }
   if (dir.root && !IsDataCluster(dir.firstCluster)) {
     readFailed_ = true;
@@ -267,6 +281,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
   if (dir.deleted && !IsFreeCluster(dir.firstCluster)) return true;
   std::unordered_set<uint32_t>& visited = dir.deleted ? deletedClusters_ : liveClusters_;
   unit.resize(ClusterBytes());
+  const uint64_t units = FolderUnits(dir);
+  uint64_t unitIndex = 0;
   for (uint32_t cluster = dir.firstCluster; cluster != 0;) {
     PassPauseGate(pauseEvent_);
     if (stopped()) return false;
@@ -283,7 +299,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
       visited.erase(cluster);
       return true;
     }
-    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth);
+    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth,
+                               dir.share.Part(unitIndex++, units));
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
     if (dir.deleted) {
@@ -298,7 +315,9 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
 
 FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, const uint8_t* unit,
                                                           size_t bytes, LongName* longName,
-                                                          int depth) {
+                                                          int depth, const WalkShare& share) {
+  const uint64_t entries = CountShortEntries(unit, bytes);
+  uint64_t entryIndex = 0;
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
     if (e[0] == 0) break;  // nothing more in this unit
@@ -329,6 +348,9 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       *longName = LongName();
       continue;
     }
+
+    const WalkShare entryShare = share.Part(entryIndex++, entries);
+    ReportProgress(entryShare.start);
 
     // The long name runs up to its first 0 character.
     const char16_t* longChars = longName->chars + FoundEntry::kMaxName - longName->length;
@@ -381,6 +403,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       child.firstCluster = StartCluster(e);
       child.number = number;
       child.deleted = marked;
+      child.share = entryShare;
       if (!WalkDirectory(child, depth + 1)) return Step::kEndScan;
     }
   }
@@ -432,4 +455,19 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
     list.count = static_cast<uint32_t>(clusterList_.size());
   }
   return ReportFoundFile(entry_, list, *onFile_) != 0;
+}
+
+uint64_t FatFileSystemModeler::FolderUnits(const DirRef& dir) {
+  // A deleted folder has lost its chain; its length is not known ahead.
+  if (dir.deleted) return 1;
+  // No folder holds more than 65536 entries.
+  const uint64_t most = std::max<uint64_t>(1, (uint64_t{65536} * kEntrySize) / ClusterBytes());
+  // The table past where the walk ends may be unreadable: counting never
+  // fails the scan.
+  const bool failed = readFailed_;
+  const uint64_t units = CountChainUnits(
+      dir.firstCluster, most, [this](uint32_t c) { return NextCluster(c); },
+      [this](uint32_t c) { return !IsDataCluster(c) || liveClusters_.count(c) != 0; });
+  readFailed_ = failed;
+  return units;
 }

@@ -9,6 +9,7 @@
 
 #include "model/BaseFileSystemModeler.h"
 #include "model/SectorWindow.h"
+#include "model/WalkShare.h"
 
 // Finds deleted files on FAT12, FAT16 and FAT32 volumes by walking the
 // directory tree from the root. Reports every directory, every deleted file
@@ -48,6 +49,7 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
     uint64_t number = FoundEntry::kRootRecord;
     bool deleted = false;
     bool root = false;
+    WalkShare share;  // of the scan's work
   };
   // Long-name pieces gathered in front of a short entry.
   struct LongName {
@@ -73,11 +75,13 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // False when the scan must end.
   bool WalkDirectory(const DirRef& dir, int depth);
   Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
-                int depth);
+                int depth, const WalkShare& share);
   // Reports short entry |e| of |dir| named in entry_; |*number| = its
   // running number. False when the report asks the walk to end.
   bool ReportEntry(const DirRef& dir, const uint8_t* e, uint64_t* number);
   uint32_t StartCluster(const uint8_t* e) const;
+  // The units the walk of |dir| reads, as far as its chain tells.
+  uint64_t FolderUnits(const DirRef& dir);
 
   SectorWindow fatWindow_;
   // Live and deleted directories are walked apart: a deleted one whose
