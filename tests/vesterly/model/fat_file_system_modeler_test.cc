@@ -770,4 +770,40 @@ TEST_F(FatModelerTest, WalkPassesThePauseGateAtEachFolderUnit) {
   }
 }
 
+// Progress is the share of the folder tree walked: the root's share split
+// among its entries, a folder's among its units and a unit's among its
+// entries; the time left comes from the rate so far, and time spent paused
+// does not count.
+TEST_F(FatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Short("VOLUME     ", 0x08, 0, 0);
+  root.Short("\xE5" "A      TXT", 0x20, 0, 0);
+  root.Short("DIR        ", 0x10, 20, 0);
+  fat.SetFat(20, 21);
+  fat.SetFat(21, 0xFFFF);
+  DirWriter first(&img, fat.ClusterAt(20));
+  first.Short(".          ", 0x10, 20, 0);
+  first.Short("..         ", 0x10, 0, 0);
+  first.Short("\xE5" "B      TXT", 0x20, 0, 0);
+  first.Short("\xE5" "C      TXT", 0x20, 0, 0);
+  DirWriter(&img, fat.ClusterAt(21)).Short("\xE5" "D      TXT", 0x20, 0, 0);
+  root.Short("\xE5" "E      TXT", 0x20, 0, 0);
+  root.Long(u"Long name.txt", ShortNameChecksum("LONGNA~1TXT"), true);
+  root.Short("\xE5" "ONGNA~1TXT", 0x20, 0, 0);
+
+  // Four root entries of 25% each; DIR's two units of 12.5%, the first one's
+  // four entries of 3.125%. Each file reported takes a second: 25% after one
+  // second leaves three.
+  const std::vector<std::pair<double, int>> expected = {
+      {25, 3}, {28.125, 5}, {31.25, 4}, {34.375, 5}, {37.5, 6}, {50, 5}, {75, 2}, {100, 0}};
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(expected, ScanForProgress(reader));
+  reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(expected, ScanForProgress(reader, true));
+}
+
 }  // namespace
