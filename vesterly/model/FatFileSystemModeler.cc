@@ -299,8 +299,10 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
       visited.erase(cluster);
       return true;
     }
-    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth,
-                               dir.share.Part(unitIndex++, units));
+    const WalkShare unitShare =
+        units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
+    ++unitIndex;
+    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, unitShare);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
     if (dir.deleted) {
@@ -458,8 +460,8 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
 }
 
 uint64_t FatFileSystemModeler::FolderUnits(const DirRef& dir) {
-  // A deleted folder has lost its chain; its length is not known ahead.
-  if (dir.deleted) return 1;
+  // A deleted folder has lost its chain; its length is not known ahead (0).
+  if (dir.deleted) return 0;
   // No folder holds more than 65536 entries.
   const uint64_t most = std::max<uint64_t>(1, (uint64_t{65536} * kEntrySize) / ClusterBytes());
   // The table past where the walk ends may be unreadable: counting never

@@ -80,7 +80,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // running number. False when the report asks the walk to end.
   bool ReportEntry(const DirRef& dir, const uint8_t* e, uint64_t* number);
   uint32_t StartCluster(const uint8_t* e) const;
-  // The units the walk of |dir| reads, as far as its chain tells.
+  // The units the walk of |dir| reads, as far as its chain tells; 0 when
+  // not known ahead.
   uint64_t FolderUnits(const DirRef& dir);
 
   SectorWindow fatWindow_;

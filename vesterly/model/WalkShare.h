@@ -1,6 +1,8 @@
 #ifndef VESTERLY_MODEL_WALKSHARE_H_
 #define VESTERLY_MODEL_WALKSHARE_H_
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_set>
 
@@ -16,6 +18,14 @@ struct WalkShare {
     if (n == 0 || i >= n) return WalkShare{start + size, 0.0};
     return WalkShare{start + size * static_cast<double>(i) / static_cast<double>(n),
                      size / static_cast<double>(n)};
+  }
+  // Part |i| of a number of parts not known ahead: each takes half of what
+  // the parts before it left, so that the end is reached only once the walk
+  // is done.
+  WalkShare Half(uint64_t i) const {
+    const int k = static_cast<int>(std::min<uint64_t>(i, 2000));
+    const double part = std::ldexp(size, -k - 1);
+    return WalkShare{start + size - 2 * part, part};
   }
 };
 

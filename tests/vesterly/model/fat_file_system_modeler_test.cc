@@ -806,4 +806,35 @@ TEST_F(FatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   EXPECT_EQ(expected, ScanForProgress(reader, true));
 }
 
+// A deleted folder's length is not known ahead: each unit it goes on to
+// takes half of what its share has left, so its last file is not shown at
+// the share's end while the walk still runs.
+TEST_F(FatModelerTest, ADeletedFolderNeverReachesTheEndOfItsShareEarly) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter(&img, fat.RootAt()).Short("\xE5" "LD        ", 0x10, 30, 0);
+  DirWriter first(&img, fat.ClusterAt(30));
+  first.Short(".          ", 0x10, 30, 0);
+  first.Short("..         ", 0x10, 0, 0);
+  for (int i = 0; i < 14; ++i) {
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "A%02d    TXT", i);
+    first.Short(name11, 0x20, 0, 0);
+  }
+  ASSERT_EQ(fat.ClusterAt(31), first.at());  // full: the folder goes on
+  DirWriter(&img, fat.ClusterAt(31)).Short("\xE5" "LAST   TXT", 0x20, 0, 0);
+
+  // The first unit holds half of the folder's share, 16 entries of 1/32
+  // each; the second one a quarter.
+  std::vector<double> expected;
+  for (int k = 1; k < 16; ++k) expected.push_back(k * 100.0 / 32);
+  expected.push_back(50);
+  expected.push_back(100);
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  std::vector<double> got;
+  for (const auto& [percent, seconds] : ScanForProgress(reader)) got.push_back(percent);
+  EXPECT_EQ(expected, got);
+}
+
 }  // namespace
