@@ -43,7 +43,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // the table hold.
   int Open() override;
   // Returns 0, or kScanFailed when the root folder or the table cannot be
-  // read. Passes the pause gate before each folder unit.
+  // read. Passes the pause gate before each folder unit. Progress is the
+  // share of the folder tree walked.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;

@@ -29,7 +29,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   const char* GetClassName() const override { return "FatFileSystemModeler"; }
   int Open() override;
   // Returns the number of directory entries visited, or kScanFailed when the
-  // root directory or the table cannot be read.
+  // root directory or the table cannot be read. Progress is the share of the
+  // folder tree walked.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
