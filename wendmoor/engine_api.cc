@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<DPFileCallback> g_callback{nullptr};
 std::atomic<DPPauseCallback> g_pause{nullptr};
+std::atomic<DPProgressCallback> g_progress{nullptr};
 
 static_assert(wendmoor::kMaxFileSize <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
               "content lengths are passed as 32-bit signed numbers");
@@ -61,6 +62,11 @@ int DPSetPauseCallback(DPPauseCallback callback) {
   return 1;
 }
 
+int DPSetProgressCallback(DPProgressCallback callback) {
+  g_progress.store(callback);
+  return 1;
+}
+
 int DPStart(const char* volume, const char*, const uint32_t* stopFlag) {
   if (!volume) return 0;
   try {
@@ -77,6 +83,9 @@ int DPStart(const char* volume, const char*, const uint32_t* stopFlag) {
     wendmoor::Carver carver;
     carver.SetPauseGate([] {
       if (DPPauseCallback pause = g_pause.load()) pause();
+    });
+    carver.SetProgressSink([](uint64_t done, uint64_t total) {
+      if (DPProgressCallback progress = g_progress.load()) progress(done, total);
     });
     carver.Run(&source, stopFlag,
                [](uint64_t offset, const std::string& extension, const uint8_t* data,

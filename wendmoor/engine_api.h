@@ -24,6 +24,11 @@ WENDMOOR_EXPORT int DPSetResponeCallback(DPFileCallback callback);
 // user that never sets it is never held.
 typedef void (*DPPauseCallback)(void);
 WENDMOOR_EXPORT int DPSetPauseCallback(DPPauseCallback callback);
+// Called by the engine on the thread that called DPStart as the scan goes
+// on: |done| bytes of the volume's |total| have been read. Optional: an
+// engine user that never sets it is told nothing.
+typedef void (*DPProgressCallback)(uint64_t done, uint64_t total);
+WENDMOOR_EXPORT int DPSetProgressCallback(DPProgressCallback callback);
 // Scans the volume ("D:", UTF-8) and reports each file found through the
 // callback, from one thread of the engine's own at a time; returns when done
 // or when *stopFlag becomes non-zero, after the last callback has returned.

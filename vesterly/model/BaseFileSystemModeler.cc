@@ -414,11 +414,5 @@ int BaseFileSystemModeler::BuildParentPath(uint64_t record, base::string16* path
 }
 
 void BaseFileSystemModeler::PassPauseGate(base::WaitableEvent* pauseEvent) {
-  if (!pauseEvent) return;
-  if (pauseGate_) {
-    pauseGate_(pauseEvent);
-    return;
-  }
-  pauseEvent->Wait();
-  pauseEvent->Signal();
+  PassScanPauseGate(pauseEvent, progress_, pauseGate_);
 }

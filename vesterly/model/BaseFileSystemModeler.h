@@ -12,6 +12,7 @@
 #include "model/FoundEntry.h"
 #include "model/RecoverFileInfo.h"
 #include "model/ScanCacheContent.h"
+#include "model/ScanProgressMeter.h"
 #include "platform/storage/device_io.h"
 
 class CMftFile;
@@ -49,6 +50,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   using PauseGate = std::function<void(base::WaitableEvent*)>;
   // Replaces the gate's wait (tests).
   void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
+  // The clock of the time-left estimate (tests); empty: the steady clock.
+  using Clock = ScanProgressMeter::Clock;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   // Reads |count| clusters at |cluster| into |buffer|. Non-zero on success;
   // clusters past the volume's end (when known) are never read.
@@ -107,7 +111,26 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
     return sectorsPerCluster_ * bytesPerSector_;
   }
 
+  // Makes |meter| the running scan's progress until the scope ends.
+  class ProgressScope {
+   public:
+    ProgressScope(BaseFileSystemModeler* reader, ScanProgressMeter* meter) : reader_(reader) {
+      reader_->progress_ = meter;
+    }
+    ~ProgressScope() { reader_->progress_ = nullptr; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+   private:
+    BaseFileSystemModeler* reader_;
+  };
+  // |done| of |total| of the scan's work is done.
+  void ReportProgress(double done, double total = 1.0) {
+    if (progress_) progress_->Update(done, total);
+  }
+
   // Waits while the scan is paused; readers call it between units of work.
+  // A wait is left out of |progress_|'s running time.
   void PassPauseGate(base::WaitableEvent* pauseEvent);
 
   uint16_t bytesPerSector_ = 0;
@@ -119,6 +142,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // The running scan's stop flag, looked at between the pieces of a
   // content; null outside a scan.
   const std::atomic<uint32_t>* stopFlag_ = nullptr;
+  // The running scan's progress; null outside a scan.
+  ScanProgressMeter* progress_ = nullptr;
+  Clock clock_;
 
  private:
   // Encrypts and appends the content to the scan cache; sets the record's

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "base/base_paths.h"
 #include "base/files/file_path.h"
@@ -28,6 +29,8 @@ using StartFunction = int (*)(const char*, const char*, const uint32_t*);
 using UnInitFunction = int (*)();
 using PauseCallback = void (*)();
 using SetPauseFunction = int (*)(PauseCallback);
+using ProgressCallback = void (*)(uint64_t, uint64_t);
+using SetProgressFunction = int (*)(ProgressCallback);
 
 // The entry points of the latest load.
 InitializeFunction g_initialize = nullptr;
@@ -36,6 +39,8 @@ StartFunction g_start = nullptr;
 UnInitFunction g_unInit = nullptr;
 // Optional: an engine without it is never held by a pause.
 SetPauseFunction g_setPause = nullptr;
+// Optional: an engine without it tells no progress.
+SetProgressFunction g_setProgress = nullptr;
 
 // The deep scan that runs now: where its files go, and the state kept by
 // the content store from one file to the next. Set only while the engine
@@ -44,6 +49,9 @@ struct DeepScanState {
   FileFoundCallback onFile;
   ContentStoreState store;
   base::WaitableEvent* pauseEvent = nullptr;
+  // Used on the scan's own thread only, where the engine tells progress.
+  ScanProgressMeter* progress = nullptr;
+  std::thread::id thread;
 };
 DeepScanState* g_scan = nullptr;
 
@@ -75,6 +83,8 @@ int DeepLibraryWrapper::Load() {
       base::GetFunctionPointerFromNativeLibrary(library, "DPUnInit"));
   auto setPause = reinterpret_cast<SetPauseFunction>(
       base::GetFunctionPointerFromNativeLibrary(library, "DPSetPauseCallback"));
+  auto setProgress = reinterpret_cast<SetProgressFunction>(
+      base::GetFunctionPointerFromNativeLibrary(library, "DPSetProgressCallback"));
   library_ = library;
   if (!initialize || !start || !setCallback) return -1;
   g_initialize = initialize;
@@ -82,6 +92,7 @@ int DeepLibraryWrapper::Load() {
   g_setCallback = setCallback;
   g_unInit = unInit;
   g_setPause = setPause;
+  g_setProgress = setProgress;
   enabled_ = true;
   return 0;
 }
@@ -101,6 +112,7 @@ int DeepFileSystemModeler::Open() {
   g_initialize();
   g_setCallback(&DeepFileSystemModeler::OnEngineFile);
   if (g_setPause) g_setPause(&DeepFileSystemModeler::OnEnginePause);
+  if (g_setProgress) g_setProgress(&DeepFileSystemModeler::OnEngineProgress);
   return 0;
 }
 
@@ -108,17 +120,21 @@ int64_t DeepFileSystemModeler::Scan(PartitionerInfo* volume,
                                     const std::atomic<uint32_t>* stopFlag,
                                     base::WaitableEvent* pauseEvent,
                                     const FileFoundCallback& onFile,
-                                    const ScanProgressCallback&) {
+                                    const ScanProgressCallback& onProgress) {
   if (!volume) return 0;
   if (!engine_.enabled() || !g_start) return 0;
   const std::string name = base::UTF16ToUTF8(volume->GetName());
   const std::string work = ProfileService::GetInstance()->GetCacheFolder().value();
-  DeepScanState state{onFile, {}, pauseEvent};
-  struct Current {
-    explicit Current(DeepScanState* scan) { g_scan = scan; }
-    ~Current() { g_scan = nullptr; }
-  } current(&state);
-  g_start(name.c_str(), work.c_str(), reinterpret_cast<const uint32_t*>(stopFlag));
+  ScanProgressMeter progress(onProgress, clock_);
+  DeepScanState state{onFile, {}, pauseEvent, &progress, std::this_thread::get_id()};
+  {
+    struct Current {
+      explicit Current(DeepScanState* scan) { g_scan = scan; }
+      ~Current() { g_scan = nullptr; }
+    } current(&state);
+    g_start(name.c_str(), work.c_str(), reinterpret_cast<const uint32_t*>(stopFlag));
+  }
+  progress.End();
   return 1;
 }
 
@@ -134,9 +150,16 @@ void DeepFileSystemModeler::Close() { engine_.Forget(); }
 
 void DeepFileSystemModeler::OnEnginePause() {
   DeepScanState* scan = g_scan;
-  if (!scan || !scan->pauseEvent) return;
-  scan->pauseEvent->Wait();
-  scan->pauseEvent->Signal();
+  if (!scan) return;
+  // The engine's other threads wait too; the scan's own thread times it.
+  const bool own = std::this_thread::get_id() == scan->thread;
+  PassScanPauseGate(scan->pauseEvent, own ? scan->progress : nullptr, nullptr);
+}
+
+void DeepFileSystemModeler::OnEngineProgress(uint64_t done, uint64_t total) {
+  DeepScanState* scan = g_scan;
+  if (!scan || std::this_thread::get_id() != scan->thread) return;
+  scan->progress->Update(static_cast<double>(done), static_cast<double>(total));
 }
 
 std::string DeepFileSystemModeler::BareName(const char* name) {

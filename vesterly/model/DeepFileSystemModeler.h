@@ -6,6 +6,7 @@
 
 #include "base/native_library.h"
 #include "model/AbstractFileSystemModeler.h"
+#include "model/ScanProgressMeter.h"
 
 class PartitionerInfo;
 
@@ -42,7 +43,8 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
   int Open() override;
   // 1 when the engine ran over the volume, 0 otherwise. The engine passes
   // the pause gate at each block it reads and before each file it reports.
-  // The progress callback is not used.
+  // Progress is the share of the volume's bytes the engine has read, when
+  // it tells it; the scan ends with 100 percent.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -56,6 +58,10 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
                           int32_t length);
   // The engine's pause callback: waits while the running scan is paused.
   static void OnEnginePause();
+  // The engine's progress callback: |done| bytes of |total| read.
+  static void OnEngineProgress(uint64_t done, uint64_t total);
+  // The clock of the time-left estimate (tests); empty: the steady clock.
+  void SetClock(ScanProgressMeter::Clock clock) { clock_ = std::move(clock); }
   // The engine's name as one bare file name: the part after the last '/'
   // or '\', without control bytes, at most 255 bytes; empty when nothing
   // usable is left ("", "." or "..").
@@ -64,6 +70,7 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
  private:
   PartitionerInfo* partition_;
   DeepLibraryWrapper engine_;
+  ScanProgressMeter::Clock clock_;
 };
 
 #endif  // VESTERLY_MODEL_DEEPFILESYSTEMMODELER_H_

@@ -143,7 +143,10 @@ void ExfatFileSystemModeler::SetBitmap(uint32_t firstCluster, uint64_t length) {
 int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
                                      base::WaitableEvent* pauseEvent,
                                      const FileFoundCallback& onFile,
-                                     const ScanProgressCallback&) {
+                                     const ScanProgressCallback& onProgress) {
+  // Progress: the share of the folder tree walked.
+  ScanProgressMeter progress(onProgress, clock_);
+  ProgressScope progressScope(this, &progress);
   stopFlag_ = stopFlag;
   pauseEvent_ = pauseEvent;
   onFile_ = &onFile;
@@ -165,6 +168,7 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_
   stopFlag_ = nullptr;
   pauseEvent_ = nullptr;
   onFile_ = nullptr;
+  progress.End();
   return failed ? kScanFailed : 0;
 }
 
@@ -179,8 +183,13 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
   std::vector<ExfatDirRef> children;
   uint32_t cluster = dir.firstCluster;
   uint64_t remaining = dir.length;
+  const uint64_t units = FolderUnits(dir);
+  uint64_t unitIndex = 0;
   for (;;) {
     if (Stopped()) return false;
+    // A unit's share is split among the folders found in it.
+    const WalkShare unitShare = dir.share.Part(unitIndex++, units);
+    ReportProgress(unitShare.start);
     PassPauseGate(pauseEvent_);
     if (Stopped()) return false;
     if (!IsHeapCluster(cluster)) return true;
@@ -200,11 +209,15 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
       return true;
     }
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &set, &children);
+    for (size_t i = 0; i < children.size(); ++i)
+      children[i].share = unitShare.Part(i, children.size());
     if (!children.empty()) {
       // Only the deepest directory's unit is held at a time.
       std::vector<uint8_t>().swap(unit);
-      for (const ExfatDirRef& child : children)
+      for (const ExfatDirRef& child : children) {
+        ReportProgress(child.share.start);
         if (depth + 1 < kMaxWalkDepth && !WalkDirectory(child, depth + 1)) return false;
+      }
       children.clear();
     }
     if (step == Step::kEndScan) return false;
@@ -353,4 +366,27 @@ const std::vector<uint64_t>& ExfatFileSystemModeler::ListClusters(uint32_t first
   }
   for (uint64_t listed : clusterList_) chainClusters_.Erase(listed);
   return clusterList_;
+}
+
+uint64_t ExfatFileSystemModeler::FolderUnits(const ExfatDirRef& dir) {
+  const uint64_t c = ClusterBytes();
+  if (dir.secondaryFlags & kNoFatChain) {
+    // Consecutive clusters, read kUnitBytes at a time.
+    const uint64_t clusters = dir.length / c + (dir.length % c != 0);
+    const uint64_t perUnit = std::max<uint64_t>(1, kUnitBytes / c);
+    return std::max<uint64_t>(1, clusters / perUnit + (clusters % perUnit != 0));
+  }
+  // No folder holds more than 256 MiB of entries.
+  const uint64_t most = std::max<uint64_t>(1, (uint64_t{256} << 20) / c);
+  // The table past where the walk ends may be unreadable: counting never
+  // fails the scan.
+  const bool failed = failed_;
+  const uint64_t units = CountChainUnits(
+      dir.firstCluster, most,
+      [this](uint32_t cluster) { return NextCluster(cluster); },
+      [this](uint32_t cluster) {
+        return !IsHeapCluster(cluster) || visitedClusters_.Contains(cluster);
+      });
+  failed_ = failed;
+  return units;
 }

@@ -8,6 +8,7 @@
 #include "model/BaseFileSystemModeler.h"
 #include "model/ClusterBitSet.h"
 #include "model/SectorWindow.h"
+#include "model/WalkShare.h"
 
 // What the walk needs to know of an exFAT directory.
 struct ExfatDirRef {
@@ -16,6 +17,7 @@ struct ExfatDirRef {
   uint32_t firstCluster = 0;
   uint64_t length = 0;  // bytes
   bool deleted = false;
+  WalkShare share;  // of the scan's work
 };
 
 // Finds deleted files on exFAT volumes by walking the directory entry sets
@@ -41,7 +43,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // the table hold.
   int Open() override;
   // Returns 0, or kScanFailed when the root folder or the table cannot be
-  // read. Passes the pause gate before each folder unit.
+  // read. Passes the pause gate before each folder unit. Progress is the
+  // share of the folder tree walked.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -90,6 +93,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // False when the report asks the walk to end.
   bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
                  std::vector<ExfatDirRef>* children);
+  // The units the walk of |dir| reads, as far as its length or chain tells.
+  uint64_t FolderUnits(const ExfatDirRef& dir);
   bool Stopped() const {
     return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0;
   }

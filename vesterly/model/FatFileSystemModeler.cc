@@ -102,6 +102,15 @@ bool BeginsFolder(const uint8_t* unit) {
          (unit[0x0B] & FoundEntry::kDirectory) != 0;
 }
 
+// The entries of |unit| that are walked one by one: those before its end
+// marker that are neither long-name pieces nor volume labels.
+uint64_t CountShortEntries(const uint8_t* unit, size_t bytes) {
+  uint64_t n = 0;
+  for (size_t at = 0; at + kEntrySize <= bytes && unit[at] != 0; at += kEntrySize)
+    if (unit[at + 0x0B] != kAttrLongName && !(unit[at + 0x0B] & kAttrVolumeLabel)) ++n;
+  return n;
+}
+
 bool HasEndMarker(const uint8_t* unit, size_t bytes) {
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize)
     if (unit[at] == 0) return true;
@@ -356,7 +365,11 @@ uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
 
 int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
                                    base::WaitableEvent* pauseEvent,
-                                   const FileFoundCallback& onFile, const ScanProgressCallback&) {
+                                   const FileFoundCallback& onFile,
+                                   const ScanProgressCallback& onProgress) {
+  // Progress: the share of the folder tree walked.
+  ScanProgressMeter progress(onProgress, clock_);
+  ProgressScope progressScope(this, &progress);
   stopFlag_ = stopFlag;
   pauseEvent_ = pauseEvent;
   onFile_ = &onFile;
@@ -378,6 +391,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
   stopFlag_ = nullptr;
   pauseEvent_ = nullptr;
   onFile_ = nullptr;
+  progress.End();
   return readFailed_ ? kScanFailed : visited_;
 }
 
@@ -396,7 +410,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
       readFailed_ = true;
       return true;
     }
-    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, nullptr) != Step::kEndScan;
+    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, nullptr, dir.share) !=
+           Step::kEndScan;
   }
   if (dir.root && !IsDataCluster(dir.firstCluster)) {
     readFailed_ = true;
@@ -407,6 +422,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   std::unordered_set<uint32_t>& visited = dir.deleted ? deletedClusters_ : liveClusters_;
   unit.resize(ClusterBytes());
   bool unitRead = false;  // the read-on read the cluster already
+  const uint64_t units = FolderUnits(dir);
+  uint64_t unitIndex = 0;
   for (uint32_t cluster = dir.firstCluster; cluster != 0;) {
     PassPauseGate(pauseEvent_);
     if (stopped()) return false;
@@ -422,7 +439,11 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
       return true;
     }
     if (claims) claims->Add(cluster, uint64_t{cluster} + 1);
-    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims);
+    const WalkShare unitShare =
+        units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
+    ++unitIndex;
+    const Step step =
+        WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims, unitShare);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
     if (dir.deleted) {
@@ -441,7 +462,10 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
 
 FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, const uint8_t* unit,
                                                           size_t bytes, LongName* longName,
-                                                          int depth, ClaimedClusters* claims) {
+                                                          int depth, ClaimedClusters* claims,
+                                                          const WalkShare& share) {
+  const uint64_t entries = CountShortEntries(unit, bytes);
+  uint64_t entryIndex = 0;
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
     if (e[0] == 0) break;  // nothing more in this unit
@@ -472,6 +496,9 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       *longName = LongName();
       continue;
     }
+
+    const WalkShare entryShare = share.Part(entryIndex++, entries);
+    ReportProgress(entryShare.start);
 
     // The long name runs up to its first 0 character.
     const char16_t* longChars = longName->chars + FoundEntry::kMaxName - longName->length;
@@ -522,6 +549,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       child.parentCluster = dir.root ? 0 : dir.firstCluster;
       child.number = number;
       child.deleted = marked;
+      child.share = entryShare;
       ClaimedClusters childClaims;
       if (!WalkDirectory(child, depth + 1, marked ? &childClaims : nullptr)) return Step::kEndScan;
       // A subfolder's clusters and its files' were given out in its
@@ -578,4 +606,19 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
     list.count = static_cast<uint32_t>(clusterList_.size());
   }
   return ReportFoundFile(entry_, list, *onFile_) != 0;
+}
+
+uint64_t FatFileSystemModeler::FolderUnits(const DirRef& dir) {
+  // A deleted folder has lost its chain; its length is not known ahead (0).
+  if (dir.deleted) return 0;
+  // No folder holds more than 65536 entries.
+  const uint64_t most = std::max<uint64_t>(1, (uint64_t{65536} * kEntrySize) / ClusterBytes());
+  // The table past where the walk ends may be unreadable: counting never
+  // fails the scan.
+  const bool failed = readFailed_;
+  const uint64_t units = CountChainUnits(
+      dir.firstCluster, most, [this](uint32_t c) { return NextCluster(c); },
+      [this](uint32_t c) { return !IsDataCluster(c) || liveClusters_.count(c) != 0; });
+  readFailed_ = failed;
+  return units;
 }

@@ -10,6 +10,7 @@
 #include "model/BaseFileSystemModeler.h"
 #include "model/ClaimedClusters.h"
 #include "model/SectorWindow.h"
+#include "model/WalkShare.h"
 
 // Finds deleted files on FAT12, FAT16 and FAT32 volumes by walking the
 // directory tree from the root. Reports every directory, every deleted file
@@ -33,7 +34,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   const char* GetClassName() const override { return "FatFileSystemModeler"; }
   int Open() override;
   // Returns the number of directory entries visited, or kScanFailed when the
-  // root directory or the table cannot be read.
+  // root directory or the table cannot be read. Progress is the share of the
+  // folder tree walked.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -54,6 +56,7 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
     uint64_t number = FoundEntry::kRootRecord;
     bool deleted = false;
     bool root = false;
+    WalkShare share;  // of the scan's work
   };
   // Long-name pieces gathered in front of a short entry.
   struct LongName {
@@ -103,11 +106,14 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // clusters it and its files take to |claims| (required for it).
   bool WalkDirectory(const DirRef& dir, int depth, ClaimedClusters* claims);
   Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
-                int depth, ClaimedClusters* claims);
+                int depth, ClaimedClusters* claims, const WalkShare& share);
   // Reports short entry |e| of |dir| named in entry_; |*number| = its
   // running number. False when the report asks the walk to end.
   bool ReportEntry(const DirRef& dir, const uint8_t* e, uint64_t* number);
   uint32_t StartCluster(const uint8_t* e) const;
+  // The units the walk of |dir| reads, as far as its chain tells; 0 when
+  // not known ahead.
+  uint64_t FolderUnits(const DirRef& dir);
 
   SectorWindow fatWindow_;
   // Live and deleted directories are walked apart: a deleted one whose

@@ -1,7 +1,6 @@
 #include "model/NtfsFileSystemModeler.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -24,14 +23,6 @@ bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 bool HasFileSignature(const uint8_t* record, size_t size) {
   return size >= 4 && std::memcmp(record, "FILE", 4) == 0;
-}
-
-int64_t SystemNow() {
-  // FILETIME: 100 ns units since 1601-01-01.
-  constexpr int64_t kUnixEpochAsFiletime = 116444736000000000LL;
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 +
-         kUnixEpochAsFiletime;
 }
 
 }  // namespace
@@ -335,20 +326,12 @@ int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
                                     const ScanProgressCallback& onProgress) {
   const uint64_t total = recordCount_;
   const double factor = total != 0 ? 1.0 : 0.0;
-  const Clock now = clock_ ? clock_ : Clock(SystemNow);
-  const int64_t start = now();
-  auto percentOf = [&](uint64_t i) {
-    return total ? static_cast<double>(i) * 100.0 / static_cast<double>(total) * factor
-                 : 0.0;
-  };
-  auto send = [&](double percent, int seconds) {
-    if (onProgress) onProgress(percent, seconds);
-  };
+  ScanProgressMeter progress(onProgress, clock_);
+  ProgressScope scope(this, &progress);
 
   std::vector<uint64_t> clusters;
   clusters.reserve(kInitialClusterList);
   stopFlag_ = stopFlag;
-  double lastSent = 0.0;
   uint64_t lastReached = 0;
   int64_t reported = 0;
 
@@ -356,19 +339,7 @@ int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
     if (stopFlag && stopFlag->load(std::memory_order_relaxed) != 0) break;
     PassPauseGate(pauseEvent);
     lastReached = i;
-
-    const double percent = percentOf(i);
-    if (percent - lastSent >= 0.01) {
-      lastSent = percent;
-      double elapsed = static_cast<double>(now() - start) / 10000000.0;
-      float rate = elapsed > 0 ? static_cast<float>(static_cast<double>(i) / elapsed)
-                               : 0.0f;
-      double remaining = rate > 0 ? static_cast<double>(total - i) / rate : 0.0;
-      int seconds = remaining <= 0 ? 0
-                    : remaining >= INT_MAX ? INT_MAX
-                                           : static_cast<int>(remaining);
-      send(percent, seconds);
-    }
+    progress.Update(static_cast<double>(i), static_cast<double>(total));
 
     if (!ReadMftRecord(i, recordBuffer_.data(), true)) continue;
     if (!HasFileSignature(recordBuffer_.data(), recordSize_)) continue;
@@ -388,9 +359,9 @@ int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
   }
   stopFlag_ = nullptr;
 
-  const double last = percentOf(lastReached);
-  if (last - lastSent >= 0.01) send(last, 0);
-  send(100.0 * factor, 0);
+  const double reached =
+      total ? static_cast<double>(lastReached) * 100.0 / static_cast<double>(total) : 0.0;
+  progress.End(100.0 * factor, reached);
   DropWindow();
   return reported;
 }

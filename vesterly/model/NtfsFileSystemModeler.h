@@ -16,9 +16,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   static constexpr uint32_t kWindowBytes = 0x600000;
   static constexpr uint64_t kFirstUserRecord = 16;
 
-  // Now as FILETIME (100 ns units); used for the time-left estimate.
-  using Clock = std::function<int64_t()>;
-
   explicit NtfsFileSystemModeler(plat::HANDLE volume);
   ~NtfsFileSystemModeler() override;
 
@@ -45,8 +42,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   // Volume cluster of MFT cluster |c| and the clusters left in its run.
   bool MftClusterToVolumeCluster(uint64_t c, uint64_t* volumeCluster,
                                  uint64_t* left) const;
-
-  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   uint32_t clusterSize() const { return clusterSize_; }
   uint32_t recordSize() const { return recordSize_; }
@@ -80,8 +75,6 @@ class NtfsFileSystemModeler : public BaseFileSystemModeler {
   uint64_t recordCount_ = 0;
   std::unique_ptr<CNtfsFile> mftFile_;
   std::vector<uint8_t> recordBuffer_;
-
-  Clock clock_;
 };
 
 #endif  // VESTERLY_MODEL_NTFSFILESYSTEMMODELER_H_

@@ -41,6 +41,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       // An unreadable block is passed over.
       if (view.Stopped()) break;
       pos += DataView::kBlockSize;
+      if (progress_) progress_(std::min<uint64_t>(pos, view.size()), view.size());
       continue;
     }
     const uint64_t blockStart = pos;
@@ -62,6 +63,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
     }
     pos = blockStart + length;
     files.Reached(pos);
+    if (progress_) progress_(pos, view.size());
   }
   if (!view.Stopped()) files.Finish();
   return reporter.Finish();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,8 +40,14 @@ class Carver {
   // file; holds them while the scan is paused. Called from both threads.
   void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
 
+  // Told after each block the scan has passed: bytes done and the source's
+  // size. Called on the thread that runs Run.
+  using ProgressSink = std::function<void(uint64_t done, uint64_t total)>;
+  void SetProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
+
  private:
   PauseGate pauseGate_;
+  ProgressSink progress_;
   std::vector<std::unique_ptr<Recogniser>> recognisers_;
   // Recognisers by the first byte they accept.
   std::array<std::vector<const Recogniser*>, 256> byFirstByte_;

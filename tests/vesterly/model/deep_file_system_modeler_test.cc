@@ -158,6 +158,90 @@ TEST_F(DeepModelerTest, APausedScanHoldsTheEngineUntilResumed) {
   EXPECT_TRUE(pause.IsSignaled());
 }
 
+// What a deep scan with the stand-in engine sends through the progress
+// callback; every reading of the clock advances it by one second, and
+// |whilePaused| runs while the scan is held in the closed pause gate.
+struct ProgressRun {
+  std::vector<std::pair<double, int>> sent;
+  size_t files = 0;
+};
+
+class DeepProgressTest : public DeepModelerTest {
+ protected:
+  ProgressRun Run(const char* engineDir, bool startPaused = false,
+                  const std::function<void()>& whilePaused = nullptr) {
+    ProgressRun run;
+    base::ScopedPathOverride exe(base::DIR_EXE, base::FilePath(engineDir));
+    std::unique_ptr<AbstractFileSystemModeler> reader(CreateModeler(1, &volume_));
+    if (!reader) {
+      ADD_FAILURE() << "no engine in " << engineDir;
+      return run;
+    }
+    static_cast<DeepFileSystemModeler*>(reader.get())->SetClock([this] {
+      ++readings_;
+      return now_.fetch_add(10000000) + 10000000;
+    });
+    base::WaitableEvent pause(base::WaitableEvent::ResetPolicy::AUTOMATIC,
+                              startPaused ? base::WaitableEvent::InitialState::NOT_SIGNALED
+                                          : base::WaitableEvent::InitialState::SIGNALED);
+    std::atomic<uint32_t> stop{0};
+    std::vector<std::unique_ptr<RecoverFileInfo>> files;
+    std::thread scan([&] {
+      reader->Scan(&volume_, &stop, &pause,
+                   [&](RecoverFileInfo& f) { files.emplace_back(&f); },
+                   [&](double percent, int seconds) { run.sent.emplace_back(percent, seconds); });
+    });
+    if (startPaused) {
+      // Held in the gate once the clock was read at the start and on
+      // entering the wait.
+      EXPECT_TRUE(WaitFor([&] { return readings_.load() >= 2; }));
+      if (whilePaused) whilePaused();
+      pause.Signal();
+    }
+    scan.join();
+    reader->Close();
+    run.files = files.size();
+    return run;
+  }
+
+  std::atomic<int64_t> now_{0};
+  std::atomic<int> readings_{0};
+};
+
+TEST_F(DeepProgressTest, TheShareOfTheVolumeReadAndTheTimeLeftReachOneHundred) {
+  const ProgressRun run = Run(FAKE_ENGINE_DIR);
+  EXPECT_EQ(6u, run.files);
+  // The engine tells 1000 more bytes of 12000 after each of its 12 files, one
+  // second apart: 1000 bytes a second, (12 - k) seconds left after file k.
+  ASSERT_EQ(12u, run.sent.size());
+  for (size_t k = 1; k <= run.sent.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_DOUBLE_EQ(k * 1000 * 100.0 / 12000, run.sent[k - 1].first);
+    EXPECT_EQ(static_cast<int>(12 - k), run.sent[k - 1].second);
+  }
+}
+
+TEST_F(DeepProgressTest, APauseIsNotCountedAsRunningTime) {
+  // 1000 seconds pass while the scan is held before its first file.
+  const ProgressRun run = Run(FAKE_ENGINE_DIR, true, [this] { now_ += 1000 * 10000000LL; });
+  EXPECT_EQ(6u, run.files);
+  ASSERT_EQ(12u, run.sent.size());
+  // Running time after file k: k + 1 seconds (the second read on entering
+  // the wait counts); the 1000 seconds held do not.
+  for (size_t k = 1; k < run.sent.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(static_cast<int>((12 - k) * (k + 1) / k), run.sent[k - 1].second);
+  }
+  EXPECT_EQ(std::make_pair(100.0, 0), run.sent.back());
+}
+
+TEST_F(DeepProgressTest, AnEngineWithoutProgressStillScansAndEndsAtOneHundred) {
+  const ProgressRun run = Run(PLAIN_FAKE_ENGINE_DIR);
+  EXPECT_EQ(6u, run.files);
+  ASSERT_EQ(1u, run.sent.size());
+  EXPECT_EQ(std::make_pair(100.0, 0), run.sent[0]);
+}
+
 TEST_F(DeepModelerTest, WithoutTheEngineNothingIsReported) {
   base::ScopedTempDir empty;
   ASSERT_TRUE(empty.CreateUniqueTempDir());

@@ -539,4 +539,39 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
   }
 }
 
+// Progress is the share of the folder tree walked: a folder's share split
+// among its units and a unit's among the folders found in it; the time left
+// comes from the rate so far, and time spent paused does not count.
+TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
+  ExfatImage exfat;
+  VolumeImage& img = exfat.image;
+  SetWriter root(&img, ExfatImage::ClusterAt(kRoot));
+  root.Bitmap();
+  root.Set(u"a.txt", true, 0x20, kContiguous, 0, 0);
+  root.Set(u"one", false, 0x10, kContiguous, 40, kSector);
+  root.Set(u"two", false, 0x10, kContiguous, 41, kSector);
+  exfat.SetInUse(40);
+  exfat.SetInUse(41);
+  SetWriter(&img, ExfatImage::ClusterAt(41)).Set(u"c.txt", true, 0x20, kContiguous, 0, 0);
+  SetWriter(&img, ExfatImage::ClusterAt(kRoot + 1)).Set(u"b.txt", true, 0x20, kContiguous, 0, 0);
+
+  // The root's eight units of 12.5%; "one" and "two" share the first one.
+  const std::vector<double> percents = {6.25, 12.5, 25, 37.5, 50, 62.5, 75, 87.5, 100};
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
+  std::vector<double> got;
+  for (const auto& [percent, seconds] : sent) got.push_back(percent);
+  EXPECT_EQ(percents, got);
+  ASSERT_FALSE(sent.empty());
+  // "two" begins after three files in three seconds: 6.25% in three seconds
+  // leaves 45.
+  EXPECT_NEAR(45, sent[0].second, 1);
+  EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
+
+  reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(sent, ScanForProgress(reader, true));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 /* A stand-in for the deep-scan engine: DPStart reports a fixed set of
-   files, some of them malformed, passing the pause gate before each, and
-   records what it was given. */
+   files, some of them malformed, passing the pause gate before each and
+   telling its progress after each (unless built with FAKE_NO_PROGRESS: an
+   engine without the progress entry point), and records what it was given. */
 #include <stdatomic.h>
 #include <stdint.h>
 #include <string.h>
@@ -26,12 +27,31 @@ __attribute__((visibility("default"))) int DPSetPauseCallback(PauseCallback call
 }
 __attribute__((visibility("default"))) int DPUnInit(void) { return 1; }
 
+/* Each file stands for this many bytes of the volume. */
+#define FAKE_FILES 12
+#define FAKE_BYTES_PER_FILE 1000
+static int g_reported;
+#ifndef FAKE_NO_PROGRESS
+typedef void (*ProgressCallback)(uint64_t, uint64_t);
+static ProgressCallback g_progress;
+__attribute__((visibility("default"))) int DPSetProgressCallback(ProgressCallback callback) {
+  g_progress = callback;
+  return 1;
+}
+#endif
+
 static void Report(const char* name, uint32_t value, const uint8_t* content, int32_t length) {
   if (g_pause) {
     atomic_fetch_add(&g_pauseCalls, 1);
     g_pause();
   }
   g_callback(name, value, content, length);
+  ++g_reported;
+#ifndef FAKE_NO_PROGRESS
+  if (g_progress)
+    g_progress((uint64_t)g_reported * FAKE_BYTES_PER_FILE,
+               (uint64_t)FAKE_FILES * FAKE_BYTES_PER_FILE);
+#endif
 }
 
 __attribute__((visibility("default"))) int DPStart(const char* volume, const char* work,
@@ -41,6 +61,7 @@ __attribute__((visibility("default"))) int DPStart(const char* volume, const cha
   (void)work;
   strncpy(g_volume, volume ? volume : "", sizeof(g_volume) - 1);
   g_stopSeen = stop ? *stop : 0xFFFFFFFFu;
+  g_reported = 0;
   if (!g_callback || (stop && *stop)) return 1;
   Report("f2048.jpg", 2048, kContent, n);
   Report("empty.bin", 0, kContent, 0);

@@ -1052,4 +1052,71 @@ TEST_F(FatModelerTest, SearchesReadEachClusterOnce) {
   EXPECT_GE(reader->clustersRead, kClusters - 100u - 2u * kFolders);
 }
 
+// Progress is the share of the folder tree walked: the root's share split
+// among its entries, a folder's among its units and a unit's among its
+// entries; the time left comes from the rate so far, and time spent paused
+// does not count.
+TEST_F(FatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Short("VOLUME     ", 0x08, 0, 0);
+  root.Short("\xE5" "A      TXT", 0x20, 0, 0);
+  root.Short("DIR        ", 0x10, 20, 0);
+  fat.SetFat(20, 21);
+  fat.SetFat(21, 0xFFFF);
+  DirWriter first(&img, fat.ClusterAt(20));
+  first.Short(".          ", 0x10, 20, 0);
+  first.Short("..         ", 0x10, 0, 0);
+  first.Short("\xE5" "B      TXT", 0x20, 0, 0);
+  first.Short("\xE5" "C      TXT", 0x20, 0, 0);
+  DirWriter(&img, fat.ClusterAt(21)).Short("\xE5" "D      TXT", 0x20, 0, 0);
+  root.Short("\xE5" "E      TXT", 0x20, 0, 0);
+  root.Long(u"Long name.txt", ShortNameChecksum("LONGNA~1TXT"), true);
+  root.Short("\xE5" "ONGNA~1TXT", 0x20, 0, 0);
+
+  // Four root entries of 25% each; DIR's two units of 12.5%, the first one's
+  // four entries of 3.125%. Each file reported takes a second: 25% after one
+  // second leaves three.
+  const std::vector<std::pair<double, int>> expected = {
+      {25, 3}, {28.125, 5}, {31.25, 4}, {34.375, 5}, {37.5, 6}, {50, 5}, {75, 2}, {100, 0}};
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(expected, ScanForProgress(reader));
+  reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(expected, ScanForProgress(reader, true));
+}
+
+// A deleted folder's length is not known ahead: each unit it goes on to
+// takes half of what its share has left, so its last file is not shown at
+// the share's end while the walk still runs.
+TEST_F(FatModelerTest, ADeletedFolderNeverReachesTheEndOfItsShareEarly) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter(&img, fat.RootAt()).Short("\xE5" "LD        ", 0x10, 30, 0);
+  DirWriter first(&img, fat.ClusterAt(30));
+  first.Short(".          ", 0x10, 30, 0);
+  first.Short("..         ", 0x10, 0, 0);
+  for (int i = 0; i < 14; ++i) {
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "A%02d    TXT", i);
+    first.Short(name11, 0x20, 0, 0);
+  }
+  ASSERT_EQ(fat.ClusterAt(31), first.at());  // full: the folder goes on
+  DirWriter(&img, fat.ClusterAt(31)).Short("\xE5" "LAST   TXT", 0x20, 0, 0);
+
+  // The first unit holds half of the folder's share, 16 entries of 1/32
+  // each; the second one a quarter.
+  std::vector<double> expected;
+  for (int k = 1; k < 16; ++k) expected.push_back(k * 100.0 / 32);
+  expected.push_back(50);
+  expected.push_back(100);
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  std::vector<double> got;
+  for (const auto& [percent, seconds] : ScanForProgress(reader)) got.push_back(percent);
+  EXPECT_EQ(expected, got);
+}
+
 }  // namespace

@@ -187,6 +187,32 @@ TEST_F(NtfsModelerTest, ProgressEstimatesTimeLeftFromTheClock) {
   EXPECT_EQ(std::make_pair(100.0, 0), r.progress.back());
 }
 
+TEST_F(NtfsModelerTest, TimeSpentPausedIsNotCountedInTheTimeLeft) {
+  SyntheticVolume v(32);
+  auto reader = Open(v);
+  ASSERT_TRUE(reader);
+  // Every reading of the clock advances it by one second; the scan starts
+  // paused and is held for 1000 seconds at record 16.
+  int64_t now = 0;
+  base::WaitableEvent gate(false, false);
+  static_cast<NtfsFileSystemModeler*>(reader.get())
+      ->SetPauseGate([&now](base::WaitableEvent* e) {
+        if (e->IsSignaled()) {
+          e->Signal();
+          return;
+        }
+        now += 1000 * 10000000LL;
+        e->Signal();
+      });
+  ScanResult r = Scan(reader.get(), 0, [&now] { return now += 10000000; }, false, &gate);
+  ASSERT_GE(r.progress.size(), 2u);
+  // Two seconds of running time (the clock was read twice more around the
+  // wait) for 16 of 32 records: two left.
+  EXPECT_DOUBLE_EQ(50.0, r.progress[0].first);
+  EXPECT_EQ(2, r.progress[0].second);
+  EXPECT_EQ(std::make_pair(100.0, 0), r.progress.back());
+}
+
 TEST_F(NtfsModelerTest, SmallOrStoppedScansEndAtOneHundred) {
   {
     SCOPED_TRACE("ten records");

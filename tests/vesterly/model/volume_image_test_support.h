@@ -14,8 +14,10 @@
 #include "base/at_exit.h"
 #include "base/files/scoped_temp_dir.h"
 #include "base/strings/utf_string_conversions.h"
+#include "base/synchronization/waitable_event.h"
 #include "common/byte_buffer.h"
 #include "model/AbstractFileSystemModeler.h"
+#include "model/BaseFileSystemModeler.h"
 #include "model/ContentCipher.h"
 #include "model/FileSystemModelerFactory.h"
 #include "model/PartitionerManager.h"
@@ -93,6 +95,36 @@ class VolumeImageTest : public testing::Test {
                  nullptr);
     reader->Close();
     return found;
+  }
+
+  // Scans with |reader| (closing it) and returns what it sent through the
+  // progress callback. The clock moves one second with each file reported;
+  // when |paused|, the pause gate is closed at the start and holds the scan
+  // for 1000 seconds at its first pass.
+  std::vector<std::pair<double, int>> ScanForProgress(BaseFileSystemModeler* reader,
+                                                      bool paused = false) {
+    std::vector<std::pair<double, int>> sent;
+    int64_t now = 0;
+    reader->SetClock([&now] { return now; });
+    base::WaitableEvent gate(false, !paused);
+    bool held = false;
+    reader->SetPauseGate([&](base::WaitableEvent* e) {
+      if (held || !paused) return;
+      held = true;
+      now += 1000 * 10000000LL;
+      e->Signal();
+    });
+    std::atomic<uint32_t> stop{0};
+    reader->Scan(
+        &volume_, &stop, &gate,
+        [&now](RecoverFileInfo& info) {
+          delete &info;
+          now += 10000000;
+        },
+        [&sent](double percent, int seconds) { sent.emplace_back(percent, seconds); });
+    reader->Close();
+    EXPECT_EQ(paused, held);
+    return sent;
   }
 
   // |found| holds exactly the paths of |expected|, each with its size and

@@ -1,0 +1,114 @@
+// The percent and time left that a scan sends: the step between sends, the
+// estimate from the running rate, pauses left out, and the end.
+#include "model/ScanProgressMeter.h"
+
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "base/synchronization/waitable_event.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+TEST(ScanProgressMeterTest, SecondsLeftFromTheRunningRate) {
+  struct Case {
+    double done, total;
+    int64_t running;
+    int seconds;
+  } cases[] = {
+      {16, 32, 1 * kSecond, 1},     // 16 a second, 16 left
+      {1, 4, 10 * kSecond, 30},     // a quarter in ten seconds
+      {1, 3, 1 * kSecond, 2},       // exactly two more
+      {2, 3, 1 * kSecond, 0},       // half a second, cut down
+      {0, 10, 5 * kSecond, 0},      // no rate yet
+      {5, 10, 0, 0},                // no time yet
+      {5, 10, -kSecond, 0},         // a clock that went back
+      {10, 10, 5 * kSecond, 0},     // done
+      {12, 10, 5 * kSecond, 0},     // past the end
+      {1, 1e12, kSecond, INT_MAX},  // more than an int holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.done << "/" << c.total << " in " << c.running);
+    EXPECT_EQ(c.seconds, ScanProgressMeter::SecondsLeft(c.done, c.total, c.running));
+  }
+}
+
+TEST(ScanProgressMeterTest, SendsEachGrowthOfAStepAndEndsOnce) {
+  int64_t now = 0;
+  std::vector<std::pair<double, int>> sent;
+  ScanProgressMeter meter([&](double p, int s) { sent.emplace_back(p, s); }, [&] { return now; });
+  now = 2 * kSecond;
+  meter.Update(0.00009, 1);  // below a step: nothing
+  meter.Update(0.0001, 1);   // 0.01%
+  meter.Update(0.00015, 1);  // 0.005% more: nothing
+  meter.Update(0.0001, 1);   // back: nothing
+  now = 10 * kSecond;
+  meter.Update(0.5, 1);
+  meter.Update(3, 6);  // the same share: nothing
+  meter.End();
+  meter.End();  // 100 is sent once
+  const std::vector<std::pair<double, int>> expected = {
+      {0.01, 19998}, {50, 10}, {100, 0}};
+  ASSERT_EQ(expected.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_DOUBLE_EQ(expected[i].first, sent[i].first) << i;
+    EXPECT_EQ(expected[i].second, sent[i].second) << i;
+  }
+}
+
+TEST(ScanProgressMeterTest, EndSendsThePercentReachedThenTheFinalOne) {
+  struct Case {
+    double reached, final;
+    std::vector<std::pair<double, int>> sent;
+  } cases[] = {
+      {40, 100, {{40, 0}, {100, 0}}},
+      {0, 100, {{100, 0}}},
+      {0, 0, {{0, 0}}},  // nothing to scan: 0 once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reached);
+    std::vector<std::pair<double, int>> sent;
+    ScanProgressMeter meter([&](double p, int s) { sent.emplace_back(p, s); }, [] { return 0; });
+    meter.End(c.final, c.reached);
+    EXPECT_EQ(c.sent, sent);
+  }
+}
+
+TEST(ScanProgressMeterTest, TimeHeldAtAClosedGateIsNotRunningTime) {
+  int64_t now = 0;
+  std::vector<std::pair<double, int>> sent;
+  ScanProgressMeter meter([&](double p, int s) { sent.emplace_back(p, s); }, [&] { return now; });
+  base::WaitableEvent gate(false, true);
+  int waits = 0;
+  auto hold = [&](base::WaitableEvent* e) {
+    ++waits;
+    if (waits == 2) {
+      // Closed: an hour passes before it opens.
+      now += 3600 * kSecond;
+      e->Signal();
+    }
+  };
+  // (Looking at the automatic gate takes its signal; it is given back.)
+  now = kSecond;
+  PassScanPauseGate(&gate, &meter, hold);  // open: nothing held
+  EXPECT_TRUE(gate.IsSignaled());
+  PassScanPauseGate(&gate, &meter, hold);
+  EXPECT_TRUE(gate.IsSignaled());
+  gate.Signal();
+  now += kSecond;
+  // Two seconds of running time for a quarter: six left.
+  meter.Update(1, 4);
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(std::make_pair(25.0, 6), sent[0]);
+  EXPECT_EQ(2, waits);
+  // No gate, or no meter: passed without a wait or a reading.
+  PassScanPauseGate(nullptr, &meter, hold);
+  PassScanPauseGate(&gate, nullptr, nullptr);
+  EXPECT_TRUE(gate.IsSignaled());
+  EXPECT_EQ(2, waits);
+}
+
+}  // namespace
