@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/ClaimedClusters.h"
 #include "model/ClusterBitSet.h"
 #include "model/SectorWindow.h"
 
@@ -20,7 +21,9 @@ struct ExfatDirRef {
 
 // Finds deleted files on exFAT volumes by walking the directory entry sets
 // from the root. Reports every directory and every deleted file; a deleted
-// directory whose first cluster is in use again is not walked.
+// directory whose first cluster is in use again is not walked. A deleted
+// directory is read on past the clusters its entries name: the next free
+// cluster is taken as its own while it holds entry sets whose checksums hold.
 class ExfatFileSystemModeler : public BaseFileSystemModeler {
  public:
   static constexpr uint32_t kFatWindowSectors = 1024;
@@ -59,6 +62,10 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // bitmap shows. Shorter where the heap, the chain or the bitmap ends first,
   // and ending before the first cluster the bitmap marks in use.
   const std::vector<uint64_t>& ListClusters(uint32_t first, uint8_t flags, uint64_t count);
+  // Whether |bytes| of a cluster hold directory entry sets only: at least one
+  // whole file set whose checksum holds (deleted entries counted as they were
+  // written), none that fails, after at most the tail of a set begun before.
+  static bool HoldsEntrySets(const uint8_t* cluster, size_t bytes);
 
  private:
   // The entry set being read.
@@ -72,24 +79,40 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
     uint8_t nameLength = 0;
     uint32_t firstCluster = 0;
     uint64_t validLength = 0;
+    uint64_t dataLength = 0;  // as allocated
     int got = 0;  // name characters read
     char16_t name[256] = {};
   };
   enum class Step { kGoOn, kEndDirectory, kEndScan };
+  // What the walk of one directory keeps from unit to unit.
+  struct DirWalk {
+    EntrySet set;
+    std::vector<uint8_t> unit;
+    std::vector<ExfatDirRef> children;
+    // A deleted directory's own clusters, and those its entries (and its
+    // subdirectories') name.
+    ClaimedClusters claimed;
+  };
 
   bool IsHeapCluster(uint64_t cluster) const {
     return cluster >= 2 && cluster - 2 < totalClusters_;
   }
-  // False when the scan must end.
-  bool WalkDirectory(const ExfatDirRef& dir, int depth);
+  // False when the scan must end. A deleted directory's clusters and those
+  // its entries name are added to |claimed|.
+  bool WalkDirectory(const ExfatDirRef& dir, int depth, ClaimedClusters* claimed);
+  // Reads |count| clusters at |cluster| as one unit of |dir|, walks its
+  // entries and then the directories they name. With |readOn| the unit (one
+  // cluster) is taken only when it holds entry sets.
+  Step ReadUnit(const ExfatDirRef& dir, uint32_t cluster, uint64_t count, int depth, bool readOn,
+                DirWalk* walk);
+  // Reads a deleted directory on from the cluster after |last|.
+  bool ReadOn(const ExfatDirRef& dir, uint32_t last, int depth, DirWalk* walk);
   // Reads the entries of one unit; directories found are added to
-  // |children|, to be walked once the unit is done with.
-  Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, EntrySet* set,
-                std::vector<ExfatDirRef>* children);
-  // Reports the complete set |set| of |dir|; fills |child| for a directory.
-  // False when the report asks the walk to end.
-  bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
-                 std::vector<ExfatDirRef>* children);
+  // |walk->children|, to be walked once the unit is done with.
+  Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, DirWalk* walk);
+  // Reports the complete set |set| of |dir|; a directory is added to
+  // |walk->children|. False when the report asks the walk to end.
+  bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted, DirWalk* walk);
   bool Stopped() const {
     return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,13 +105,26 @@ class SetWriter {
     }
     Raw(e);
   }
-  // A whole set: file, stream and as many name entries as the name needs.
+  // A whole set: file, stream and as many name entries as the name needs,
+  // with its checksum (over the entries as written in use).
   void Set(const std::u16string& name, bool deleted, uint16_t attributes, uint8_t flags,
            uint32_t first, uint64_t size) {
+    const uint64_t start = at_;
     File(deleted, attributes);
     Stream(deleted, flags, static_cast<uint8_t>(name.size()), first, size);
     for (size_t i = 0; i < name.size(); i += 15) Name(deleted, name.substr(i, 15));
+    const size_t count = (at_ - start) / 32;
+    image_->Put(start + 1, 1, count - 1);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < count * 32; ++i) {
+      uint8_t byte = image_->bytes[start + i];
+      if (i == 2 || i == 3) continue;
+      if (i % 32 == 0) byte |= 0x80;
+      sum = static_cast<uint16_t>((sum >> 1) + ((sum & 1) << 15) + byte);
+    }
+    image_->Put(start + 2, 2, sum);
   }
+  uint64_t at() const { return at_; }
 
  private:
   VolumeImage* image_;
@@ -536,6 +550,176 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
     auto found = Scan(reader);
     EXPECT_EQ(2u, found.size());
     EXPECT_EQ(1u, found.count("dir/a.txt"));
+  }
+}
+
+// A deleted folder said to be one cluster long, its chain gone, grew a
+// cluster at a time: each later cluster lies after the data of the files (and
+// of the folder, with its files) named whole in the cluster before.
+TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
+  struct Case {
+    const char* what;
+    std::function<void(ExfatImage*)> change;
+    std::set<std::string> missing;  // the files not found
+  } cases[] = {
+      {"as written", [](ExfatImage*) {}, {}},
+      {"second cluster's checksum broken",
+       [](ExfatImage* e) { e->image.Put(ExfatImage::ClusterAt(105) + 32 + 0x10, 1, 0x77); },
+       {"album/a4 with a name long enough to need four name entries.bin", "album/b1.bin", "album/sub", "album/sub/s1.bin", "album/sub/s2.bin",
+        "album/b2.bin", "album/c1.bin"}},
+      {"second cluster in use", [](ExfatImage* e) { e->SetInUse(105); },
+       {"album/a4 with a name long enough to need four name entries.bin", "album/b1.bin", "album/sub", "album/sub/s1.bin", "album/sub/s2.bin",
+        "album/b2.bin", "album/c1.bin"}},
+      {"file data shaped like a file entry",
+       [](ExfatImage* e) {
+         std::vector<uint8_t> bytes = Pattern(kSector, 113);
+         bytes[0] = 0x05;
+         bytes[1] = 2;
+         bytes[32] = 0x40;
+         bytes[64] = 0x41;
+         e->image.PutBytes(ExfatImage::ClusterAt(113), bytes);
+       },
+       {"album/c1.bin"}},
+      {"folder in use",
+       [](ExfatImage* e) {
+         for (int i = 1; i <= 3; ++i) e->image.Put(ExfatImage::ClusterAt(kRoot) + 32 * i, 1,
+                                                  e->image.bytes[ExfatImage::ClusterAt(kRoot) + 32 * i] | 0x80);
+       },
+       {"album/a4 with a name long enough to need four name entries.bin", "album/b1.bin", "album/sub", "album/sub/s1.bin", "album/sub/s2.bin",
+        "album/b2.bin", "album/c1.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExfatImage exfat;
+    VolumeImage& img = exfat.image;
+    std::map<std::string, std::vector<uint8_t>> expected;
+    for (uint32_t cluster = 101; cluster < 130; ++cluster) {
+      const bool folder = cluster == 105 || cluster == 109 || cluster == 113 || cluster == 116;
+      img.PutBytes(ExfatImage::ClusterAt(cluster),
+                   folder ? std::vector<uint8_t>(kSector, 0)
+                          : Pattern(kSector, static_cast<uint8_t>(cluster)));
+    }
+    auto file = [&](SetWriter* dir, const std::string& path, uint32_t first, size_t size) {
+      std::u16string name(path.begin() + path.rfind('/') + 1, path.end());
+      dir->Set(name, true, 0x20, kContiguous, first, size);
+      std::vector<uint8_t> bytes;
+      for (uint32_t cluster = first; bytes.size() < size; ++cluster) {
+        std::vector<uint8_t> one = Pattern(kSector, static_cast<uint8_t>(cluster));
+        bytes.insert(bytes.end(), one.begin(), one.end());
+      }
+      bytes.resize(size);
+      expected[path] = bytes;
+    };
+    SetWriter root(&img, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    root.Set(u"album", true, 0x10, kChained, 100, kSector);
+    expected["album"] = {};
+    // Sixteen entries a cluster: a4's set runs on into the folder's next
+    // cluster, which was given out before a4's data.
+    SetWriter first(&img, ExfatImage::ClusterAt(100));
+    file(&first, "album/a1.bin", 101, 600);
+    file(&first, "album/a2.bin", 103, 10);
+    file(&first, "album/A name that takes three entries.bin", 104, 20);
+    {
+      VolumeImage set;
+      SetWriter split(&set, 0);
+      file(&split, "album/a4 with a name long enough to need four name entries.bin", 106, 30);
+      const size_t room = ExfatImage::ClusterAt(101) - first.at();
+      ASSERT_EQ(32u, set.bytes.size() - room);
+      img.PutBytes(first.at(), {set.bytes.begin(), set.bytes.begin() + room});
+      img.PutBytes(ExfatImage::ClusterAt(105), {set.bytes.begin() + room, set.bytes.end()});
+    }
+    SetWriter second(&img, ExfatImage::ClusterAt(105) + 32);
+    file(&second, "album/b1.bin", 107, 1000);
+    second.Set(u"sub", true, 0x10, kChained, 109, kSector);
+    expected["album/sub"] = {};
+    SetWriter sub(&img, ExfatImage::ClusterAt(109));
+    file(&sub, "album/sub/s1.bin", 110, 40);
+    file(&sub, "album/sub/s2.bin", 111, 50);
+    file(&second, "album/b2.bin", 112, 60);
+    SetWriter third(&img, ExfatImage::ClusterAt(113));
+    file(&third, "album/c1.bin", 114, 70);
+    // Past c1's data (115, file bytes): another deleted folder's cluster.
+    SetWriter(&img, ExfatImage::ClusterAt(116)).Set(u"stray.bin", true, 0x20, kContiguous, 117, 5);
+    c.change(&exfat);
+    for (const std::string& path : c.missing) expected.erase(path);
+
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    auto found = Scan(reader);
+    ExpectFiles(found, expected);
+  }
+}
+
+TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
+  struct Case {
+    const char* what;
+    std::function<void(VolumeImage*, SetWriter*)> write;
+    bool holds;
+  } cases[] = {
+      {"zeros", [](VolumeImage*, SetWriter*) {}, false},
+      {"one set", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
+       true},
+      {"deleted sets",
+       [](VolumeImage*, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 41, 5);
+       },
+       true},
+      {"tail of a set, then a set",
+       [](VolumeImage*, SetWriter* w) {
+         w->Name(true, u"end of a name");
+         w->Name(true, u"end of a name");
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+       },
+       true},
+      {"tail alone",
+       [](VolumeImage*, SetWriter* w) {
+         for (int i = 0; i < 3; ++i) w->Name(true, u"end of a name");
+       },
+       false},
+      {"a checksum that fails after one that holds",
+       [](VolumeImage* img, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         const uint64_t at = w->at();
+         w->Set(u"b.txt", true, 0x20, kContiguous, 41, 5);
+         img->Put(at + 0x10, 1, 0x99);
+       },
+       false},
+      {"one secondary entry",
+       [](VolumeImage* img, SetWriter* w) {
+         const uint64_t at = w->at();
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         img->Put(at + 1, 1, 1);
+       },
+       false},
+      {"no stream after the file entry",
+       [](VolumeImage*, SetWriter* w) {
+         w->File(true, 0x20);
+         w->Name(true, u"a.txt");
+         w->Name(true, u"a.txt");
+       },
+       false},
+      {"another primary entry",
+       [](VolumeImage*, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         w->Raw({0x83, 0x02});
+       },
+       false},
+      {"a set running past the cluster's end only",
+       [](VolumeImage*, SetWriter* w) {
+         for (int i = 0; i < 14; ++i) w->Name(true, u"end of a name");
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VolumeImage img;
+    SetWriter writer(&img, 0);
+    c.write(&img, &writer);
+    img.bytes.resize(kSector);
+    EXPECT_EQ(c.holds, ExfatFileSystemModeler::HoldsEntrySets(img.bytes.data(), kSector));
   }
 }
 
