@@ -20,7 +20,6 @@ constexpr uint8_t kTypeBitmap = 0x81;
 constexpr int kNameEntryChars = 15;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFF;
 constexpr uint8_t kInUse = 0x80;
-constexpr size_t kMaxSecondaries = 18;
 
 // Stream, name and other secondary entries, in use or not.
 bool IsSecondary(uint8_t type) { return (type & 0x40) != 0; }
@@ -227,7 +226,13 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth,
   // Growing one cluster at a time, a directory takes the free cluster after
   // the data of the files it named last; deleted, it is said to be one
   // cluster long, its chain gone.
-  if (dir.deleted && last != 0 && !failed_ && !ReadOn(dir, last, depth, &walk)) return false;
+  // A directory that gives clusters back as its last entries are deleted
+  // (the root too) leaves them the same way. Only a last cluster that was
+  // full, or nearly, can have been followed by another.
+  if (last != 0 && !failed_ && walk.trailingFree <= kMaxSecondaries &&
+      walk.trailingFree < c / kEntrySize &&
+      !ReadOn(dir, last, depth, &walk))
+    return false;
   if (claimed) claimed->Absorb(&walk.claimed);
   return true;
 }
@@ -264,13 +269,32 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
     if (depth == 0) failed_ = true;
     return Step::kEndDirectory;
   }
-  if (readOn && !HoldsEntrySets(walk->unit.data(), walk->unit.size())) {
+  if (readOn && (!HoldsEntrySets(walk->unit.data(), walk->unit.size(), walk->openSet) ||
+                 !ContinuesLastUnit(*walk))) {
     // Not a directory cluster: left to whoever else may own it.
     visitedClusters_.Erase(cluster);
     return Step::kEndDirectory;
   }
-  if (dir.deleted) walk->claimed.Add(cluster, cluster + count);
+  walk->claimed.Add(cluster, cluster + count);
   const Step step = WalkUnit(dir, walk->unit.data(), walk->unit.size(), walk);
+  // Entries from the first unused one on are free; a set left open at the
+  // end is kept whole for the next cluster's check.
+  const size_t entries = walk->unit.size() / kEntrySize;
+  walk->trailingFree = 0;
+  for (size_t i = 0; i < entries; ++i) {
+    if (walk->unit[i * kEntrySize] == 0x00) {
+      walk->trailingFree = entries - i;
+      break;
+    }
+  }
+  walk->openSet.clear();
+  for (size_t back = 1; walk->trailingFree == 0 && back <= std::min(entries, kMaxSecondaries + 1);
+       ++back) {
+    const uint8_t* e = walk->unit.data() + (entries - back) * kEntrySize;
+    if ((e[0] | kInUse) != kTypeFile) continue;
+    if (size_t{1} + e[1] > back) walk->openSet.assign(e, static_cast<const uint8_t*>(walk->unit.data() + walk->unit.size()));
+    break;
+  }
   if (!walk->children.empty()) {
     // Only the deepest directory's unit is held at a time.
     std::vector<uint8_t>().swap(walk->unit);
@@ -278,7 +302,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
     children.swap(walk->children);
     for (const ExfatDirRef& child : children) {
       if (depth + 1 < kMaxWalkDepth &&
-          !WalkDirectory(child, depth + 1, dir.deleted ? &walk->claimed : nullptr))
+          !WalkDirectory(child, depth + 1, &walk->claimed))
         return Step::kEndScan;
     }
   }
@@ -286,27 +310,52 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
   return Step::kGoOn;
 }
 
-bool ExfatFileSystemModeler::HoldsEntrySets(const uint8_t* cluster, size_t bytes) {
+bool ExfatFileSystemModeler::ContinuesLastUnit(const DirWalk& walk) {
+  // Entries are given out in order: the cluster goes on with the set left
+  // open at the last unit's end, or begins one too large for the free
+  // entries left there.
+  const uint8_t* first = walk.unit.data();
+  if (IsSecondary(first[0])) return !walk.openSet.empty();
+  return walk.openSet.empty() && walk.trailingFree < size_t{1} + first[1];
+}
+
+bool ExfatFileSystemModeler::HoldsEntrySets(const uint8_t* cluster, size_t bytes,
+                                            const std::vector<uint8_t>& openSet) {
   const size_t entries = bytes / kEntrySize;
   size_t at = 0;
-  // The tail of a set begun in the cluster before.
-  while (at < entries && at < kMaxSecondaries && IsSecondary(cluster[at * kEntrySize])) ++at;
   int sets = 0;
+  if (!openSet.empty()) {
+    // The rest of the set begun in the cluster before, checked whole.
+    const size_t count = size_t{1} + openSet[1];
+    const size_t begun = openSet.size() / kEntrySize;
+    if (begun >= count || count - begun > entries) return false;
+    std::vector<uint8_t> whole(openSet);
+    whole.insert(whole.end(), cluster, cluster + (count - begun) * kEntrySize);
+    if (!IsSetWhole(whole.data(), count)) return false;
+    ++sets;
+    at = count - begun;
+  }
   while (at < entries) {
     const uint8_t* e = cluster + at * kEntrySize;
     if (e[0] == 0x00) break;  // nothing more in this cluster
     if ((e[0] | kInUse) != kTypeFile) return false;
-    const size_t secondaries = e[1];
-    if (secondaries < 2 || secondaries > kMaxSecondaries) return false;
-    if (at + 1 + secondaries > entries) break;  // runs on into the next cluster
-    if ((e[kEntrySize] | kInUse) != kTypeStream) return false;
-    for (size_t i = 2; i <= secondaries; ++i)
-      if (!IsSecondary(e[i * kEntrySize])) return false;
-    if (SetChecksum(e, 1 + secondaries) != base::LeReader(e, kEntrySize).U16(0x02)) return false;
+    const size_t count = size_t{1} + e[1];
+    if (at + count > entries) break;  // runs on into the next cluster
+    if (!IsSetWhole(e, count)) return false;
     ++sets;
-    at += 1 + secondaries;
+    at += count;
   }
   return sets > 0;
+}
+
+bool ExfatFileSystemModeler::IsSetWhole(const uint8_t* set, size_t count) {
+  if ((set[0] | kInUse) != kTypeFile || set[1] < 2 || set[1] > kMaxSecondaries ||
+      count != size_t{1} + set[1])
+    return false;
+  if ((set[kEntrySize] | kInUse) != kTypeStream) return false;
+  for (size_t i = 2; i < count; ++i)
+    if (!IsSecondary(set[i * kEntrySize])) return false;
+  return SetChecksum(set, count) == base::LeReader(set, kEntrySize).U16(0x02);
 }
 
 ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(const ExfatDirRef& dir,
@@ -380,7 +429,7 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
 
   // Where the allocator put this entry's data; a deleted directory reads on
   // past it.
-  if (dir.deleted && IsHeapCluster(set.firstCluster)) {
+  if (IsHeapCluster(set.firstCluster)) {
     const uint64_t c = ClusterBytes();
     const uint64_t count = std::max<uint64_t>(1, set.dataLength / c + (set.dataLength % c != 0));
     walk->claimed.Add(set.firstCluster,

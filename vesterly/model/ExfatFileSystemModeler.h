@@ -34,6 +34,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   static constexpr int kMaxWalkDepth = 128;
   // General secondary flags of a stream.
   static constexpr uint8_t kNoFatChain = 0x02;
+  // A set has at most this many entries after its file entry.
+  static constexpr size_t kMaxSecondaries = 18;
 
   explicit ExfatFileSystemModeler(plat::HANDLE volume);
   ~ExfatFileSystemModeler() override;
@@ -62,10 +64,12 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // bitmap shows. Shorter where the heap, the chain or the bitmap ends first,
   // and ending before the first cluster the bitmap marks in use.
   const std::vector<uint64_t>& ListClusters(uint32_t first, uint8_t flags, uint64_t count);
-  // Whether |bytes| of a cluster hold directory entry sets only: at least one
-  // whole file set whose checksum holds (deleted entries counted as they were
-  // written), none that fails, after at most the tail of a set begun before.
-  static bool HoldsEntrySets(const uint8_t* cluster, size_t bytes);
+  // Whether |bytes| of a cluster hold directory entry sets only: whole file
+  // sets whose checksums hold (deleted entries counted as they were written),
+  // at least one, none that fails. |openSet| is the start of a set begun in
+  // the cluster before (empty: none), which the cluster must complete.
+  static bool HoldsEntrySets(const uint8_t* cluster, size_t bytes,
+                             const std::vector<uint8_t>& openSet);
 
  private:
   // The entry set being read.
@@ -89,24 +93,33 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
     EntrySet set;
     std::vector<uint8_t> unit;
     std::vector<ExfatDirRef> children;
-    // A deleted directory's own clusters, and those its entries (and its
+    // The directory's own clusters, and those its reported entries (and its
     // subdirectories') name.
     ClaimedClusters claimed;
+    // Unused entries at the end of the last unit read, and the bytes of a
+    // set left open there.
+    size_t trailingFree = 0;
+    std::vector<uint8_t> openSet;
   };
 
   bool IsHeapCluster(uint64_t cluster) const {
     return cluster >= 2 && cluster - 2 < totalClusters_;
   }
-  // False when the scan must end. A deleted directory's clusters and those
-  // its entries name are added to |claimed|.
+  // False when the scan must end. The directory's clusters and those its
+  // reported entries name are added to |claimed|.
   bool WalkDirectory(const ExfatDirRef& dir, int depth, ClaimedClusters* claimed);
   // Reads |count| clusters at |cluster| as one unit of |dir|, walks its
   // entries and then the directories they name. With |readOn| the unit (one
   // cluster) is taken only when it holds entry sets.
   Step ReadUnit(const ExfatDirRef& dir, uint32_t cluster, uint64_t count, int depth, bool readOn,
                 DirWalk* walk);
-  // Reads a deleted directory on from the cluster after |last|.
+  // Reads a directory on from the cluster after |last|.
   bool ReadOn(const ExfatDirRef& dir, uint32_t last, int depth, DirWalk* walk);
+  // Whether the cluster in |walk.unit| can follow the unit read before it.
+  static bool ContinuesLastUnit(const DirWalk& walk);
+  // Whether the |count| entries at |set| make one file set whose checksum
+  // holds.
+  static bool IsSetWhole(const uint8_t* set, size_t count);
   // Reads the entries of one unit; directories found are added to
   // |walk->children|, to be walked once the unit is done with.
   Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, DirWalk* walk);

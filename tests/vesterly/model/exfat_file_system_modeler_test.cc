@@ -554,9 +554,14 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
 }
 
 // A deleted folder said to be one cluster long, its chain gone, grew a
-// cluster at a time: each later cluster lies after the data of the files (and
-// of the folder, with its files) named whole in the cluster before.
+// cluster at a time as it filled up: each later cluster lies after the data
+// of the files (and of the folder, with its files) named whole in the
+// cluster before.
 TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
+  const std::string a4 = "album/a4 with a name long enough to need four name entries.bin";
+  const std::set<std::string> pastFirst = {a4, "album/b1.bin", "album/sub", "album/sub/s1.bin",
+                                           "album/sub/s2.bin", "album/b2.bin", "album/b3.bin",
+                                           "album/b4.bin", "album/c1.bin"};
   struct Case {
     const char* what;
     std::function<void(ExfatImage*)> change;
@@ -565,28 +570,31 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
       {"as written", [](ExfatImage*) {}, {}},
       {"second cluster's checksum broken",
        [](ExfatImage* e) { e->image.Put(ExfatImage::ClusterAt(105) + 32 + 0x10, 1, 0x77); },
-       {"album/a4 with a name long enough to need four name entries.bin", "album/b1.bin", "album/sub", "album/sub/s1.bin", "album/sub/s2.bin",
-        "album/b2.bin", "album/c1.bin"}},
-      {"second cluster in use", [](ExfatImage* e) { e->SetInUse(105); },
-       {"album/a4 with a name long enough to need four name entries.bin", "album/b1.bin", "album/sub", "album/sub/s1.bin", "album/sub/s2.bin",
-        "album/b2.bin", "album/c1.bin"}},
+       pastFirst},
+      {"second cluster in use", [](ExfatImage* e) { e->SetInUse(105); }, pastFirst},
       {"file data shaped like a file entry",
        [](ExfatImage* e) {
-         std::vector<uint8_t> bytes = Pattern(kSector, 113);
+         std::vector<uint8_t> bytes = Pattern(kSector, 115);
          bytes[0] = 0x05;
          bytes[1] = 2;
          bytes[32] = 0x40;
          bytes[64] = 0x41;
-         e->image.PutBytes(ExfatImage::ClusterAt(113), bytes);
+         e->image.PutBytes(ExfatImage::ClusterAt(115), bytes);
        },
        {"album/c1.bin"}},
+      // c1's set would have gone into the three free entries left.
+      {"a cluster that cannot follow the one before",
+       [](ExfatImage* e) { e->image.PutBytes(ExfatImage::ClusterAt(106) - 96, std::vector<uint8_t>(96, 0)); },
+       {"album/b4.bin", "album/c1.bin"}},
+      // A folder gives its later clusters back as their entries are deleted.
       {"folder in use",
        [](ExfatImage* e) {
-         for (int i = 1; i <= 3; ++i) e->image.Put(ExfatImage::ClusterAt(kRoot) + 32 * i, 1,
-                                                  e->image.bytes[ExfatImage::ClusterAt(kRoot) + 32 * i] | 0x80);
+         for (int i = 1; i <= 3; ++i) {
+           const uint64_t at = ExfatImage::ClusterAt(kRoot) + 32 * i;
+           e->image.Put(at, 1, e->image.bytes[at] | 0x80);
+         }
        },
-       {"album/a4 with a name long enough to need four name entries.bin", "album/b1.bin", "album/sub", "album/sub/s1.bin", "album/sub/s2.bin",
-        "album/b2.bin", "album/c1.bin"}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -594,7 +602,7 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
     VolumeImage& img = exfat.image;
     std::map<std::string, std::vector<uint8_t>> expected;
     for (uint32_t cluster = 101; cluster < 130; ++cluster) {
-      const bool folder = cluster == 105 || cluster == 109 || cluster == 113 || cluster == 116;
+      const bool folder = cluster == 105 || cluster == 109 || cluster == 115 || cluster == 118;
       img.PutBytes(ExfatImage::ClusterAt(cluster),
                    folder ? std::vector<uint8_t>(kSector, 0)
                           : Pattern(kSector, static_cast<uint8_t>(cluster)));
@@ -623,7 +631,7 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
     {
       VolumeImage set;
       SetWriter split(&set, 0);
-      file(&split, "album/a4 with a name long enough to need four name entries.bin", 106, 30);
+      file(&split, a4, 106, 30);
       const size_t room = ExfatImage::ClusterAt(101) - first.at();
       ASSERT_EQ(32u, set.bytes.size() - room);
       img.PutBytes(first.at(), {set.bytes.begin(), set.bytes.begin() + room});
@@ -637,10 +645,12 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
     file(&sub, "album/sub/s1.bin", 110, 40);
     file(&sub, "album/sub/s2.bin", 111, 50);
     file(&second, "album/b2.bin", 112, 60);
-    SetWriter third(&img, ExfatImage::ClusterAt(113));
-    file(&third, "album/c1.bin", 114, 70);
-    // Past c1's data (115, file bytes): another deleted folder's cluster.
-    SetWriter(&img, ExfatImage::ClusterAt(116)).Set(u"stray.bin", true, 0x20, kContiguous, 117, 5);
+    file(&second, "album/b3.bin", 113, 60);
+    file(&second, "album/b4.bin", 114, 60);
+    SetWriter third(&img, ExfatImage::ClusterAt(115));
+    file(&third, "album/c1.bin", 116, 70);
+    // Past c1's data (117, file bytes): another deleted folder's cluster.
+    SetWriter(&img, ExfatImage::ClusterAt(118)).Set(u"stray.bin", true, 0x20, kContiguous, 119, 5);
     c.change(&exfat);
     for (const std::string& path : c.missing) expected.erase(path);
 
@@ -652,32 +662,49 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
 }
 
 TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
+  // A deleted set of five entries, its first two left at the end of the
+  // cluster before.
+  VolumeImage split;
+  SetWriter(&split, 0).Set(u"A name of thirty-one characters", true, 0x20, kContiguous, 40, 5);
+  ASSERT_EQ(5u * 32, split.bytes.size());
+  const std::vector<uint8_t> head(split.bytes.begin(), split.bytes.begin() + 64);
+  const std::vector<uint8_t> rest(split.bytes.begin() + 64, split.bytes.end());
+  const std::vector<uint8_t> none;
   struct Case {
     const char* what;
     std::function<void(VolumeImage*, SetWriter*)> write;
+    const std::vector<uint8_t>& openSet;
     bool holds;
   } cases[] = {
-      {"zeros", [](VolumeImage*, SetWriter*) {}, false},
+      {"zeros", [](VolumeImage*, SetWriter*) {}, none, false},
       {"one set", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
-       true},
+       none, true},
       {"deleted sets",
        [](VolumeImage*, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 41, 5);
        },
-       true},
-      {"tail of a set, then a set",
-       [](VolumeImage*, SetWriter* w) {
-         w->Name(true, u"end of a name");
-         w->Name(true, u"end of a name");
+       none, true},
+      {"the rest of a set begun before, then a set",
+       [&rest](VolumeImage*, SetWriter* w) {
+         for (size_t at = 0; at < rest.size(); at += 32)
+           w->Raw({rest.begin() + at, rest.begin() + at + 32});
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
        },
-       true},
-      {"tail alone",
-       [](VolumeImage*, SetWriter* w) {
-         for (int i = 0; i < 3; ++i) w->Name(true, u"end of a name");
+       head, true},
+      {"the rest of a set begun before, alone",
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, head, true},
+      {"the rest of a set begun before, changed",
+       [&rest](VolumeImage* img, SetWriter*) {
+         img->PutBytes(0, rest);
+         img->Put(0x10, 1, 0x99);
        },
+       head, false},
+      {"a set begun before but not gone on with",
+       [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5); }, head,
        false},
+      {"a tail without a set begun before",
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, none, false},
       {"a checksum that fails after one that holds",
        [](VolumeImage* img, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
@@ -685,33 +712,33 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
          w->Set(u"b.txt", true, 0x20, kContiguous, 41, 5);
          img->Put(at + 0x10, 1, 0x99);
        },
-       false},
+       none, false},
       {"one secondary entry",
        [](VolumeImage* img, SetWriter* w) {
          const uint64_t at = w->at();
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          img->Put(at + 1, 1, 1);
        },
-       false},
+       none, false},
       {"no stream after the file entry",
        [](VolumeImage*, SetWriter* w) {
          w->File(true, 0x20);
          w->Name(true, u"a.txt");
          w->Name(true, u"a.txt");
        },
-       false},
+       none, false},
       {"another primary entry",
        [](VolumeImage*, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          w->Raw({0x83, 0x02});
        },
-       false},
+       none, false},
       {"a set running past the cluster's end only",
        [](VolumeImage*, SetWriter* w) {
-         for (int i = 0; i < 14; ++i) w->Name(true, u"end of a name");
+         for (int i = 0; i < 14; ++i) w->Raw({0x20});
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
        },
-       false},
+       none, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -719,7 +746,7 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
     SetWriter writer(&img, 0);
     c.write(&img, &writer);
     img.bytes.resize(kSector);
-    EXPECT_EQ(c.holds, ExfatFileSystemModeler::HoldsEntrySets(img.bytes.data(), kSector));
+    EXPECT_EQ(c.holds, ExfatFileSystemModeler::HoldsEntrySets(img.bytes.data(), kSector, c.openSet));
   }
 }
 
