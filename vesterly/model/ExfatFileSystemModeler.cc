@@ -233,7 +233,9 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth,
       walk.trailingFree < c / kEntrySize &&
       !ReadOn(dir, last, depth, &walk))
     return false;
-  if (claimed) claimed->Absorb(&walk.claimed);
+  // A live folder's clusters are in use: its parent does not read on past
+  // them, so only a deleted folder's are kept for it.
+  if (claimed && dir.deleted) claimed->Absorb(&walk.claimed);
   return true;
 }
 

@@ -105,8 +105,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   bool IsHeapCluster(uint64_t cluster) const {
     return cluster >= 2 && cluster - 2 < totalClusters_;
   }
-  // False when the scan must end. The directory's clusters and those its
-  // reported entries name are added to |claimed|.
+  // False when the scan must end. A deleted directory's clusters and those
+  // its reported entries name are added to |claimed|.
   bool WalkDirectory(const ExfatDirRef& dir, int depth, ClaimedClusters* claimed);
   // Reads |count| clusters at |cluster| as one unit of |dir|, walks its
   // entries and then the directories they name. With |readOn| the unit (one
