@@ -19,6 +19,23 @@ constexpr uint8_t kTypeDeletedName = 0x41;
 constexpr uint8_t kTypeBitmap = 0x81;
 constexpr int kNameEntryChars = 15;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFF;
+constexpr uint8_t kInUse = 0x80;
+
+// Stream, name and other secondary entries, in use or not.
+bool IsSecondary(uint8_t type) { return (type & 0x40) != 0; }
+
+// The checksum of a set of |count| entries, over the bytes as they were
+// written: a deleted entry differs only in its type's in-use bit.
+uint16_t SetChecksum(const uint8_t* set, size_t count) {
+  uint16_t sum = 0;
+  for (size_t i = 0; i < count * kEntrySize; ++i) {
+    if (i == 2 || i == 3) continue;
+    uint8_t byte = set[i];
+    if (i % kEntrySize == 0) byte |= kInUse;
+    sum = static_cast<uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + byte);
+  }
+  return sum;
+}
 
 // A timestamp of a file entry: the DOS date high, the time low.
 uint64_t TimestampToFileTime(uint32_t stamp) {
@@ -157,7 +174,7 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_
   visitedClusters_.Reset(totalClusters_ + 2);
   // A root outside the heap cannot be read.
   if (IsHeapCluster(rootDir_.firstCluster))
-    WalkDirectory(rootDir_, 0);
+    WalkDirectory(rootDir_, 0, nullptr);
   else
     failed_ = true;
   const bool failed = failed_ && !Stopped();
@@ -172,76 +189,198 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_
   return failed ? kScanFailed : 0;
 }
 
-bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth) {
+bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth,
+                                           ClaimedClusters* claimed) {
   if (Stopped()) return false;
   // The space of a deleted directory that is in use again holds other data.
   if (dir.deleted && IsClusterInUse(dir.firstCluster)) return true;
   const uint64_t c = ClusterBytes();
   const bool chained = (dir.secondaryFlags & kNoFatChain) == 0;
-  EntrySet set;
-  std::vector<uint8_t> unit;
-  std::vector<ExfatDirRef> children;
+  DirWalk walk;
   uint32_t cluster = dir.firstCluster;
+  uint32_t last = 0;  // the last cluster read
   uint64_t remaining = dir.length;
+  // The units its length or chain tells share the directory's part of the
+  // work with what it is read on into.
   const uint64_t units = FolderUnits(dir);
   uint64_t unitIndex = 0;
   for (;;) {
-    if (Stopped()) return false;
-    // A unit's share is split among the folders found in it.
-    const WalkShare unitShare = dir.share.Part(unitIndex++, units);
-    ReportProgress(unitShare.start);
-    PassPauseGate(pauseEvent_);
-    if (Stopped()) return false;
-    if (!IsHeapCluster(cluster)) return true;
     uint64_t n = 1;
     if (!chained) {
-      if (remaining == 0) return true;
+      if (remaining == 0) break;
       // Rounded up without wrapping: a crafted length may be near 2^64.
       n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c),
                               remaining / c + (remaining % c != 0), totalClusters_ + 2 - cluster});
     }
-    for (uint64_t i = 0; i < n; ++i)
-      if (!visitedClusters_.Insert(cluster + i)) return true;
-    unit.resize(n * c);
-    if (!ReadClusters(cluster, static_cast<uint32_t>(n), unit.data())) {
-      // The root must be read whole; any other folder just ends here.
-      if (depth == 0) failed_ = true;
-      return true;
-    }
-    const Step step = WalkUnit(dir, unit.data(), unit.size(), &set, &children);
-    for (size_t i = 0; i < children.size(); ++i)
-      children[i].share = unitShare.Part(i, children.size());
-    if (!children.empty()) {
-      // Only the deepest directory's unit is held at a time.
-      std::vector<uint8_t>().swap(unit);
-      for (const ExfatDirRef& child : children) {
-        ReportProgress(child.share.start);
-        if (depth + 1 < kMaxWalkDepth && !WalkDirectory(child, depth + 1)) return false;
-      }
-      children.clear();
-    }
+    const WalkShare share = dir.share.Part(unitIndex++, units + 1);
+    const Step step = ReadUnit(dir, cluster, n, depth, false, share, &walk);
     if (step == Step::kEndScan) return false;
-    if (step == Step::kEndDirectory) return true;
+    if (step == Step::kEndDirectory) break;
+    last = cluster + static_cast<uint32_t>(n - 1);
     if (chained) {
       uint32_t next = 0;
-      if (!ReadTableEntry(cluster, &next) || next == kEndOfChain) return true;
+      if (!ReadTableEntry(cluster, &next) || next == kEndOfChain) break;
       if (!IsHeapCluster(next)) {
         // The root's chain leads off the volume: it cannot be read whole.
         if (depth == 0) failed_ = true;
-        return true;
+        break;
       }
       cluster = next;
     } else {
-      if (remaining <= n * c) return true;
+      if (remaining <= n * c) break;
       remaining -= n * c;
       cluster += static_cast<uint32_t>(n);
     }
   }
+  // Growing one cluster at a time, a directory takes the free cluster after
+  // the data of the files it named last; deleted, it is said to be one
+  // cluster long, its chain gone.
+  // A directory that gives clusters back as its last entries are deleted
+  // (the root too) leaves them the same way. Only a last cluster that was
+  // full, or nearly, can have been followed by another.
+  if (last != 0 && !failed_ && walk.trailingFree <= kMaxSecondaries &&
+      walk.trailingFree < c / kEntrySize &&
+      !ReadOn(dir, last, depth, dir.share.Part(units, units + 1), &walk))
+    return false;
+  // A live folder's clusters are in use: its parent does not read on past
+  // them, so only a deleted folder's are kept for it.
+  if (claimed && dir.deleted) claimed->Absorb(&walk.claimed);
+  return true;
 }
 
-ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(
-    const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, EntrySet* set,
-    std::vector<ExfatDirRef>* children) {
+bool ExfatFileSystemModeler::ReadOn(const ExfatDirRef& dir, uint32_t last, int depth,
+                                    const WalkShare& share, DirWalk* walk) {
+  uint64_t unitIndex = 0;
+  for (uint64_t next = uint64_t{last} + 1;; ++next) {
+    next = walk->claimed.FirstUnclaimedFrom(next);
+    if (!IsHeapCluster(next) || IsClusterInUse(static_cast<uint32_t>(next))) return true;
+    const Step step =
+        ReadUnit(dir, static_cast<uint32_t>(next), 1, depth, true, share.Half(unitIndex++), walk);
+    if (step == Step::kEndScan) return false;
+    if (step == Step::kEndDirectory) return true;
+  }
+}
+
+ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef& dir,
+                                                              uint32_t cluster, uint64_t count,
+                                                              int depth, bool readOn,
+                                                              const WalkShare& share,
+                                                              DirWalk* walk) {
+  if (Stopped()) return Step::kEndScan;
+  ReportProgress(share.start);
+  PassPauseGate(pauseEvent_);
+  if (Stopped()) return Step::kEndScan;
+  if (!IsHeapCluster(cluster)) return Step::kEndDirectory;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!visitedClusters_.Insert(cluster + i)) {
+      for (uint64_t j = 0; j < i; ++j) visitedClusters_.Erase(cluster + j);
+      return Step::kEndDirectory;
+    }
+  }
+  const uint64_t c = ClusterBytes();
+  walk->unit.resize(count * c);
+  if (!ReadClusters(cluster, static_cast<uint32_t>(count), walk->unit.data())) {
+    // The root must be read whole; any other folder just ends here.
+    if (depth == 0) failed_ = true;
+    return Step::kEndDirectory;
+  }
+  if (readOn && (!HoldsEntrySets(walk->unit.data(), walk->unit.size(), walk->openSet) ||
+                 !ContinuesLastUnit(*walk))) {
+    // Not a directory cluster: left to whoever else may own it.
+    visitedClusters_.Erase(cluster);
+    return Step::kEndDirectory;
+  }
+  walk->claimed.Add(cluster, cluster + count);
+  const Step step = WalkUnit(dir, walk->unit.data(), walk->unit.size(), walk);
+  // Entries from the first unused one on are free; a set left open at the
+  // end is kept whole for the next cluster's check.
+  const size_t entries = walk->unit.size() / kEntrySize;
+  walk->trailingFree = 0;
+  for (size_t i = 0; i < entries; ++i) {
+    if (walk->unit[i * kEntrySize] == 0x00) {
+      walk->trailingFree = entries - i;
+      break;
+    }
+  }
+  walk->openSet.clear();
+  for (size_t back = 1; walk->trailingFree == 0 && back <= std::min(entries, kMaxSecondaries + 1);
+       ++back) {
+    const uint8_t* e = walk->unit.data() + (entries - back) * kEntrySize;
+    if ((e[0] | kInUse) != kTypeFile) continue;
+    if (size_t{1} + e[1] > back) walk->openSet.assign(e, static_cast<const uint8_t*>(walk->unit.data() + walk->unit.size()));
+    break;
+  }
+  if (!walk->children.empty()) {
+    // Only the deepest directory's unit is held at a time.
+    std::vector<uint8_t>().swap(walk->unit);
+    std::vector<ExfatDirRef> children;
+    children.swap(walk->children);
+    // The unit's share is split among the directories found in it.
+    for (size_t i = 0; i < children.size(); ++i)
+      children[i].share = share.Part(i, children.size());
+    for (const ExfatDirRef& child : children) {
+      ReportProgress(child.share.start);
+      if (depth + 1 < kMaxWalkDepth &&
+          !WalkDirectory(child, depth + 1, &walk->claimed))
+        return Step::kEndScan;
+    }
+  }
+  if (step == Step::kEndDirectory) return Step::kEndScan;
+  return Step::kGoOn;
+}
+
+bool ExfatFileSystemModeler::ContinuesLastUnit(const DirWalk& walk) {
+  // Entries are given out in order: the cluster goes on with the set left
+  // open at the last unit's end, or begins one too large for the free
+  // entries left there.
+  const uint8_t* first = walk.unit.data();
+  if (IsSecondary(first[0])) return !walk.openSet.empty();
+  return walk.openSet.empty() && walk.trailingFree < size_t{1} + first[1];
+}
+
+bool ExfatFileSystemModeler::HoldsEntrySets(const uint8_t* cluster, size_t bytes,
+                                            const std::vector<uint8_t>& openSet) {
+  const size_t entries = bytes / kEntrySize;
+  size_t at = 0;
+  int sets = 0;
+  if (!openSet.empty()) {
+    // The rest of the set begun in the cluster before, checked whole.
+    const size_t count = size_t{1} + openSet[1];
+    const size_t begun = openSet.size() / kEntrySize;
+    if (begun >= count || count - begun > entries) return false;
+    std::vector<uint8_t> whole(openSet);
+    whole.insert(whole.end(), cluster, cluster + (count - begun) * kEntrySize);
+    if (!IsSetWhole(whole.data(), count)) return false;
+    ++sets;
+    at = count - begun;
+  }
+  while (at < entries) {
+    const uint8_t* e = cluster + at * kEntrySize;
+    if (e[0] == 0x00) break;  // nothing more in this cluster
+    if ((e[0] | kInUse) != kTypeFile) return false;
+    const size_t count = size_t{1} + e[1];
+    if (at + count > entries) break;  // runs on into the next cluster
+    if (!IsSetWhole(e, count)) return false;
+    ++sets;
+    at += count;
+  }
+  return sets > 0;
+}
+
+bool ExfatFileSystemModeler::IsSetWhole(const uint8_t* set, size_t count) {
+  if ((set[0] | kInUse) != kTypeFile || set[1] < 2 || set[1] > kMaxSecondaries ||
+      count != size_t{1} + set[1])
+    return false;
+  if ((set[kEntrySize] | kInUse) != kTypeStream) return false;
+  for (size_t i = 2; i < count; ++i)
+    if (!IsSecondary(set[i * kEntrySize])) return false;
+  return SetChecksum(set, count) == base::LeReader(set, kEntrySize).U16(0x02);
+}
+
+ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(const ExfatDirRef& dir,
+                                                              const uint8_t* unit, size_t bytes,
+                                                              DirWalk* walk) {
+  EntrySet* set = &walk->set;
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
     base::LeReader r(e, kEntrySize);
@@ -268,6 +407,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(
         set->nameLength = e[0x03];
         set->validLength = r.U64(0x08);
         set->firstCluster = r.U32(0x14);
+        set->dataLength = r.U64(0x18);
         if (set->nameLength == 0) *set = EntrySet();
         break;
       case kTypeName:
@@ -281,7 +421,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(
         const bool report = deleted || (set->attributes & FoundEntry::kDirectory);
         const EntrySet complete = *set;
         *set = EntrySet();
-        if (report && !ReportSet(dir, complete, deleted, children)) return Step::kEndDirectory;
+        if (report && !ReportSet(dir, complete, deleted, walk)) return Step::kEndDirectory;
         break;
       }
       case kTypeBitmap:
@@ -295,7 +435,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(
 }
 
 bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
-                                       std::vector<ExfatDirRef>* children) {
+                                       DirWalk* walk) {
   entry_ = FoundEntry();
   entry_.parentNumber = dir.number;
   entry_.recordNumber = nextNumber_++;
@@ -305,6 +445,15 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
   entry_.dataSize = set.validLength;
   entry_.nameLength = set.nameLength;
   std::copy(set.name, set.name + set.nameLength, entry_.name);
+
+  // Where the allocator put this entry's data; a deleted directory reads on
+  // past it.
+  if (IsHeapCluster(set.firstCluster)) {
+    const uint64_t c = ClusterBytes();
+    const uint64_t count = std::max<uint64_t>(1, set.dataLength / c + (set.dataLength % c != 0));
+    walk->claimed.Add(set.firstCluster,
+                      set.firstCluster + std::min<uint64_t>(count, totalClusters_ + 2 - set.firstCluster));
+  }
 
   ExtentList list;
   if (set.attributes & FoundEntry::kDirectory) {
@@ -316,7 +465,7 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
     child.firstCluster = set.firstCluster;
     child.length = set.validLength;
     child.deleted = deleted;
-    children->push_back(child);
+    walk->children.push_back(child);
     return ReportFoundFile(entry_, list, *onFile_) != 0;
   }
   list.size = set.validLength;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
+#include "model/ClaimedClusters.h"
 #include "model/ClusterBitSet.h"
 #include "model/SectorWindow.h"
 #include "model/WalkShare.h"
@@ -22,7 +23,9 @@ struct ExfatDirRef {
 
 // Finds deleted files on exFAT volumes by walking the directory entry sets
 // from the root. Reports every directory and every deleted file; a deleted
-// directory whose first cluster is in use again is not walked.
+// directory whose first cluster is in use again is not walked. A deleted
+// directory is read on past the clusters its entries name: the next free
+// cluster is taken as its own while it holds entry sets whose checksums hold.
 class ExfatFileSystemModeler : public BaseFileSystemModeler {
  public:
   static constexpr uint32_t kFatWindowSectors = 1024;
@@ -33,6 +36,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   static constexpr int kMaxWalkDepth = 128;
   // General secondary flags of a stream.
   static constexpr uint8_t kNoFatChain = 0x02;
+  // A set has at most this many entries after its file entry.
+  static constexpr size_t kMaxSecondaries = 18;
 
   explicit ExfatFileSystemModeler(plat::HANDLE volume);
   ~ExfatFileSystemModeler() override;
@@ -43,8 +48,7 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // the table hold.
   int Open() override;
   // Returns 0, or kScanFailed when the root folder or the table cannot be
-  // read. Passes the pause gate before each folder unit. Progress is the
-  // share of the folder tree walked.
+  // read. Passes the pause gate before each folder unit.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;
@@ -62,6 +66,12 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // bitmap shows. Shorter where the heap, the chain or the bitmap ends first,
   // and ending before the first cluster the bitmap marks in use.
   const std::vector<uint64_t>& ListClusters(uint32_t first, uint8_t flags, uint64_t count);
+  // Whether |bytes| of a cluster hold directory entry sets only: whole file
+  // sets whose checksums hold (deleted entries counted as they were written),
+  // at least one, none that fails. |openSet| is the start of a set begun in
+  // the cluster before (empty: none), which the cluster must complete.
+  static bool HoldsEntrySets(const uint8_t* cluster, size_t bytes,
+                             const std::vector<uint8_t>& openSet);
 
  private:
   // The entry set being read.
@@ -75,26 +85,54 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
     uint8_t nameLength = 0;
     uint32_t firstCluster = 0;
     uint64_t validLength = 0;
+    uint64_t dataLength = 0;  // as allocated
     int got = 0;  // name characters read
     char16_t name[256] = {};
   };
   enum class Step { kGoOn, kEndDirectory, kEndScan };
+  // What the walk of one directory keeps from unit to unit.
+  struct DirWalk {
+    EntrySet set;
+    std::vector<uint8_t> unit;
+    std::vector<ExfatDirRef> children;
+    // The directory's own clusters, and those its reported entries (and its
+    // subdirectories') name.
+    ClaimedClusters claimed;
+    // Unused entries at the end of the last unit read, and the bytes of a
+    // set left open there.
+    size_t trailingFree = 0;
+    std::vector<uint8_t> openSet;
+  };
 
   bool IsHeapCluster(uint64_t cluster) const {
     return cluster >= 2 && cluster - 2 < totalClusters_;
   }
-  // False when the scan must end.
-  bool WalkDirectory(const ExfatDirRef& dir, int depth);
-  // Reads the entries of one unit; directories found are added to
-  // |children|, to be walked once the unit is done with.
-  Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, EntrySet* set,
-                std::vector<ExfatDirRef>* children);
-  // Reports the complete set |set| of |dir|; fills |child| for a directory.
-  // False when the report asks the walk to end.
-  bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
-                 std::vector<ExfatDirRef>* children);
+  // False when the scan must end. A deleted directory's clusters and those
+  // its reported entries name are added to |claimed|.
+  bool WalkDirectory(const ExfatDirRef& dir, int depth, ClaimedClusters* claimed);
+  // Reads |count| clusters at |cluster| as one unit of |dir|, walks its
+  // entries and then the directories they name. With |readOn| the unit (one
+  // cluster) is taken only when it holds entry sets.
+  // |share| is the unit's part of the scan's work.
+  Step ReadUnit(const ExfatDirRef& dir, uint32_t cluster, uint64_t count, int depth, bool readOn,
+                const WalkShare& share, DirWalk* walk);
+  // Reads a directory on from the cluster after |last|.
+  // |share| is what is left of the directory's part of the scan's work.
+  bool ReadOn(const ExfatDirRef& dir, uint32_t last, int depth, const WalkShare& share,
+              DirWalk* walk);
   // The units the walk of |dir| reads, as far as its length or chain tells.
   uint64_t FolderUnits(const ExfatDirRef& dir);
+  // Whether the cluster in |walk.unit| can follow the unit read before it.
+  static bool ContinuesLastUnit(const DirWalk& walk);
+  // Whether the |count| entries at |set| make one file set whose checksum
+  // holds.
+  static bool IsSetWhole(const uint8_t* set, size_t count);
+  // Reads the entries of one unit; directories found are added to
+  // |walk->children|, to be walked once the unit is done with.
+  Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, DirWalk* walk);
+  // Reports the complete set |set| of |dir|; a directory is added to
+  // |walk->children|. False when the report asks the walk to end.
+  bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted, DirWalk* walk);
   bool Stopped() const {
     return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0;
   }

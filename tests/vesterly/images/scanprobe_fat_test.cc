@@ -210,9 +210,16 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   std::string listing;
   if (test_support::RunProgram({"fls", "-r", "-d", "-p", image.string()}, &listing) != 0)
     GTEST_SKIP() << "the Sleuth Kit (fls) is not available";
-  std::set<std::string> foundContents;
-  for (const auto& [key, file] : found) foundContents.insert(file.sha256);
-  size_t compared = 0;
+  // Found files by content; the originals' contents (random, so each its
+  // own) tell the fixture's files among the Sleuth Kit's orphans.
+  std::map<std::string, std::string> foundByContent;
+  for (const auto& [key, file] : found) foundByContent[file.sha256] = key;
+  std::set<std::string> originalContents;
+  for (const std::string& relative : deleted) {
+    const std::string bytes = ReadAll(work / "originals" / relative);
+    if (!bytes.empty()) originalContents.insert(Sha256(bytes));
+  }
+  std::set<std::string> compared;  // found files the Sleuth Kit agrees on
   std::istringstream entries(listing);
   for (std::string line; std::getline(entries, line);) {
     // "r/r * 725:\t_one/_nner.txt"
@@ -220,29 +227,31 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
     if (tab == std::string::npos || line.find(" * ") == std::string::npos) continue;
     const std::string path = line.substr(tab + 1);
     SCOPED_TRACE(line);
+    std::string meta = line.substr(line.find(" * ") + 3);
+    meta = meta.substr(0, meta.find(':'));
     if (path.rfind("$OrphanFiles", 0) == 0) {
       // The Sleuth Kit reads a deleted folder's first cluster only: the
-      // entries of the others have no folder there. Their content is ours.
-      if (line.rfind("-/r", 0) != 0) continue;
-      std::string meta = line.substr(line.find(" * ") + 3);
-      meta = meta.substr(0, meta.find(':'));
+      // entries of the others have no folder there. It also takes entries
+      // from file data left in free clusters: an orphan is one of the
+      // fixture's files when its content is.
+      if (line[2] != 'r') continue;
       std::string content;
-      ASSERT_EQ(0, test_support::RunProgram({"icat", image.string(), meta}, &content));
-      EXPECT_EQ(1u, foundContents.count(Sha256(content)));
-      ++compared;
+      if (test_support::RunProgram({"icat", image.string(), meta}, &content) != 0) continue;
+      if (!originalContents.count(Sha256(content))) continue;
+      auto it = foundByContent.find(Sha256(content));
+      ASSERT_NE(foundByContent.end(), it) << "orphan's content not found";
+      compared.insert(it->second);
       continue;
     }
     auto it = found.find(Key(path, Source::kSleuthKit));
     ASSERT_NE(found.end(), it) << "deleted entry not reported";
     if (line.rfind("r/r", 0) != 0) continue;
-    std::string meta = line.substr(line.find(" * ") + 3);
-    meta = meta.substr(0, meta.find(':'));
     std::string content;
     ASSERT_EQ(0, test_support::RunProgram({"icat", image.string(), meta}, &content));
     EXPECT_EQ(Sha256(content), it->second.sha256);
-    ++compared;
+    compared.insert(it->first);
   }
-  EXPECT_EQ(deleted.size(), compared);
+  EXPECT_EQ(deleted.size(), compared.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ScanProbeFatTest,

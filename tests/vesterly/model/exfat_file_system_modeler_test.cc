@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,13 +105,26 @@ class SetWriter {
     }
     Raw(e);
   }
-  // A whole set: file, stream and as many name entries as the name needs.
+  // A whole set: file, stream and as many name entries as the name needs,
+  // with its checksum (over the entries as written in use).
   void Set(const std::u16string& name, bool deleted, uint16_t attributes, uint8_t flags,
            uint32_t first, uint64_t size) {
+    const uint64_t start = at_;
     File(deleted, attributes);
     Stream(deleted, flags, static_cast<uint8_t>(name.size()), first, size);
     for (size_t i = 0; i < name.size(); i += 15) Name(deleted, name.substr(i, 15));
+    const size_t count = (at_ - start) / 32;
+    image_->Put(start + 1, 1, count - 1);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < count * 32; ++i) {
+      uint8_t byte = image_->bytes[start + i];
+      if (i == 2 || i == 3) continue;
+      if (i % 32 == 0) byte |= 0x80;
+      sum = static_cast<uint16_t>((sum >> 1) + ((sum & 1) << 15) + byte);
+    }
+    image_->Put(start + 2, 2, sum);
   }
+  uint64_t at() const { return at_; }
 
  private:
   VolumeImage* image_;
@@ -540,7 +554,8 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
 }
 
 // Progress is the share of the folder tree walked: a folder's share split
-// among its units and a unit's among the folders found in it; the time left
+// among its units and what it is read on into, and a unit's among the
+// folders found in it; the time left
 // comes from the rate so far, and time spent paused does not count.
 TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   ExfatImage exfat;
@@ -555,23 +570,221 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   SetWriter(&img, ExfatImage::ClusterAt(41)).Set(u"c.txt", true, 0x20, kContiguous, 0, 0);
   SetWriter(&img, ExfatImage::ClusterAt(kRoot + 1)).Set(u"b.txt", true, 0x20, kContiguous, 0, 0);
 
-  // The root's eight units of 12.5%; "one" and "two" share the first one.
-  const std::vector<double> percents = {6.25, 12.5, 25, 37.5, 50, 62.5, 75, 87.5, 100};
+  // The root's eight units and what it may be read on into take a ninth
+  // each; "one" and "two" share the first one, and each of them halves its
+  // part between its one unit and what it may be read on into.
+  const std::vector<double> percents = {100.0 / 18, 100.0 / 12, 100.0 / 9,   200.0 / 9, 300.0 / 9,
+                                        400.0 / 9,  500.0 / 9,  600.0 / 9,   700.0 / 9, 100};
   ExfatFileSystemModeler* reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
-  std::vector<double> got;
-  for (const auto& [percent, seconds] : sent) got.push_back(percent);
-  EXPECT_EQ(percents, got);
-  ASSERT_FALSE(sent.empty());
-  // "two" begins after three files in three seconds: 6.25% in three seconds
-  // leaves 45.
-  EXPECT_NEAR(45, sent[0].second, 1);
+  ASSERT_EQ(percents.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(percents[i], sent[i].first, 1e-9) << i;
+  // "two" begins after three files in three seconds: a eighteenth in three
+  // seconds leaves 51.
+  EXPECT_NEAR(51, sent[0].second, 1);
   EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
 
   reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   EXPECT_EQ(sent, ScanForProgress(reader, true));
+}
+
+// A deleted folder said to be one cluster long, its chain gone, grew a
+// cluster at a time as it filled up: each later cluster lies after the data
+// of the files (and of the folder, with its files) named whole in the
+// cluster before.
+TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
+  const std::string a4 = "album/a4 with a name long enough to need four name entries.bin";
+  const std::set<std::string> pastFirst = {a4, "album/b1.bin", "album/sub", "album/sub/s1.bin",
+                                           "album/sub/s2.bin", "album/b2.bin", "album/b3.bin",
+                                           "album/b4.bin", "album/c1.bin"};
+  struct Case {
+    const char* what;
+    std::function<void(ExfatImage*)> change;
+    std::set<std::string> missing;  // the files not found
+  } cases[] = {
+      {"as written", [](ExfatImage*) {}, {}},
+      {"second cluster's checksum broken",
+       [](ExfatImage* e) { e->image.Put(ExfatImage::ClusterAt(105) + 32 + 0x10, 1, 0x77); },
+       pastFirst},
+      {"second cluster in use", [](ExfatImage* e) { e->SetInUse(105); }, pastFirst},
+      {"file data shaped like a file entry",
+       [](ExfatImage* e) {
+         std::vector<uint8_t> bytes = Pattern(kSector, 115);
+         bytes[0] = 0x05;
+         bytes[1] = 2;
+         bytes[32] = 0x40;
+         bytes[64] = 0x41;
+         e->image.PutBytes(ExfatImage::ClusterAt(115), bytes);
+       },
+       {"album/c1.bin"}},
+      // c1's set would have gone into the three free entries left.
+      {"a cluster that cannot follow the one before",
+       [](ExfatImage* e) { e->image.PutBytes(ExfatImage::ClusterAt(106) - 96, std::vector<uint8_t>(96, 0)); },
+       {"album/b4.bin", "album/c1.bin"}},
+      // A folder gives its later clusters back as their entries are deleted.
+      {"folder in use",
+       [](ExfatImage* e) {
+         for (int i = 1; i <= 3; ++i) {
+           const uint64_t at = ExfatImage::ClusterAt(kRoot) + 32 * i;
+           e->image.Put(at, 1, e->image.bytes[at] | 0x80);
+         }
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExfatImage exfat;
+    VolumeImage& img = exfat.image;
+    std::map<std::string, std::vector<uint8_t>> expected;
+    for (uint32_t cluster = 101; cluster < 130; ++cluster) {
+      const bool folder = cluster == 105 || cluster == 109 || cluster == 115 || cluster == 118;
+      img.PutBytes(ExfatImage::ClusterAt(cluster),
+                   folder ? std::vector<uint8_t>(kSector, 0)
+                          : Pattern(kSector, static_cast<uint8_t>(cluster)));
+    }
+    auto file = [&](SetWriter* dir, const std::string& path, uint32_t first, size_t size) {
+      std::u16string name(path.begin() + path.rfind('/') + 1, path.end());
+      dir->Set(name, true, 0x20, kContiguous, first, size);
+      std::vector<uint8_t> bytes;
+      for (uint32_t cluster = first; bytes.size() < size; ++cluster) {
+        std::vector<uint8_t> one = Pattern(kSector, static_cast<uint8_t>(cluster));
+        bytes.insert(bytes.end(), one.begin(), one.end());
+      }
+      bytes.resize(size);
+      expected[path] = bytes;
+    };
+    SetWriter root(&img, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    root.Set(u"album", true, 0x10, kChained, 100, kSector);
+    expected["album"] = {};
+    // Sixteen entries a cluster: a4's set runs on into the folder's next
+    // cluster, which was given out before a4's data.
+    SetWriter first(&img, ExfatImage::ClusterAt(100));
+    file(&first, "album/a1.bin", 101, 600);
+    file(&first, "album/a2.bin", 103, 10);
+    file(&first, "album/A name that takes three entries.bin", 104, 20);
+    {
+      VolumeImage set;
+      SetWriter split(&set, 0);
+      file(&split, a4, 106, 30);
+      const size_t room = ExfatImage::ClusterAt(101) - first.at();
+      ASSERT_EQ(32u, set.bytes.size() - room);
+      img.PutBytes(first.at(), {set.bytes.begin(), set.bytes.begin() + room});
+      img.PutBytes(ExfatImage::ClusterAt(105), {set.bytes.begin() + room, set.bytes.end()});
+    }
+    SetWriter second(&img, ExfatImage::ClusterAt(105) + 32);
+    file(&second, "album/b1.bin", 107, 1000);
+    second.Set(u"sub", true, 0x10, kChained, 109, kSector);
+    expected["album/sub"] = {};
+    SetWriter sub(&img, ExfatImage::ClusterAt(109));
+    file(&sub, "album/sub/s1.bin", 110, 40);
+    file(&sub, "album/sub/s2.bin", 111, 50);
+    file(&second, "album/b2.bin", 112, 60);
+    file(&second, "album/b3.bin", 113, 60);
+    file(&second, "album/b4.bin", 114, 60);
+    SetWriter third(&img, ExfatImage::ClusterAt(115));
+    file(&third, "album/c1.bin", 116, 70);
+    // Past c1's data (117, file bytes): another deleted folder's cluster.
+    SetWriter(&img, ExfatImage::ClusterAt(118)).Set(u"stray.bin", true, 0x20, kContiguous, 119, 5);
+    c.change(&exfat);
+    for (const std::string& path : c.missing) expected.erase(path);
+
+    ExfatFileSystemModeler* reader = OpenExfat(exfat);
+    ASSERT_NE(nullptr, reader);
+    auto found = Scan(reader);
+    ExpectFiles(found, expected);
+  }
+}
+
+TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
+  // A deleted set of five entries, its first two left at the end of the
+  // cluster before.
+  VolumeImage split;
+  SetWriter(&split, 0).Set(u"A name of thirty-one characters", true, 0x20, kContiguous, 40, 5);
+  ASSERT_EQ(5u * 32, split.bytes.size());
+  const std::vector<uint8_t> head(split.bytes.begin(), split.bytes.begin() + 64);
+  const std::vector<uint8_t> rest(split.bytes.begin() + 64, split.bytes.end());
+  const std::vector<uint8_t> none;
+  struct Case {
+    const char* what;
+    std::function<void(VolumeImage*, SetWriter*)> write;
+    const std::vector<uint8_t>& openSet;
+    bool holds;
+  } cases[] = {
+      {"zeros", [](VolumeImage*, SetWriter*) {}, none, false},
+      {"one set", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
+       none, true},
+      {"deleted sets",
+       [](VolumeImage*, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 41, 5);
+       },
+       none, true},
+      {"the rest of a set begun before, then a set",
+       [&rest](VolumeImage*, SetWriter* w) {
+         for (size_t at = 0; at < rest.size(); at += 32)
+           w->Raw({rest.begin() + at, rest.begin() + at + 32});
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+       },
+       head, true},
+      {"the rest of a set begun before, alone",
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, head, true},
+      {"the rest of a set begun before, changed",
+       [&rest](VolumeImage* img, SetWriter*) {
+         img->PutBytes(0, rest);
+         img->Put(0x10, 1, 0x99);
+       },
+       head, false},
+      {"a set begun before but not gone on with",
+       [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5); }, head,
+       false},
+      {"a tail without a set begun before",
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, none, false},
+      {"a checksum that fails after one that holds",
+       [](VolumeImage* img, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         const uint64_t at = w->at();
+         w->Set(u"b.txt", true, 0x20, kContiguous, 41, 5);
+         img->Put(at + 0x10, 1, 0x99);
+       },
+       none, false},
+      {"one secondary entry",
+       [](VolumeImage* img, SetWriter* w) {
+         const uint64_t at = w->at();
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         img->Put(at + 1, 1, 1);
+       },
+       none, false},
+      {"no stream after the file entry",
+       [](VolumeImage*, SetWriter* w) {
+         w->File(true, 0x20);
+         w->Name(true, u"a.txt");
+         w->Name(true, u"a.txt");
+       },
+       none, false},
+      {"another primary entry",
+       [](VolumeImage*, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         w->Raw({0x83, 0x02});
+       },
+       none, false},
+      {"a set running past the cluster's end only",
+       [](VolumeImage*, SetWriter* w) {
+         for (int i = 0; i < 14; ++i) w->Raw({0x20});
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+       },
+       none, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VolumeImage img;
+    SetWriter writer(&img, 0);
+    c.write(&img, &writer);
+    img.bytes.resize(kSector);
+    EXPECT_EQ(c.holds, ExfatFileSystemModeler::HoldsEntrySets(img.bytes.data(), kSector, c.openSet));
+  }
 }
 
 }  // namespace
