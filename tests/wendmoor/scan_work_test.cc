@@ -1,6 +1,6 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
-// RTF), walks from many starts that meet (JPEG segments, PNG chunks or RAR
-// blocks chained from sector to sector) and checksums over ranges that many starts name (7z) cost
+// RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
+// blocks or GIF sub-blocks chained from sector to sector) and checksums over ranges that many starts name (7z) cost
 // reads in proportion to the volume, not to the starts times the size cap;
 // whole files among such starts are still found.
 #include <cstdio>
@@ -167,6 +167,19 @@ Bytes PngStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with a GIF whose comment's sub-blocks
+// run on to the next sector's first sub-block: the walk from every start
+// runs on through the same sub-blocks of all the sectors after it.
+Bytes GifStarts(size_t sectors) {
+  Bytes sector(kSectorSize, 0);
+  std::memcpy(sector.data(), "GIF89a\1\0\1\0\0\0\0\x21\xFE", 15);
+  sector[15] = 255;
+  sector[271] = 255;
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
@@ -174,6 +187,7 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"7z", SevenZipStarts});
   volumes.push_back({"rar", RarStarts});
   volumes.push_back({"png", PngStarts});
+  volumes.push_back({"gif", GifStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
