@@ -1,6 +1,7 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
 // RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
-// blocks or GIF sub-blocks chained from sector to sector) and checksums over ranges that many starts name (7z) cost
+// blocks, GIF sub-blocks or MP3 frames chained from sector to sector) and
+// checksums over ranges that many starts name (7z) cost
 // reads in proportion to the volume, not to the starts times the size cap;
 // whole files among such starts are still found.
 #include <cstdio>
@@ -180,6 +181,35 @@ Bytes GifStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with an ID3v2 tag whose size takes it to
+// a frame of one chain of MP3 frames (365 or 417 bytes, none of whose
+// headers touches a tag) running past the volume's end: the walk from every
+// start runs on through the same frames of all the sectors after it.
+Bytes Mp3Starts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  auto nearTag = [](size_t at) { return at % kSectorSize < 10 || at % kSectorSize >= 508; };
+  std::vector<size_t> frames;
+  for (size_t at = 10; at < volume.size();) {
+    frames.push_back(at);
+    const bool shorter = nearTag(at + 417);
+    const uint8_t header[4] = {0xFF, 0xFB, static_cast<uint8_t>(shorter ? 0x80 : 0x90), 0};
+    std::memcpy(volume.data() + at, header, 4);
+    at += shorter ? 365 : 417;
+  }
+  auto frame = frames.begin();
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* tag = volume.data() + s * kSectorSize;
+    while (*frame < s * kSectorSize + 10) ++frame;
+    const size_t size = *frame - s * kSectorSize - 10;
+    const uint8_t head[10] = {'I', 'D', '3', 3, 0, 0, static_cast<uint8_t>(size >> 21 & 0x7F),
+                              static_cast<uint8_t>(size >> 14 & 0x7F),
+                              static_cast<uint8_t>(size >> 7 & 0x7F),
+                              static_cast<uint8_t>(size & 0x7F)};
+    std::memcpy(tag, head, 10);
+  }
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
@@ -188,6 +218,7 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"rar", RarStarts});
   volumes.push_back({"png", PngStarts});
   volumes.push_back({"gif", GifStarts});
+  volumes.push_back({"mp3", Mp3Starts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
