@@ -1,6 +1,7 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
 // RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
-// blocks, GIF sub-blocks or MP3 frames chained from sector to sector) and
+// blocks, GIF sub-blocks, MP3 frames or Ogg pages chained from sector to
+// sector) and
 // checksums over ranges that many starts name (7z) cost
 // reads in proportion to the volume, not to the starts times the size cap;
 // whole files among such starts are still found.
@@ -210,6 +211,38 @@ Bytes Mp3Starts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with an Ogg stream's opening page, then
+// a page of that stream running on to just past the next sector's opening
+// page: the walk from every start runs on through the same pages of all the
+// sectors after it.
+Bytes OggStarts(size_t sectors) {
+  auto page = [](uint8_t flags, const Bytes& lacing) {
+    Bytes p(27, 0);
+    std::memcpy(p.data(), "OggS", 4);
+    p[5] = flags;
+    p[14] = 7;  // serial
+    p[26] = static_cast<uint8_t>(lacing.size());
+    p.insert(p.end(), lacing.begin(), lacing.end());
+    for (uint8_t l : lacing) p.resize(p.size() + l, 0);
+    return p;
+  };
+  auto seal = [](Bytes& p) {
+    const uint32_t crc = OggCrc(0, p.data(), p.size());
+    for (int i = 0; i < 4; ++i) p[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  };
+  Bytes opening = page(0x02, {30});
+  seal(opening);
+  // 512 bytes: the rest of the sector and the next one's opening page.
+  Bytes data = page(0x00, {255, 228});
+  std::copy(opening.begin(), opening.end(), data.end() - opening.size());
+  seal(data);
+  Bytes sector(opening);
+  sector.insert(sector.end(), data.begin(), data.end() - opening.size());
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
@@ -219,6 +252,7 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"png", PngStarts});
   volumes.push_back({"gif", GifStarts});
   volumes.push_back({"mp3", Mp3Starts});
+  volumes.push_back({"ogg", OggStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
