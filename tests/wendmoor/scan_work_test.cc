@@ -1,10 +1,9 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
 // RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
-// blocks, GIF sub-blocks, MP3 frames or Ogg pages chained from sector to
-// sector) and
-// checksums over ranges that many starts name (7z) cost
-// reads in proportion to the volume, not to the starts times the size cap;
-// whole files among such starts are still found.
+// blocks, GIF sub-blocks, MP3 frames, Ogg pages or MP4 boxes chained from
+// sector to sector) and checksums over ranges that many starts name (7z)
+// cost reads in proportion to the volume, not to the starts times the size
+// cap; whole files among such starts are still found.
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -67,6 +66,8 @@ const Start kStarts[] = {
     {"pdf", "%PDF-1.4\n", ' '},
     {"rtf", "{\\rtf1\\ansi ", 'a'},
     {"jpg", "\xFF\xD8\xFF\xE0\x01\xFE", '\0'},
+    // A file-type box as long as the sector: the boxes run on to the end.
+    {"mp4", std::string("\0\0\x02\0ftypisom\0\0\0\0", 16), '\0'},
 };
 
 // |sectors| sectors, each beginning with |start|.
@@ -333,6 +334,37 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
     EXPECT_EQ(found[0].extension, c.start.format);
     EXPECT_EQ(found[0].content, c.file);
   }
+}
+
+// A start whose boxes meet those of an earlier start after that one's movie
+// box has no movie box of its own: only the earlier start is a file.
+TEST(ScanWorkTest, AWalkThatMeetsAnotherAfterItsMovieBoxHasNone) {
+  auto box = [](const char* type, size_t size) {
+    Bytes b(size, 0);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+    std::memcpy(b.data() + 4, type, 4);
+    return b;
+  };
+  Bytes moov = box("moov", kSectorSize);
+  const Bytes stco = box("stco", 20);
+  std::copy(stco.begin(), stco.end(), moov.begin() + 8);
+  moov[8 + 15] = 1;  // one chunk, at offset 0
+  const Bytes free = box("free", kSectorSize - 28);
+  std::copy(free.begin(), free.end(), moov.begin() + 28);
+  Bytes ftyp = box("ftyp", kSectorSize);
+  std::memcpy(ftyp.data() + 8, "isom", 4);
+  Bytes volume = ftyp;
+  volume.insert(volume.end(), moov.begin(), moov.end());
+  volume.insert(volume.end(), ftyp.begin(), ftyp.end());
+  const size_t sectors = 40;
+  const Bytes rest = box("free", kSectorSize);
+  while (volume.size() < sectors * kSectorSize) volume.insert(volume.end(), rest.begin(), rest.end());
+  CountingSource source(volume);
+  const auto found = Carve(&source);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].offset, 0u);
+  EXPECT_EQ(found[0].extension, "mp4");
+  EXPECT_EQ(found[0].content.size(), volume.size());
 }
 
 }  // namespace
