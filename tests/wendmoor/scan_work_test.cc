@@ -1,8 +1,9 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
-// RTF), walks from many starts that meet (JPEG segments, PNG chunks or RAR
-// blocks chained from sector to sector) and checksums over ranges that many starts name (7z) cost
-// reads in proportion to the volume, not to the starts times the size cap;
-// whole files among such starts are still found.
+// RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
+// blocks, GIF sub-blocks, MP3 frames, Ogg pages or MP4 boxes chained from
+// sector to sector) and checksums over ranges that many starts name (7z)
+// cost reads in proportion to the volume, not to the starts times the size
+// cap; whole files among such starts are still found.
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -65,6 +66,8 @@ const Start kStarts[] = {
     {"pdf", "%PDF-1.4\n", ' '},
     {"rtf", "{\\rtf1\\ansi ", 'a'},
     {"jpg", "\xFF\xD8\xFF\xE0\x01\xFE", '\0'},
+    // A file-type box as long as the sector: the boxes run on to the end.
+    {"mp4", std::string("\0\0\x02\0ftypisom\0\0\0\0", 16), '\0'},
 };
 
 // |sectors| sectors, each beginning with |start|.
@@ -167,6 +170,80 @@ Bytes PngStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with a GIF whose comment's sub-blocks
+// run on to the next sector's first sub-block: the walk from every start
+// runs on through the same sub-blocks of all the sectors after it.
+Bytes GifStarts(size_t sectors) {
+  Bytes sector(kSectorSize, 0);
+  std::memcpy(sector.data(), "GIF89a\1\0\1\0\0\0\0\x21\xFE", 15);
+  sector[15] = 255;
+  sector[271] = 255;
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
+// |sectors| sectors, each beginning with an ID3v2 tag whose size takes it to
+// a frame of one chain of MP3 frames (365 or 417 bytes, none of whose
+// headers touches a tag) running past the volume's end: the walk from every
+// start runs on through the same frames of all the sectors after it.
+Bytes Mp3Starts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  auto nearTag = [](size_t at) { return at % kSectorSize < 10 || at % kSectorSize >= 508; };
+  std::vector<size_t> frames;
+  for (size_t at = 10; at < volume.size();) {
+    frames.push_back(at);
+    const bool shorter = nearTag(at + 417);
+    const uint8_t header[4] = {0xFF, 0xFB, static_cast<uint8_t>(shorter ? 0x80 : 0x90), 0};
+    std::memcpy(volume.data() + at, header, 4);
+    at += shorter ? 365 : 417;
+  }
+  auto frame = frames.begin();
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* tag = volume.data() + s * kSectorSize;
+    while (*frame < s * kSectorSize + 10) ++frame;
+    const size_t size = *frame - s * kSectorSize - 10;
+    const uint8_t head[10] = {'I', 'D', '3', 3, 0, 0, static_cast<uint8_t>(size >> 21 & 0x7F),
+                              static_cast<uint8_t>(size >> 14 & 0x7F),
+                              static_cast<uint8_t>(size >> 7 & 0x7F),
+                              static_cast<uint8_t>(size & 0x7F)};
+    std::memcpy(tag, head, 10);
+  }
+  return volume;
+}
+
+// |sectors| sectors, each beginning with an Ogg stream's opening page, then
+// a page of that stream running on to just past the next sector's opening
+// page: the walk from every start runs on through the same pages of all the
+// sectors after it.
+Bytes OggStarts(size_t sectors) {
+  auto page = [](uint8_t flags, const Bytes& lacing) {
+    Bytes p(27, 0);
+    std::memcpy(p.data(), "OggS", 4);
+    p[5] = flags;
+    p[14] = 7;  // serial
+    p[26] = static_cast<uint8_t>(lacing.size());
+    p.insert(p.end(), lacing.begin(), lacing.end());
+    for (uint8_t l : lacing) p.resize(p.size() + l, 0);
+    return p;
+  };
+  auto seal = [](Bytes& p) {
+    const uint32_t crc = OggCrc(0, p.data(), p.size());
+    for (int i = 0; i < 4; ++i) p[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  };
+  Bytes opening = page(0x02, {30});
+  seal(opening);
+  // 512 bytes: the rest of the sector and the next one's opening page.
+  Bytes data = page(0x00, {255, 228});
+  std::copy(opening.begin(), opening.end(), data.end() - opening.size());
+  seal(data);
+  Bytes sector(opening);
+  sector.insert(sector.end(), data.begin(), data.end() - opening.size());
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
 TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
@@ -174,6 +251,9 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"7z", SevenZipStarts});
   volumes.push_back({"rar", RarStarts});
   volumes.push_back({"png", PngStarts});
+  volumes.push_back({"gif", GifStarts});
+  volumes.push_back({"mp3", Mp3Starts});
+  volumes.push_back({"ogg", OggStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
@@ -254,6 +334,37 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
     EXPECT_EQ(found[0].extension, c.start.format);
     EXPECT_EQ(found[0].content, c.file);
   }
+}
+
+// A start whose boxes meet those of an earlier start after that one's movie
+// box has no movie box of its own: only the earlier start is a file.
+TEST(ScanWorkTest, AWalkThatMeetsAnotherAfterItsMovieBoxHasNone) {
+  auto box = [](const char* type, size_t size) {
+    Bytes b(size, 0);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+    std::memcpy(b.data() + 4, type, 4);
+    return b;
+  };
+  Bytes moov = box("moov", kSectorSize);
+  const Bytes stco = box("stco", 20);
+  std::copy(stco.begin(), stco.end(), moov.begin() + 8);
+  moov[8 + 15] = 1;  // one chunk, at offset 0
+  const Bytes free = box("free", kSectorSize - 28);
+  std::copy(free.begin(), free.end(), moov.begin() + 28);
+  Bytes ftyp = box("ftyp", kSectorSize);
+  std::memcpy(ftyp.data() + 8, "isom", 4);
+  Bytes volume = ftyp;
+  volume.insert(volume.end(), moov.begin(), moov.end());
+  volume.insert(volume.end(), ftyp.begin(), ftyp.end());
+  const size_t sectors = 40;
+  const Bytes rest = box("free", kSectorSize);
+  while (volume.size() < sectors * kSectorSize) volume.insert(volume.end(), rest.begin(), rest.end());
+  CountingSource source(volume);
+  const auto found = Carve(&source);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].offset, 0u);
+  EXPECT_EQ(found[0].extension, "mp4");
+  EXPECT_EQ(found[0].content.size(), volume.size());
 }
 
 }  // namespace

@@ -9,18 +9,20 @@ void WalkMemo::Forget(uint64_t start) {
   known_.erase(known_.begin(), known_.lower_bound((start / kBlock) << 8));
 }
 
-std::optional<uint64_t> WalkMemo::Walk::Step(uint64_t place, uint8_t state) {
+std::optional<uint64_t> WalkMemo::Walk::Step(uint64_t place, uint8_t state,
+                                             std::string_view more) {
   const uint64_t key = (place / kBlock) << 8 | state;
   if (key == lastKey_) return std::nullopt;
   lastKey_ = key;
   const auto it = memo_->known_.find(key);
-  if (it != memo_->known_.end() && it->second.place == place) return it->second.end;
-  places_.push_back({key, place});
+  if (it != memo_->known_.end() && it->second.place == place && it->second.more == more)
+    return it->second.end;
+  places_.push_back({key, place, std::string(more)});
   return std::nullopt;
 }
 
 void WalkMemo::Finish(const Walk& walk, uint64_t end) {
-  for (const auto& [key, place] : walk.places_) known_.emplace(key, Known{place, end});
+  for (const Walk::Place& p : walk.places_) known_.emplace(p.key, Known{p.place, p.more, end});
 }
 
 }  // namespace wendmoor

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,10 @@ class WalkMemo : public ScanState {
   class Walk {
    public:
     explicit Walk(WalkMemo* memo) : memo_(memo) {}
-    // The walk steps on |place| in |state| (below 256). The end an earlier
-    // walk came to from there (kNoFile: none), or nothing when none stepped
-    // there.
-    std::optional<uint64_t> Step(uint64_t place, uint8_t state);
+    // The walk steps on |place| in |state| (below 256), carrying |more|
+    // (what else decides its end, compared whole). The end an earlier walk
+    // came to from there (kNoFile: none), or nothing when none stepped there.
+    std::optional<uint64_t> Step(uint64_t place, uint8_t state, std::string_view more = {});
     // The walk met its size cap or a failed read: it ends without a file.
     uint64_t Cut() {
       cut_ = true;
@@ -42,7 +44,12 @@ class WalkMemo : public ScanState {
     friend class WalkMemo;
     WalkMemo* memo_;
     bool cut_ = false;
-    std::vector<std::pair<uint64_t, uint64_t>> places_;  // key, place
+    struct Place {
+      uint64_t key;
+      uint64_t place;
+      std::string more;
+    };
+    std::vector<Place> places_;
     uint64_t lastKey_ = ~uint64_t{0};
   };
 
@@ -70,6 +77,7 @@ class WalkMemo : public ScanState {
 
   struct Known {
     uint64_t place;
+    std::string more;
     uint64_t end;
   };
   // By block and state.

@@ -3,8 +3,10 @@
 // and every chunk offset it lists must lie inside the file.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -31,30 +33,25 @@ class IsoMediaRecogniser : public Recogniser {
   }
 
   std::optional<Carved> Measure(DataView& view, uint64_t start) const override {
-    const uint64_t limit = view.Limit(start);
     char brand[5] = {};
     if (!view.Read(start + 8, brand, 4)) return std::nullopt;
-    uint64_t pos = start;
-    uint64_t moov = 0, moovSize = 0;
-    for (int i = 0; i < kMaxBoxes && pos + 8 <= limit; ++i) {
-      uint8_t h[16];
-      uint32_t size32 = 0;
-      if (!view.Read(pos, h, 8) || !IsTopLevel(h + 4)) break;
-      size32 = uint32_t{h[0]} << 24 | h[1] << 16 | h[2] << 8 | h[3];
-      uint64_t size = size32;
-      if (size32 == 1) {
-        if (!view.Be64(pos + 8, &size) || size < 16) break;
-      } else if (size32 < 8) {
-        break;  // 0 (to the end) cannot be told from a truncated file
-      }
-      if (pos + size > limit) break;
-      if (std::memcmp(h + 4, "moov", 4) == 0) {
-        moov = pos;
-        moovSize = size;
-      }
-      pos += size;
+    // Walks from other starts that step where this one steps end alike.
+    Reaches& reaches = view.State<Reaches>(&reachesOwner_);
+    Reach own;
+    uint64_t met = WalkMemo::kNoFile;
+    const uint64_t index = WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* w) {
+      return Walk(view, start, w, &reaches, &own, &met);
+    });
+    Reach reach = reaches.all[index];
+    // The movie box of the walk met lies on this one's boxes only from
+    // where they met on; before that, this walk's own counts.
+    if (met != WalkMemo::kNoFile && !(reach.moov && reach.moov >= met)) {
+      reach.moov = own.moov;
+      reach.moovSize = own.moovSize;
     }
-    if (!moov || !ChunksInside(view, start, moov, moovSize, pos)) return std::nullopt;
+    const uint64_t pos = reach.end;
+    if (!reach.moov || !ChunksInside(view, start, reach.moov, reach.moovSize, pos))
+      return std::nullopt;
     const std::string major(brand, 4);
     if (major == "qt  ") return Carved{pos - start, "mov"};
     if (major == "M4A " || major == "M4B " || major == "M4P ") return Carved{pos - start, "m4a"};
@@ -62,6 +59,69 @@ class IsoMediaRecogniser : public Recogniser {
   }
 
  private:
+  // Where a walk of top-level boxes ended and the last movie box it met.
+  struct Reach {
+    uint64_t end = 0;
+    uint64_t moov = 0;
+    uint64_t moovSize = 0;
+  };
+  struct Reaches : ScanState {
+    std::vector<Reach> all;
+  };
+
+  // Walks the top-level boxes from |start|: the index of its reach in
+  // |reaches|. When it meets an earlier walk, that walk's index, the place
+  // in |*met| and this walk's reach so far in |*own|.
+  static uint64_t Walk(DataView& view, uint64_t start, WalkMemo::Walk* walk, Reaches* reaches,
+                       Reach* own, uint64_t* met) {
+    const uint64_t limit = view.Limit(start);
+    uint64_t pos = start;
+    for (int i = 0;; ++i) {
+      // Where a walk stops for its start's size cap or its count of boxes
+      // is not where a walk from a later start stops.
+      if (i >= kMaxBoxes || pos + 8 > limit) {
+        walk->Cut();
+        break;
+      }
+      if (auto known = walk->Step(pos, 0)) {
+        *met = pos;
+        return *known;
+      }
+      uint8_t h[16];
+      if (!view.Read(pos, h, 8)) {
+        walk->Cut();
+        break;
+      }
+      if (!IsTopLevel(h + 4)) break;
+      const uint32_t size32 = uint32_t{h[0]} << 24 | h[1] << 16 | h[2] << 8 | h[3];
+      uint64_t size = size32;
+      if (size32 == 1) {
+        if (!view.Be64(pos + 8, &size)) {
+          walk->Cut();
+          break;
+        }
+        if (size < 16) break;
+      } else if (size32 < 8) {
+        break;  // 0 (to the end) cannot be told from a truncated file
+      }
+      if (pos + size > limit) {
+        walk->Cut();
+        break;
+      }
+      if (std::memcmp(h + 4, "moov", 4) == 0) {
+        own->moov = pos;
+        own->moovSize = size;
+      }
+      pos += size;
+    }
+    own->end = pos;
+    reaches->all.push_back(*own);
+    return reaches->all.size() - 1;
+  }
+
+  // Owns the scan's reaches.
+  const char reachesOwner_ = 0;
+
   // Whether every "stco"/"co64" entry in the movie box points inside
   // [start, end); there must be at least one table.
   static bool ChunksInside(DataView& view, uint64_t start, uint64_t moov, uint64_t size,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -16,6 +17,7 @@ struct FrameHeader {
   int version = 0;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
   int layer = 0;    // 1, 2 or 3
   int sampleRate = 0;
+  int rateIndex = 0;
   bool mono = false;
   uint32_t length = 0;
 };
@@ -50,6 +52,7 @@ bool ParseFrameHeader(const uint8_t* b, FrameHeader* out) {
   out->version = version;
   out->layer = layer;
   out->sampleRate = rate;
+  out->rateIndex = rateIndex;
   out->mono = (b[3] >> 6) == 3;
   return out->length >= 4;
 }
@@ -79,35 +82,27 @@ class MpegAudioRecogniser : public Recogniser {
       tagged = true;
     }
     const uint64_t firstFrame = pos;
+    uint8_t b[4];
     FrameHeader first;
-    int frames = 0;
-    uint32_t declaredBytes = 0;
-    for (;;) {
-      if (declaredBytes && pos - firstFrame >= declaredBytes) break;
-      uint8_t b[4];
-      FrameHeader f;
-      if (pos + 4 > limit || !view.Read(pos, b, 4) || !ParseFrameHeader(b, &f)) break;
-      if (frames == 0) {
-        first = f;
-        declaredBytes = FirstFrameHeader(view, pos, f).bytes;
-        // Without a tag or a declared length the frames cannot count: no
-        // need to walk them (a frame of a file met inside it, say).
-        if (!declaredBytes && !tagged) return std::nullopt;
-      } else if (f.version != first.version || f.layer != first.layer ||
-                 f.sampleRate != first.sampleRate) {
-        break;
-      } else if (pos % kSectorSize == 0 && FirstFrameHeader(view, pos, f).present) {
-        break;
-      }
-      if (pos + f.length > limit) return std::nullopt;
-      pos += f.length;
-      ++frames;
-    }
-    if (frames == 0) return std::nullopt;
-    if (declaredBytes) {
-      if (pos - firstFrame != declaredBytes) return std::nullopt;
-    } else if (!tagged) {
+    if (pos + 4 > limit || !view.Read(pos, b, 4) || !ParseFrameHeader(b, &first))
       return std::nullopt;
+    const uint32_t declaredBytes = FirstFrameHeader(view, pos, first).bytes;
+    // Without a tag or a declared length the frames cannot count: no need
+    // to walk them (a frame of a file met inside it, say).
+    if (!declaredBytes && !tagged) return std::nullopt;
+    if (pos + first.length > limit) return std::nullopt;
+    pos += first.length;
+    if (declaredBytes) {
+      pos = Frames(view, pos, first, limit, firstFrame + declaredBytes, nullptr);
+      if (pos == WalkMemo::kNoFile || pos - firstFrame != declaredBytes) return std::nullopt;
+    } else {
+      // Walks from other tags' frames that step where this one steps end
+      // alike.
+      const uint64_t from = pos;
+      pos = WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* w) {
+        return Frames(view, from, first, limit, 0, w);
+      });
+      if (pos == WalkMemo::kNoFile) return std::nullopt;
     }
     if (pos + 128 <= limit && view.Equals(pos, "TAG")) pos += 128;
     Carved mp3{pos - start, "mp3"};
@@ -117,6 +112,35 @@ class MpegAudioRecogniser : public Recogniser {
   }
 
  private:
+  // Where the frames like |first| from |pos| on end: at |target| (when not
+  // 0) or past it, before a frame of another kind or a stream's first frame
+  // at a sector start; kNoFile when a frame runs past |limit|. |walk| (may
+  // be null) serves the end from walks that stepped here before.
+  static uint64_t Frames(DataView& view, uint64_t pos, const FrameHeader& first, uint64_t limit,
+                         uint64_t target, WalkMemo::Walk* walk) {
+    const uint8_t state =
+        static_cast<uint8_t>(first.version << 4 | first.layer << 2 | first.rateIndex);
+    for (;;) {
+      if (target && pos >= target) return pos;
+      if (walk) {
+        if (auto known = walk->Step(pos, state)) return *known;
+      }
+      uint8_t b[4];
+      FrameHeader f;
+      if (pos + 4 > limit || !view.Read(pos, b, 4)) {
+        // Where the walk stops depends on its start's size cap.
+        if (walk) walk->Cut();
+        return pos;
+      }
+      if (!ParseFrameHeader(b, &f) || f.version != first.version || f.layer != first.layer ||
+          f.sampleRate != first.sampleRate)
+        return pos;
+      if (pos % kSectorSize == 0 && FirstFrameHeader(view, pos, f).present) return pos;
+      if (pos + f.length > limit) return walk ? walk->Cut() : WalkMemo::kNoFile;
+      pos += f.length;
+    }
+  }
+
   struct StreamHeader {
     bool present = false;
     // The stream's length in bytes from its first frame on, or 0.
