@@ -336,7 +336,9 @@ TEST(CarverTest, JpegNeedsAFrameAndAScanWithData) {
     volume.resize(64 * 1024, 0);
     const auto found = Carve(volume);
     ASSERT_EQ(found.size(), c.found ? 1u : 0u) << Describe(found);
-    if (c.found) EXPECT_EQ(found[0].content.size(), c.file.size());
+    if (c.found) {
+      EXPECT_EQ(found[0].content.size(), c.file.size());
+    }
   }
 }
 
@@ -408,7 +410,9 @@ TEST(CarverTest, PdfCountsOnlyWithAParsedCrossReference) {
     volume.resize(64 * 1024, 0);
     const auto found = Carve(volume);
     ASSERT_EQ(found.size(), c.found ? 1u : 0u) << Describe(found);
-    if (c.found) EXPECT_EQ(found[0].content.size(), c.file.size());
+    if (c.found) {
+      EXPECT_EQ(found[0].content.size(), c.file.size());
+    }
   }
 }
 

@@ -125,7 +125,7 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
       {"no file", nullptr, ThumbReply::kUnsupported, 0, 0},
   };
   for (const Case& c : cases) {
-    ThumbReply r = ThumbLoadThreadDelegate::Execute(ThumbTask{c.file, nullptr, 0});
+    ThumbReply r = ThumbLoadThreadDelegate::Execute(ThumbTask{c.file, nullptr, 0, 0, nullptr});
     EXPECT_EQ(r.kind, c.kind) << c.what;
     EXPECT_EQ(r.text.size(), c.text_chars) << c.what;
     cairo_surface_t* s = r.picture ? r.picture.get() : r.icon.get();
@@ -142,7 +142,7 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
   const std::string lines = "first line\r\nsecond\tline\x01\n第三行";
   ThumbReply r = ThumbLoadThreadDelegate::Execute(
       ThumbTask{stored_.Add(u"lines.txt", std::vector<uint8_t>(lines.begin(), lines.end())),
-                nullptr, 0});
+                nullptr, 0, 0, nullptr});
   EXPECT_EQ(r.kind, ThumbReply::kText);
   EXPECT_EQ(r.text, u"first line\nsecond    line.\n第三行");
 }

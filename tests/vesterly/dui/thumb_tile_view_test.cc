@@ -263,7 +263,9 @@ TEST_F(ThumbTileViewTest, RepliesChangeOnlyCellsStillRegisteredUnderTheirTicket)
     r.ticket = t0;
     EXPECT_TRUE(ApplyThumbReply(r)) << c.what;
     EXPECT_EQ(cells[0]->paint_mode(), c.mode) << c.what;
-    if (c.mode != ThumbBar::kUnsupported) EXPECT_EQ(cells[0]->GetText(), u"") << c.what;
+    if (c.mode != ThumbBar::kUnsupported) {
+      EXPECT_EQ(cells[0]->GetText(), u"") << c.what;
+    }
   }
   EXPECT_EQ(cells[0]->GetTextStyle() & (uibase::DT_CENTER | uibase::DT_WORDBREAK),
             uibase::DT_CENTER | uibase::DT_WORDBREAK);

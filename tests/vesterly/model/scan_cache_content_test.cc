@@ -205,8 +205,9 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyAtItsPlaceForItsFile) {
         },
         cipher_.get());
     EXPECT_EQ(c.whole, ok);
-    if (ok)
+    if (ok) {
       EXPECT_TRUE(back == one);
+    }
   }
 }
 
