@@ -110,6 +110,37 @@ class WindowManagerTest : public ::testing::Test {
     return found;
   }
 
+  // Runs the program until the manager shows the main window at the place
+  // and size it was made with and the program knows it is there: the manager
+  // may first put it elsewhere and move it on the program's request later.
+  ::testing::AssertionResult RunUntilPlaced() {
+    const RECT made{100, 100, 580, 460};
+    RECT rc{}, server{};
+    if (RunUntil([&] {
+          GetWindowRect(window_.GetHWND(), &rc);
+          server = ServerRect(xid_);
+          return WmState() == NormalState && SameRect(rc, made) && SameRect(server, made);
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "WM_STATE " << WmState() << ", the program has " << rc.left << "," << rc.top << " "
+           << RectWidth(rc) << "x" << RectHeight(rc) << ", X has " << server.left << ","
+           << server.top << " " << RectWidth(server) << "x" << RectHeight(server);
+  }
+  static bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+  // Where X has the window on the screen.
+  RECT ServerRect(::Window xid) {
+    ::Window root, child;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border, depth;
+    if (!XGetGeometry(look_, xid, &root, &x, &y, &w, &h, &border, &depth) ||
+        !XTranslateCoordinates(look_, xid, root, 0, 0, &x, &y, &child))
+      return RECT{};
+    return RECT{x, y, x + static_cast<int>(w), y + static_cast<int>(h)};
+  }
+
   // WM_STATE: 1 normal, 3 iconic, 0 none (not managed).
   long WmState(::Window xid = 0) {
     if (!xid)
@@ -172,7 +203,7 @@ class WindowManagerTest : public ::testing::Test {
 
 TEST_F(WindowManagerTest, TheLayoutsMinimumSizeReachesTheManager) {
   ASSERT_NE(xid_, 0u);
-  ASSERT_TRUE(RunUntil([&] { return WmState() == NormalState; }));
+  ASSERT_TRUE(RunUntilPlaced());
   XSizeHints hints{};
   long supplied = 0;
   ASSERT_TRUE(XGetWMNormalHints(look_, xid_, &hints, &supplied));
@@ -242,7 +273,7 @@ TEST_F(WindowManagerTest, TheSizeHintsStateTheWindowsRealPlaceAndSize) {
 
 TEST_F(WindowManagerTest, AMinimizedWindowStaysMinimized) {
   ASSERT_NE(xid_, 0u);
-  ASSERT_TRUE(RunUntil([&] { return WmState() == NormalState; }));
+  ASSERT_TRUE(RunUntilPlaced());
   // The caption's button, clicked as a user would: the pointer stays over
   // where the window was.
   POINT pt = test::UiDriver::CenterOf(window_.GetPaintManager()->FindControl(u"minbtn"));

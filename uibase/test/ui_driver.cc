@@ -1,6 +1,8 @@
 #include "uibase/test/ui_driver.h"
 
 #include <cairo.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -133,7 +135,17 @@ bool SaveWindowPng(HWND hwnd, const std::string& path) {
   InvalidateRect(top, nullptr, 0);
   ws->FlushPaints();
   cairo_surface_t* buffer = ws->GetBackBuffer(top);
-  return buffer && cairo_surface_write_to_png(buffer, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  if (!buffer)
+    return false;
+  // Written aside and renamed, so that a copy of the test running beside
+  // this one never reads half a picture.
+  const std::string part = path + "." + std::to_string(getpid()) + ".part";
+  if (cairo_surface_write_to_png(buffer, part.c_str()) != CAIRO_STATUS_SUCCESS ||
+      rename(part.c_str(), path.c_str()) != 0) {
+    unlink(part.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool UiDriver::SavePng(const std::string& path) { return SaveWindowPng(hwnd(), path); }
