@@ -228,6 +228,9 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
       meta = meta.substr(0, meta.find(':'));
       std::string content;
       ASSERT_EQ(0, test_support::RunProgram({"icat", image.string(), meta}, &content));
+      // An orphan it makes of file bytes that look like an entry (seen on
+      // exFAT: no name, size 0) has nothing to compare.
+      if (content.empty()) continue;
       EXPECT_EQ(1u, foundContents.count(Sha256(content)));
       ++compared;
       continue;
