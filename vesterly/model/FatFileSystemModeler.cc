@@ -261,21 +261,15 @@ bool FatFileSystemModeler::PlausibleEntry(const uint8_t* e) const {
   return (attr & FoundEntry::kDirectory) ? size == 0 : size <= totalClusters_ * ClusterBytes();
 }
 
-bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const {
-  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
-    const uint8_t* e = unit + at;
-    if (e[0] == 0) return true;  // nothing more in this directory
-    if (e[0] != kDeletedMark && !PlausibleEntry(e)) return false;
-  }
-  return true;
-}
-
-bool FatFileSystemModeler::HoldsDeletedEntries(const uint8_t* unit, size_t bytes) const {
+bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t bytes,
+                                                  bool deletedOnly) const {
+  // A folder's cluster is given out for an entry: an end marker first is
+  // other data, or a cluster never written.
   if (bytes < kEntrySize || unit[0] == 0) return false;
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
-    if (e[0] == 0) return true;
-    if (e[0] != kDeletedMark || !PlausibleEntry(e)) return false;
+    if (e[0] == 0) return true;  // nothing more in this directory
+    if ((deletedOnly && e[0] != kDeletedMark) || !PlausibleEntry(e)) return false;
   }
   return true;
 }
@@ -323,8 +317,9 @@ uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t cluster, const Claimed
   // Another deleted directory's cluster: the walk ends there.
   if (next == 0 || deletedClusters_.count(next)) return next;
   if (!ReadClusters(next, 1, unit) || BeginsFolder(unit)) return 0;
-  if (HoldsDirectoryEntries(unit, ClusterBytes()) &&
-      ContinuesLongName(unit, pending))
+  // A cluster never written: the folder ended with the one before.
+  if (std::all_of(unit, unit + ClusterBytes(), [](uint8_t b) { return b == 0; })) return 0;
+  if (HoldsDirectoryEntries(unit, ClusterBytes(), false) && ContinuesLongName(unit, pending))
     return next;
   return SearchFolderCluster(next, claims, pending, unit);
 }
@@ -358,7 +353,7 @@ uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
     if (!ReadClusters(cluster, 1, unit)) return end(uint64_t{cluster} + 1, 0);
     // Another folder's own clusters are left for its walk.
     if (BeginsFolder(unit)) return end(cluster, 0);
-    if (HoldsDeletedEntries(unit, ClusterBytes()))
+    if (HoldsDirectoryEntries(unit, ClusterBytes(), true))
       return end(cluster, ContinuesLongName(unit, pending) ? cluster : 0);
   }
 }

@@ -80,11 +80,10 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // Whether 32-byte entry |e| could be a directory entry; a deleted one's
   // first byte is not looked at.
   bool PlausibleEntry(const uint8_t* e) const;
-  // Whether every entry of |unit| could belong to a directory.
-  bool HoldsDirectoryEntries(const uint8_t* unit, size_t bytes) const;
-  // Whether |unit| holds deleted entries only, at least one, up to its end
-  // marker: what a deleted folder's later cluster holds.
-  bool HoldsDeletedEntries(const uint8_t* unit, size_t bytes) const;
+  // Whether |unit| could be a later cluster of a directory: it begins with
+  // an entry, and every entry up to its end marker could be one (deleted
+  // ones only, when |deletedOnly|).
+  bool HoldsDirectoryEntries(const uint8_t* unit, size_t bytes, bool deletedOnly) const;
   // Whether |unit| begins with the "." and ".." entries of |dir|.
   bool BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const;
   // Whether |unit| goes on with the long name its folder's previous cluster

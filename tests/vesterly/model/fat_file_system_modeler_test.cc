@@ -1120,3 +1120,61 @@ TEST_F(FatModelerTest, ADeletedFolderNeverReachesTheEndOfItsShareEarly) {
 }
 
 }  // namespace
+
+// Filled one file at a time, a deleted folder's next cluster lies after the
+// data of the first file it names, written before the folder grew. That
+// data is the folder's only when it reads as entries: data that begins with
+// an end marker, or with a deleted entry and then an end marker, is passed
+// over like any other; a cluster never written ends the folder.
+TEST_F(FatModelerTest, DataThatBeginsLikeAnEndIsNotTakenForTheFolder) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;  // of the first file named in the next cluster
+    bool readOn;
+  };
+  std::vector<uint8_t> deletedThenEnd = Pattern(512, 0xE5);
+  deletedThenEnd[32] = 0;
+  const Case cases[] = {
+      {"data beginning with a zero byte", Pattern(512, 0), true},
+      {"data beginning with 0xE5, a zero byte at the next entry", deletedThenEnd, true},
+      {"other data", Pattern(512, 0x41), true},
+      {"a cluster never written", std::vector<uint8_t>(512, 0), false},
+  };
+  const std::u16string kLongName = u"Photo after a full cluster.jpg";
+  const std::string kShort = "\xE5" "HOTOA~1JPG";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatImage fat(5000, 0, true);
+    VolumeImage& img = fat.image;
+    std::map<std::string, std::vector<uint8_t>> expected;
+    DirWriter(&img, fat.RootAt()).Short("\xE5" "LBUM      ", 0x10, 30, 0);
+    expected["~LBUM"] = {};
+    // Its first cluster is full; each file's data follows it.
+    DirWriter first = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+    for (uint32_t i = 0; i < 14; ++i) {
+      char name11[12];
+      snprintf(name11, sizeof name11, "\xE5" "ILE%03u TXT", i);
+      const std::vector<uint8_t> bytes = Pattern(300, static_cast<uint8_t>(i + 1));
+      img.PutBytes(fat.ClusterAt(31 + i), bytes);
+      first.Short(name11, 0x20, 31 + i, 300);
+      expected["~LBUM/~ILE" + std::to_string(1000 + i).substr(1) + ".TXT"] = bytes;
+    }
+    ASSERT_EQ(fat.ClusterAt(31), first.at());
+    // The next file's data, then the folder's second cluster naming it.
+    img.PutBytes(fat.ClusterAt(45), c.data);
+    DirWriter second(&img, fat.ClusterAt(46));
+    second.Long(kLongName, ChecksumWithFirst('P', kShort), true);
+    second.Short(kShort, 0x20, 45, 512);
+    const std::vector<uint8_t> last = Pattern(700, 0x33);
+    second.Short("\xE5" "AST    JPG", 0x20, 47, 700);
+    img.PutBytes(fat.ClusterAt(47), last);
+    if (c.readOn) {
+      expected["~LBUM/" + base::UTF16ToUTF8(kLongName)] = c.data;
+      expected["~LBUM/~AST.JPG"] = last;
+    }
+
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    ExpectFiles(Scan(reader), expected);
+  }
+}
