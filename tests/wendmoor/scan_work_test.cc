@@ -187,7 +187,48 @@ Bytes GifStarts(size_t sectors) {
 // a frame of one chain of MP3 frames (365 or 417 bytes, none of whose
 // headers touches a tag) running past the volume's end: the walk from every
 // start runs on through the same frames of all the sectors after it.
-Bytes Mp3Starts(size_t sectors) {
+Bytes Mp3Chain(size_t sectors, bool stated);
+
+Bytes Mp3Starts(size_t sectors) { return Mp3Chain(sectors, false); }
+
+// The same, each tag followed by a frame whose Xing header states a length
+// that ends at no frame (a byte short of the volume's end).
+Bytes Mp3StatedStarts(size_t sectors) { return Mp3Chain(sectors, true); }
+
+// |sectors| sectors, each beginning with a RIFF form whose chunk runs on to
+// the next sector's chunk, and whose size ends it a byte short of the
+// volume's end: the chunk walk from every start runs on through the same
+// chunks of all the sectors after it.
+Bytes RiffStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    const uint32_t size = static_cast<uint32_t>(volume.size() - s * kSectorSize - 9);
+    std::memcpy(h, "RIFF\0\0\0\0WAVEdata\xF8\x01\0\0", 20);
+    for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+  }
+  return volume;
+}
+
+// |sectors| sectors, each beginning with a WebM whose segment's first child
+// (a void element) runs on to the next sector's first child, and whose size
+// ends it a byte short of the volume's end.
+Bytes MatroskaStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    // Header (12 bytes), segment id and an 8-byte size, then a void element
+    // of 3 + 509 bytes at 24.
+    std::memcpy(h, "\x1A\x45\xDF\xA3\x87\x42\x82\x84webm\x18\x53\x80\x67", 16);
+    const uint64_t size = volume.size() - s * kSectorSize - 24 - 1;
+    h[16] = 0x01;
+    for (int i = 0; i < 7; ++i) h[17 + i] = static_cast<uint8_t>(size >> (8 * (6 - i)));
+    std::memcpy(h + 24, "\xEC\x41\xFD", 3);
+  }
+  return volume;
+}
+
+Bytes Mp3Chain(size_t sectors, bool stated) {
   Bytes volume(sectors * kSectorSize, 0);
   auto nearTag = [](size_t at) { return at % kSectorSize < 10 || at % kSectorSize >= 508; };
   std::vector<size_t> frames;
@@ -208,6 +249,16 @@ Bytes Mp3Starts(size_t sectors) {
                               static_cast<uint8_t>(size >> 7 & 0x7F),
                               static_cast<uint8_t>(size & 0x7F)};
     std::memcpy(tag, head, 10);
+    if (stated) {
+      uint8_t* xing = volume.data() + *frame + 36;
+      const size_t bytes = volume.size() - *frame - 1;
+      const uint8_t header[12] = {'X', 'i', 'n', 'g', 0, 0, 0, 2,
+                                  static_cast<uint8_t>(bytes >> 24),
+                                  static_cast<uint8_t>(bytes >> 16),
+                                  static_cast<uint8_t>(bytes >> 8),
+                                  static_cast<uint8_t>(bytes)};
+      std::memcpy(xing, header, 12);
+    }
   }
   return volume;
 }
@@ -254,6 +305,9 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"gif", GifStarts});
   volumes.push_back({"mp3", Mp3Starts});
   volumes.push_back({"ogg", OggStarts});
+  volumes.push_back({"mp3 of stated length", Mp3StatedStarts});
+  volumes.push_back({"riff", RiffStarts});
+  volumes.push_back({"matroska", MatroskaStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");
