@@ -1,7 +1,8 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
 // RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
-// blocks, GIF sub-blocks, MP3 frames, Ogg pages or MP4 boxes chained from
-// sector to sector) and checksums over ranges that many starts name (7z)
+// blocks, GIF sub-blocks, MP3 frames, Ogg pages, MP4 boxes, RIFF chunks or
+// Matroska elements chained from sector to sector, also those walked to a
+// stated size) and checksums over ranges that many starts name (7z)
 // cost reads in proportion to the volume, not to the starts times the size
 // cap; whole files among such starts are still found.
 #include <cstdio>
