@@ -1,8 +1,8 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
 // RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
 // blocks, GIF sub-blocks, MP3 frames, Ogg pages, MP4 boxes, RIFF chunks or
-// Matroska elements chained from sector to sector, also those walked to a
-// stated size) and checksums over ranges that many starts name (7z)
+// Matroska elements or FLAC frames chained from sector to sector, also
+// those walked to a stated size or sample count) and checksums over ranges that many starts name (7z)
 // cost reads in proportion to the volume, not to the starts times the size
 // cap; whole files among such starts are still found.
 #include <cstdio>
@@ -229,6 +229,31 @@ Bytes MatroskaStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with a FLAC stream of more samples than
+// the volume holds, whose first frame (501 samples stored verbatim) runs on
+// to the next sector's first frame: the frame walk from every start runs on
+// through the same frames of all the sectors after it.
+Bytes FlacStarts(size_t sectors) {
+  Bytes sector(kSectorSize, 0);
+  // 44.1 kHz, one channel, 8 bits, 2^35 samples.
+  std::memcpy(sector.data(), "fLaC\x80\0\0\x22", 8);
+  std::memcpy(sector.data() + 18, "\x0A\xC4\x40\x78", 4);
+  // The frame at 42: its header, one verbatim subframe, and its CRC-16
+  // over the rest of the sector and the next one's first 40 bytes.
+  uint8_t* frame = sector.data() + 42;
+  std::memcpy(frame, "\xFF\xF8\x70\x02\x00\x01\xF4", 7);
+  frame[7] = Crc8(0, frame, 7);
+  frame[8] = 0x02;
+  Bytes covered(sector.begin() + 42, sector.end());
+  covered.insert(covered.end(), sector.begin(), sector.begin() + 40);
+  const uint16_t crc = Crc16(0, covered.data(), covered.size());
+  sector[40] = static_cast<uint8_t>(crc >> 8);
+  sector[41] = static_cast<uint8_t>(crc);
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
 Bytes Mp3Chain(size_t sectors, bool stated) {
   Bytes volume(sectors * kSectorSize, 0);
   auto nearTag = [](size_t at) { return at % kSectorSize < 10 || at % kSectorSize >= 508; };
@@ -309,6 +334,7 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"mp3 of stated length", Mp3StatedStarts});
   volumes.push_back({"riff", RiffStarts});
   volumes.push_back({"matroska", MatroskaStarts});
+  volumes.push_back({"flac", FlacStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");

@@ -30,11 +30,11 @@ void WalkMemo::Chains::Forget(uint64_t start) {
   nodes_.erase(nodes_.begin(), nodes_.lower_bound(Key(start, 0)));
 }
 
-void WalkMemo::Chains::Keep(const std::vector<std::pair<uint64_t, uint8_t>>& places,
-                            uint8_t state, uint64_t parent, uint64_t exit) {
+void WalkMemo::Chains::Keep(const std::vector<Place>& places, uint8_t state, uint64_t parent,
+                            uint64_t exit) {
   for (size_t i = places.size(); i-- > 0;) {
-    const uint64_t key = Key(places[i].first, state);
-    Node node{parent, key, 0, 0, places[i].second, 0};
+    const uint64_t key = Key(places[i].place, state);
+    Node node{parent, key, 0, 0, places[i].mark, 0, places[i].weight, 0};
     if (parent == kRoot) {
       node.exit = exit;
     } else {
@@ -42,6 +42,7 @@ void WalkMemo::Chains::Keep(const std::vector<std::pair<uint64_t, uint8_t>>& pla
       node.depth = up.depth + 1;
       node.jump = parent;
       node.jumpMarks = node.mark;
+      node.jumpWeight = node.weight;
       if (up.parent != kRoot) {
         const Node& upJump = nodes_.at(up.jump);
         if (upJump.parent != kRoot) {
@@ -49,6 +50,7 @@ void WalkMemo::Chains::Keep(const std::vector<std::pair<uint64_t, uint8_t>>& pla
           if (up.depth - upJump.depth == upJump.depth - upJumpJump.depth) {
             node.jump = upJump.jump;
             node.jumpMarks = node.mark | up.jumpMarks | upJump.jumpMarks;
+            node.jumpWeight = node.weight + up.jumpWeight + upJump.jumpWeight;
           }
         }
       }
@@ -58,24 +60,28 @@ void WalkMemo::Chains::Keep(const std::vector<std::pair<uint64_t, uint8_t>>& pla
   }
 }
 
-WalkMemo::Reached WalkMemo::Chains::Find(uint64_t key, uint64_t target) const {
-  Reached reached;
+WalkMemo::Reached WalkMemo::Chains::Find(uint64_t key, uint64_t target, uint64_t weightTarget,
+                                          Reached reached) const {
   for (;;) {
-    if ((key >> 8) >= target) {
+    if ((key >> 8) >= target || reached.weight >= weightTarget) {
       reached.place = key >> 8;
       return reached;
     }
     const Node& node = nodes_.at(key);
     if (node.parent == kRoot) {
       reached.marks |= node.mark;
+      reached.weight += node.weight;
       if (node.exit) reached.place = node.exit;
       return reached;
     }
-    if (node.jump != node.parent && (node.jump >> 8) < target) {
+    if (node.jump != node.parent && (node.jump >> 8) < target &&
+        reached.weight + node.jumpWeight < weightTarget) {
       reached.marks |= node.jumpMarks;
+      reached.weight += node.jumpWeight;
       key = node.jump;
     } else {
       reached.marks |= node.mark;
+      reached.weight += node.weight;
       key = node.parent;
     }
   }

@@ -54,20 +54,24 @@ class WalkMemo : public ScanState {
   };
 
   // Walks that end at a place their start names (a stated size): where the
-  // walk from |from| in |state| first steps at or past |target|, and the
-  // marks of the places it stepped on before. |step|(place, &next, &mark)
-  // reads the item at a place: false when the walk cannot go on there. The
+  // walk from |from| in |state| first steps at or past |target|, or where
+  // the weights of the places it stepped on reach |weightTarget|, and the
+  // marks and weights of the places before. |step|(place, &next, &mark,
+  // &weight) reads the item at a place: false when the walk cannot go on
+  // there. The
   // scan's chains of |owner| serve and keep the places: a walk reads only
   // the places no walk in the same state stepped on before, runs on to where
   // its chain breaks, and is kept unless its size cap cut it. |target| is at
-  // most the size cap of |start|.
+  // most one past the size cap of |start|.
   struct Reached {
     std::optional<uint64_t> place;  // none: the walk broke before |target|
     uint8_t marks = 0;
+    uint64_t weight = 0;
   };
   template <typename StepFunction>
   static Reached Reach(DataView& view, const void* owner, uint64_t start, uint64_t from,
-                       uint8_t state, uint64_t target, StepFunction step);
+                       uint8_t state, uint64_t target, StepFunction step,
+                       uint64_t weightTarget = ~uint64_t{0});
 
   // The end of the file at |start| (kNoFile: none) as |walk|(Walk*) finds
   // it; the scan's memo of |owner| serves and keeps what it finds. A walk
@@ -116,6 +120,13 @@ class WalkMemo::Chains : public ScanState {
     uint32_t depth;   // steps to the root
     uint8_t mark;
     uint8_t jumpMarks;  // of the nodes from this one up to its jump
+    uint32_t weight;
+    uint64_t jumpWeight;  // of the nodes from this one up to its jump
+  };
+  struct Place {
+    uint64_t place;
+    uint8_t mark;
+    uint32_t weight;
   };
   static constexpr uint64_t kRoot = ~uint64_t{0};
   static uint64_t Key(uint64_t place, uint8_t state) { return place << 8 | state; }
@@ -125,10 +136,10 @@ class WalkMemo::Chains : public ScanState {
   bool Has(uint64_t key) const { return nodes_.count(key) != 0; }
   // Keeps the places of one walk, in order, that ended at |parent| (a key),
   // or as a root whose next place |exit| (0: none) lies past the volume.
-  void Keep(const std::vector<std::pair<uint64_t, uint8_t>>& places, uint8_t state,
+  void Keep(const std::vector<Place>& places, uint8_t state,
             uint64_t parent, uint64_t exit);
   // From the node |key| on.
-  Reached Find(uint64_t key, uint64_t target) const;
+  Reached Find(uint64_t key, uint64_t target, uint64_t weightTarget, Reached reached) const;
 
  private:
   std::map<uint64_t, Node> nodes_;
@@ -137,11 +148,11 @@ class WalkMemo::Chains : public ScanState {
 template <typename StepFunction>
 WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t start,
                                   uint64_t from, uint8_t state, uint64_t target,
-                                  StepFunction step) {
+                                  StepFunction step, uint64_t weightTarget) {
   Chains& chains = view.State<Chains>(owner);
   chains.Forget(start);
   const uint64_t limit = view.Limit(start);
-  std::vector<std::pair<uint64_t, uint8_t>> places;
+  std::vector<Chains::Place> places;
   uint64_t at = from, joined = Chains::kRoot, exit = 0;
   bool cut = false;
   for (;;) {
@@ -159,25 +170,25 @@ WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t st
     }
     uint64_t next = 0;
     uint8_t mark = 0;
-    const bool goesOn = step(at, &next, &mark) && next > at;
-    places.emplace_back(at, mark);
+    uint32_t weight = 0;
+    const bool goesOn = step(at, &next, &mark, &weight) && next > at;
+    places.push_back({at, mark, weight});
     if (!goesOn) break;
     at = next;
   }
   const bool keep = !cut && !view.Stopped() && !places.empty();
   if (keep) chains.Keep(places, state, joined, exit);
   Reached reached;
-  for (const auto& [place, mark] : places) {
-    if (place >= target) {
-      reached.place = place;
+  for (const Chains::Place& p : places) {
+    if (p.place >= target || reached.weight >= weightTarget) {
+      reached.place = p.place;
       return reached;
     }
-    reached.marks |= mark;
+    reached.marks |= p.mark;
+    reached.weight += p.weight;
   }
   if (joined != Chains::kRoot) {
-    const Reached rest = chains.Find(joined, target);
-    reached.place = rest.place;
-    reached.marks |= rest.marks;
+    reached = chains.Find(joined, target, weightTarget, reached);
   } else if (cut || exit) {
     // Past the size cap or the volume, so past |target|.
     reached.place = at;

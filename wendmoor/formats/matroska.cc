@@ -86,7 +86,7 @@ class MatroskaRecogniser : public Recogniser {
     // children meet share what they read.
     const WalkMemo::Reached reached = WalkMemo::Reach(
         view, this, start, segmentStart, 0, end,
-        [&view](uint64_t pos, uint64_t* next, uint8_t*) {
+        [&view](uint64_t pos, uint64_t* next, uint8_t*, uint32_t*) {
           uint64_t childId = 0, childSize = 0;
           int idWidth = 0, sizeWidth = 0;
           bool childUnknown = false;

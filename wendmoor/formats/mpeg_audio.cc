@@ -102,7 +102,7 @@ class MpegAudioRecogniser : public Recogniser {
       if (target > limit) return std::nullopt;
       const WalkMemo::Reached reached = WalkMemo::Reach(
           view, &kStatedEnds, start, pos, State(first), target,
-          [&view, &first](uint64_t at, uint64_t* next, uint8_t*) {
+          [&view, &first](uint64_t at, uint64_t* next, uint8_t*, uint32_t*) {
             return NextFrame(view, at, first, next);
           });
       if (reached.place != target) return std::nullopt;

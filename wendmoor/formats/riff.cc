@@ -155,7 +155,7 @@ class RiffRecogniser : public Recogniser {
     // The walk stops at the first chunk whose header would not fit.
     const WalkMemo::Reached reached = WalkMemo::Reach(
         view, this, start, at + 12, 0, formEnd - 7,
-        [&view](uint64_t pos, uint64_t* next, uint8_t* mark) {
+        [&view](uint64_t pos, uint64_t* next, uint8_t* mark, uint32_t*) {
           std::string id;
           if (!Chunk(view, pos, &id, next)) return false;
           *mark = id == "fmt " ? kFormat : id == "data" ? kData : id == "LIST:movi" ? kMovie : 0;
