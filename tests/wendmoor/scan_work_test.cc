@@ -1,7 +1,8 @@
 // How much the carver reads: formats whose end is searched for (ZIP, PDF,
 // RTF), walks from many starts that meet (JPEG segments, PNG chunks, RAR
-// blocks, GIF sub-blocks, MP3 frames, Ogg pages or MP4 boxes chained from
-// sector to sector) and checksums over ranges that many starts name (7z)
+// blocks, GIF sub-blocks, MP3 frames, Ogg pages, MP4 boxes, RIFF chunks or
+// Matroska elements or FLAC frames chained from sector to sector, also
+// those walked to a stated size or sample count) and checksums over ranges that many starts name (7z)
 // cost reads in proportion to the volume, not to the starts times the size
 // cap; whole files among such starts are still found.
 #include <cstdio>
@@ -187,7 +188,73 @@ Bytes GifStarts(size_t sectors) {
 // a frame of one chain of MP3 frames (365 or 417 bytes, none of whose
 // headers touches a tag) running past the volume's end: the walk from every
 // start runs on through the same frames of all the sectors after it.
-Bytes Mp3Starts(size_t sectors) {
+Bytes Mp3Chain(size_t sectors, bool stated);
+
+Bytes Mp3Starts(size_t sectors) { return Mp3Chain(sectors, false); }
+
+// The same, each tag followed by a frame whose Xing header states a length
+// that ends at no frame (a byte short of the volume's end).
+Bytes Mp3StatedStarts(size_t sectors) { return Mp3Chain(sectors, true); }
+
+// |sectors| sectors, each beginning with a RIFF form whose chunk runs on to
+// the next sector's chunk, and whose size ends it a byte short of the
+// volume's end: the chunk walk from every start runs on through the same
+// chunks of all the sectors after it.
+Bytes RiffStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    const uint32_t size = static_cast<uint32_t>(volume.size() - s * kSectorSize - 9);
+    std::memcpy(h, "RIFF\0\0\0\0WAVEdata\xF8\x01\0\0", 20);
+    for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+  }
+  return volume;
+}
+
+// |sectors| sectors, each beginning with a WebM whose segment's first child
+// (a void element) runs on to the next sector's first child, and whose size
+// ends it a byte short of the volume's end.
+Bytes MatroskaStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    // Header (12 bytes), segment id and an 8-byte size, then a void element
+    // of 3 + 509 bytes at 24.
+    std::memcpy(h, "\x1A\x45\xDF\xA3\x87\x42\x82\x84webm\x18\x53\x80\x67", 16);
+    const uint64_t size = volume.size() - s * kSectorSize - 24 - 1;
+    h[16] = 0x01;
+    for (int i = 0; i < 7; ++i) h[17 + i] = static_cast<uint8_t>(size >> (8 * (6 - i)));
+    std::memcpy(h + 24, "\xEC\x41\xFD", 3);
+  }
+  return volume;
+}
+
+// |sectors| sectors, each beginning with a FLAC stream of more samples than
+// the volume holds, whose first frame (501 samples stored verbatim) runs on
+// to the next sector's first frame: the frame walk from every start runs on
+// through the same frames of all the sectors after it.
+Bytes FlacStarts(size_t sectors) {
+  Bytes sector(kSectorSize, 0);
+  // 44.1 kHz, one channel, 8 bits, 2^35 samples.
+  std::memcpy(sector.data(), "fLaC\x80\0\0\x22", 8);
+  std::memcpy(sector.data() + 18, "\x0A\xC4\x40\x78", 4);
+  // The frame at 42: its header, one verbatim subframe, and its CRC-16
+  // over the rest of the sector and the next one's first 40 bytes.
+  uint8_t* frame = sector.data() + 42;
+  std::memcpy(frame, "\xFF\xF8\x70\x02\x00\x01\xF4", 7);
+  frame[7] = Crc8(0, frame, 7);
+  frame[8] = 0x02;
+  Bytes covered(sector.begin() + 42, sector.end());
+  covered.insert(covered.end(), sector.begin(), sector.begin() + 40);
+  const uint16_t crc = Crc16(0, covered.data(), covered.size());
+  sector[40] = static_cast<uint8_t>(crc >> 8);
+  sector[41] = static_cast<uint8_t>(crc);
+  Bytes volume;
+  for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
+Bytes Mp3Chain(size_t sectors, bool stated) {
   Bytes volume(sectors * kSectorSize, 0);
   auto nearTag = [](size_t at) { return at % kSectorSize < 10 || at % kSectorSize >= 508; };
   std::vector<size_t> frames;
@@ -208,6 +275,16 @@ Bytes Mp3Starts(size_t sectors) {
                               static_cast<uint8_t>(size >> 7 & 0x7F),
                               static_cast<uint8_t>(size & 0x7F)};
     std::memcpy(tag, head, 10);
+    if (stated) {
+      uint8_t* xing = volume.data() + *frame + 36;
+      const size_t bytes = volume.size() - *frame - 1;
+      const uint8_t header[12] = {'X', 'i', 'n', 'g', 0, 0, 0, 2,
+                                  static_cast<uint8_t>(bytes >> 24),
+                                  static_cast<uint8_t>(bytes >> 16),
+                                  static_cast<uint8_t>(bytes >> 8),
+                                  static_cast<uint8_t>(bytes)};
+      std::memcpy(xing, header, 12);
+    }
   }
   return volume;
 }
@@ -254,6 +331,10 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   volumes.push_back({"gif", GifStarts});
   volumes.push_back({"mp3", Mp3Starts});
   volumes.push_back({"ogg", OggStarts});
+  volumes.push_back({"mp3 of stated length", Mp3StatedStarts});
+  volumes.push_back({"riff", RiffStarts});
+  volumes.push_back({"matroska", MatroskaStarts});
+  volumes.push_back({"flac", FlacStarts});
   for (const auto& [format, make] : volumes) {
     for (const size_t mib : {1, 2}) {
       SCOPED_TRACE(format + " " + std::to_string(mib) + " MiB");

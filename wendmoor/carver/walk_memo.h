@@ -53,6 +53,26 @@ class WalkMemo : public ScanState {
     uint64_t lastKey_ = ~uint64_t{0};
   };
 
+  // Walks that end at a place their start names (a stated size): where the
+  // walk from |from| in |state| first steps at or past |target|, or where
+  // the weights of the places it stepped on reach |weightTarget|, and the
+  // marks and weights of the places before. |step|(place, &next, &mark,
+  // &weight) reads the item at a place: false when the walk cannot go on
+  // there. The
+  // scan's chains of |owner| serve and keep the places: a walk reads only
+  // the places no walk in the same state stepped on before, runs on to where
+  // its chain breaks, and is kept unless its size cap cut it. |target| is at
+  // most one past the size cap of |start|.
+  struct Reached {
+    std::optional<uint64_t> place;  // none: the walk broke before |target|
+    uint8_t marks = 0;
+    uint64_t weight = 0;
+  };
+  template <typename StepFunction>
+  static Reached Reach(DataView& view, const void* owner, uint64_t start, uint64_t from,
+                       uint8_t state, uint64_t target, StepFunction step,
+                       uint64_t weightTarget = ~uint64_t{0});
+
   // The end of the file at |start| (kNoFile: none) as |walk|(Walk*) finds
   // it; the scan's memo of |owner| serves and keeps what it finds. A walk
   // cut by the volume's end ends so from every start; one cut by its own
@@ -75,6 +95,12 @@ class WalkMemo : public ScanState {
   // The walk came to |end| through its bytes alone.
   void Finish(const Walk& walk, uint64_t end);
 
+  // The places that target-ended walks stepped on, as a forest: each points
+  // at the next place of its walk; a root is where the walk broke or left
+  // the volume. Skew-binary jump pointers find the first place at or past a
+  // target in a number of hops logarithmic in the chain's length.
+  class Chains;
+
   struct Known {
     uint64_t place;
     std::string more;
@@ -84,6 +110,91 @@ class WalkMemo : public ScanState {
   std::map<uint64_t, Known> known_;
   uint64_t lastStart_ = 0;
 };
+
+class WalkMemo::Chains : public ScanState {
+ public:
+  struct Node {
+    uint64_t parent;  // key; kRoot for a root
+    uint64_t jump;    // key of an ancestor (the node itself for a root)
+    uint64_t exit;    // for a root: the place past the volume's end it steps to, or 0
+    uint32_t depth;   // steps to the root
+    uint8_t mark;
+    uint8_t jumpMarks;  // of the nodes from this one up to its jump
+    uint32_t weight;
+    uint64_t jumpWeight;  // of the nodes from this one up to its jump
+  };
+  struct Place {
+    uint64_t place;
+    uint8_t mark;
+    uint32_t weight;
+  };
+  static constexpr uint64_t kRoot = ~uint64_t{0};
+  static uint64_t Key(uint64_t place, uint8_t state) { return place << 8 | state; }
+
+  // Forgets the places before |start|.
+  void Forget(uint64_t start);
+  bool Has(uint64_t key) const { return nodes_.count(key) != 0; }
+  // Keeps the places of one walk, in order, that ended at |parent| (a key),
+  // or as a root whose next place |exit| (0: none) lies past the volume.
+  void Keep(const std::vector<Place>& places, uint8_t state,
+            uint64_t parent, uint64_t exit);
+  // From the node |key| on.
+  Reached Find(uint64_t key, uint64_t target, uint64_t weightTarget, Reached reached) const;
+
+ private:
+  std::map<uint64_t, Node> nodes_;
+};
+
+template <typename StepFunction>
+WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t start,
+                                  uint64_t from, uint8_t state, uint64_t target,
+                                  StepFunction step, uint64_t weightTarget) {
+  Chains& chains = view.State<Chains>(owner);
+  chains.Forget(start);
+  const uint64_t limit = view.Limit(start);
+  std::vector<Chains::Place> places;
+  uint64_t at = from, joined = Chains::kRoot, exit = 0;
+  bool cut = false;
+  for (;;) {
+    if (at >= view.size()) {
+      exit = at;
+      break;
+    }
+    if (at > limit) {
+      cut = true;
+      break;
+    }
+    if (chains.Has(Chains::Key(at, state))) {
+      joined = Chains::Key(at, state);
+      break;
+    }
+    uint64_t next = 0;
+    uint8_t mark = 0;
+    uint32_t weight = 0;
+    const bool goesOn = step(at, &next, &mark, &weight) && next > at;
+    places.push_back({at, mark, weight});
+    if (!goesOn) break;
+    at = next;
+  }
+  const bool keep = !cut && !view.Stopped() && !places.empty();
+  if (keep) chains.Keep(places, state, joined, exit);
+  Reached reached;
+  for (const Chains::Place& p : places) {
+    if (p.place >= target || reached.weight >= weightTarget) {
+      reached.place = p.place;
+      return reached;
+    }
+    reached.marks |= p.mark;
+    reached.weight += p.weight;
+  }
+  if (joined != Chains::kRoot) {
+    reached = chains.Find(joined, target, weightTarget, reached);
+  } else if (cut || exit) {
+    // Past the size cap or the volume, so past |target|.
+    reached.place = at;
+  }
+  return reached;
+}
 
 }  // namespace wendmoor
 

@@ -7,6 +7,7 @@
 
 #include "wendmoor/carver/checksums.h"
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -238,6 +239,20 @@ class FlacRecogniser : public Recogniser {
       if (pos > limit) return std::nullopt;
       if (block[0] & 0x80) break;
     }
+    if (info.totalSamples) {
+      // A stream that states its length must have all its samples, each
+      // frame within the size cap. Walks from streams whose frames meet
+      // share what they read.
+      const WalkMemo::Reached reached = WalkMemo::Reach(
+          view, this, start, pos, static_cast<uint8_t>(info.bitsPerSample), limit + 1,
+          [&view, &info](uint64_t at, uint64_t* next, uint8_t*, uint32_t* blockSize) {
+            return Frame(view, at, view.size(), info, next, blockSize);
+          },
+          info.totalSamples);
+      if (!reached.place || *reached.place > limit || reached.weight < info.totalSamples)
+        return std::nullopt;
+      return Carved{*reached.place - start, "flac"};
+    }
     uint64_t samples = 0;
     int frames = 0;
     for (;;) {
@@ -247,11 +262,8 @@ class FlacRecogniser : public Recogniser {
       pos = end;
       samples += blockSize;
       ++frames;
-      if (info.totalSamples && samples >= info.totalSamples) break;
     }
     if (frames == 0) return std::nullopt;
-    // A stream that states its length must have all its samples.
-    if (info.totalSamples && samples < info.totalSamples) return std::nullopt;
     return Carved{pos - start, "flac"};
   }
 };

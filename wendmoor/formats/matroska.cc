@@ -4,6 +4,7 @@
 #include <string>
 
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -80,17 +81,23 @@ class MatroskaRecogniser : public Recogniser {
       return std::nullopt;
     const uint64_t segmentStart = headerEnd + w1 + w2;
     const uint64_t end = segmentStart + size;
-    if (end > limit) return std::nullopt;
-    int children = 0;
-    for (uint64_t pos = segmentStart; pos < end; ++children) {
-      uint64_t childSize = 0;
-      if (!ReadVint(view, pos, true, &id, &w1) || !IsSegmentChild(id) ||
-          !ReadVint(view, pos + w1, false, &childSize, &w2, &unknown) || unknown)
-        return std::nullopt;
-      pos += w1 + w2 + childSize;
-      if (pos > end) return std::nullopt;
-    }
-    if (children == 0) return std::nullopt;
+    if (end > limit || size == 0) return std::nullopt;
+    // The children fill the segment exactly. Walks from segments whose
+    // children meet share what they read.
+    const WalkMemo::Reached reached = WalkMemo::Reach(
+        view, this, start, segmentStart, 0, end,
+        [&view](uint64_t pos, uint64_t* next, uint8_t*, uint32_t*) {
+          uint64_t childId = 0, childSize = 0;
+          int idWidth = 0, sizeWidth = 0;
+          bool childUnknown = false;
+          if (!ReadVint(view, pos, true, &childId, &idWidth) || !IsSegmentChild(childId) ||
+              !ReadVint(view, pos + idWidth, false, &childSize, &sizeWidth, &childUnknown) ||
+              childUnknown)
+            return false;
+          *next = pos + idWidth + sizeWidth + childSize;
+          return true;
+        });
+    if (reached.place != end) return std::nullopt;
     return Carved{end - start, docType == "webm" ? "webm" : "mkv"};
   }
 };

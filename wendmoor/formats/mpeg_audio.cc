@@ -13,6 +13,9 @@
 namespace wendmoor {
 namespace {
 
+// Owner of the chains of walks to a stated end.
+const char kStatedEnds = 0;
+
 struct FrameHeader {
   int version = 0;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
   int layer = 0;    // 1, 2 or 3
@@ -93,14 +96,23 @@ class MpegAudioRecogniser : public Recogniser {
     if (pos + first.length > limit) return std::nullopt;
     pos += first.length;
     if (declaredBytes) {
-      pos = Frames(view, pos, first, limit, firstFrame + declaredBytes, nullptr);
-      if (pos == WalkMemo::kNoFile || pos - firstFrame != declaredBytes) return std::nullopt;
+      // The frames end exactly where the header says. Walks from streams
+      // whose frames meet share what they read.
+      const uint64_t target = firstFrame + declaredBytes;
+      if (target > limit) return std::nullopt;
+      const WalkMemo::Reached reached = WalkMemo::Reach(
+          view, &kStatedEnds, start, pos, State(first), target,
+          [&view, &first](uint64_t at, uint64_t* next, uint8_t*, uint32_t*) {
+            return NextFrame(view, at, first, next);
+          });
+      if (reached.place != target) return std::nullopt;
+      pos = target;
     } else {
       // Walks from other tags' frames that step where this one steps end
       // alike.
       const uint64_t from = pos;
       pos = WalkMemo::Run(view, this, start, [&](WalkMemo::Walk* w) {
-        return Frames(view, from, first, limit, 0, w);
+        return Frames(view, from, first, limit, w);
       });
       if (pos == WalkMemo::kNoFile) return std::nullopt;
     }
@@ -112,33 +124,42 @@ class MpegAudioRecogniser : public Recogniser {
   }
 
  private:
-  // Where the frames like |first| from |pos| on end: at |target| (when not
-  // 0) or past it, before a frame of another kind or a stream's first frame
-  // at a sector start; kNoFile when a frame runs past |limit|. |walk| (may
-  // be null) serves the end from walks that stepped here before.
+  // Where the frames like |first| from |pos| on end: before a frame of
+  // another kind or a stream's first frame at a sector start; kNoFile when a
+  // frame runs past |limit|. |walk| serves the end from walks that stepped
+  // here before.
   static uint64_t Frames(DataView& view, uint64_t pos, const FrameHeader& first, uint64_t limit,
-                         uint64_t target, WalkMemo::Walk* walk) {
-    const uint8_t state =
-        static_cast<uint8_t>(first.version << 4 | first.layer << 2 | first.rateIndex);
+                         WalkMemo::Walk* walk) {
     for (;;) {
-      if (target && pos >= target) return pos;
-      if (walk) {
-        if (auto known = walk->Step(pos, state)) return *known;
-      }
+      if (auto known = walk->Step(pos, State(first))) return *known;
       uint8_t b[4];
-      FrameHeader f;
       if (pos + 4 > limit || !view.Read(pos, b, 4)) {
         // Where the walk stops depends on its start's size cap.
-        if (walk) walk->Cut();
+        walk->Cut();
         return pos;
       }
-      if (!ParseFrameHeader(b, &f) || f.version != first.version || f.layer != first.layer ||
-          f.sampleRate != first.sampleRate)
-        return pos;
-      if (pos % kSectorSize == 0 && FirstFrameHeader(view, pos, f).present) return pos;
-      if (pos + f.length > limit) return walk ? walk->Cut() : WalkMemo::kNoFile;
-      pos += f.length;
+      uint64_t next = 0;
+      if (!NextFrame(view, pos, first, &next)) return pos;
+      if (next > limit) return walk->Cut();
+      pos = next;
     }
+  }
+
+  static uint8_t State(const FrameHeader& first) {
+    return static_cast<uint8_t>(first.version << 4 | first.layer << 2 | first.rateIndex);
+  }
+
+  // The frame like |first| at |pos|, and |*next| after it; false when there
+  // is none, or a stream's first frame at a sector start.
+  static bool NextFrame(DataView& view, uint64_t pos, const FrameHeader& first, uint64_t* next) {
+    uint8_t b[4];
+    FrameHeader f;
+    if (!view.Read(pos, b, 4) || !ParseFrameHeader(b, &f) || f.version != first.version ||
+        f.layer != first.layer || f.sampleRate != first.sampleRate)
+      return false;
+    if (pos % kSectorSize == 0 && FirstFrameHeader(view, pos, f).present) return false;
+    *next = pos + f.length;
+    return true;
   }
 
   struct StreamHeader {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "wendmoor/carver/recogniser.h"
+#include "wendmoor/carver/walk_memo.h"
 
 namespace wendmoor {
 namespace {
@@ -31,16 +32,16 @@ class RiffRecogniser : public Recogniser {
     if (!view.Read(start + 8, form, 4)) return std::nullopt;
     const uint64_t limit = view.Limit(start);
     uint64_t end = 0;
-    std::string firstId, ids;
-    if (!WalkForm(view, start, limit, &end, &firstId, &ids)) return std::nullopt;
+    std::string firstId;
+    uint8_t ids = 0;
+    if (!WalkForm(view, start, start, limit, &end, &firstId, &ids)) return std::nullopt;
     if (std::memcmp(form, "WEBP", 4) == 0) {
       if (firstId != "VP8 " && firstId != "VP8L" && firstId != "VP8X") return std::nullopt;
       if (!PictureIsSound(view, start, end)) return std::nullopt;
       return Carved{end - start, "webp"};
     }
     if (std::memcmp(form, "WAVE", 4) == 0) {
-      if (ids.find("fmt ") == std::string::npos || ids.find("data") == std::string::npos)
-        return std::nullopt;
+      if (!(ids & kFormat) || !(ids & kData)) return std::nullopt;
       // Plain samples (integer or float) hold no other file; compressed
       // audio (MP3 frames, say) may look like files of its own.
       Carved wav{end - start, "wav"};
@@ -49,8 +50,7 @@ class RiffRecogniser : public Recogniser {
       wav.holdsFiles = !(fmt && view.Le16(fmt, &tag) && (tag == 1 || tag == 3));
       return wav;
     }
-    if (firstId != "LIST:hdrl" || ids.find("LIST:movi") == std::string::npos)
-      return std::nullopt;
+    if (firstId != "LIST:hdrl" || !(ids & kMovie)) return std::nullopt;
     // Forms of more than 1 GiB go on in AVIX forms.
     for (;;) {
       uint8_t next[12];
@@ -58,8 +58,9 @@ class RiffRecogniser : public Recogniser {
           std::memcmp(next + 8, "AVIX", 4) != 0)
         break;
       uint64_t more = 0;
-      std::string unused1, unused2;
-      if (!WalkForm(view, end, limit, &more, &unused1, &unused2)) return std::nullopt;
+      std::string unusedId;
+      uint8_t unusedIds = 0;
+      if (!WalkForm(view, start, end, limit, &more, &unusedId, &unusedIds)) return std::nullopt;
       end = more;
     }
     return Carved{end - start, "avi"};
@@ -121,33 +122,49 @@ class RiffRecogniser : public Recogniser {
     return false;
   }
 
-  // Walks the chunks of the form at |at|; |*end| is where the form ends.
-  // |ids| lists the chunk ids ("LIST:type" for lists), the first in |firstId|.
-  static bool WalkForm(DataView& view, uint64_t at, uint64_t limit, uint64_t* end,
-                       std::string* firstId, std::string* ids) {
+  // The chunks a walk passes.
+  static constexpr uint8_t kFormat = 1, kData = 2, kMovie = 4;
+
+  // The chunk at |pos|: its id ("LIST:type" for lists) and the place after
+  // it; false when its header is not one.
+  static bool Chunk(DataView& view, uint64_t pos, std::string* id, uint64_t* next) {
+    uint8_t header[12];
+    if (!view.Read(pos, header, 8) || !IsFourCc(header)) return false;
+    const uint32_t length = uint32_t{header[4]} | header[5] << 8 | header[6] << 16 |
+                            uint32_t{header[7]} << 24;
+    id->assign(reinterpret_cast<const char*>(header), 4);
+    if (*id == "LIST" && length >= 4) {
+      if (!view.Read(pos + 8, header + 8, 4) || !IsFourCc(header + 8)) return false;
+      *id += ":" + std::string(reinterpret_cast<const char*>(header + 8), 4);
+    }
+    *next = pos + 8 + uint64_t{length} + (length & 1);
+    return true;
+  }
+
+  // Walks the chunks of the form at |at| (in the file at |start|); |*end| is
+  // where the form ends. |ids| marks the chunks met, |firstId| is the first.
+  // Walks from forms whose chunks meet share what they read.
+  bool WalkForm(DataView& view, uint64_t start, uint64_t at, uint64_t limit, uint64_t* end,
+                std::string* firstId, uint8_t* ids) const {
     uint32_t size = 0;
     if (!view.Le32(at + 4, &size) || size < 4) return false;
     const uint64_t formEnd = at + 8 + uint64_t{size};
-    if (formEnd > limit) return false;
-    uint64_t pos = at + 12;
-    while (pos + 8 <= formEnd) {
-      uint8_t header[12];
-      if (!view.Read(pos, header, 8) || !IsFourCc(header)) return false;
-      const uint32_t length = uint32_t{header[4]} | header[5] << 8 | header[6] << 16 |
-                              uint32_t{header[7]} << 24;
-      std::string id(reinterpret_cast<const char*>(header), 4);
-      if (id == "LIST" && length >= 4) {
-        if (!view.Read(pos + 8, header + 8, 4) || !IsFourCc(header + 8)) return false;
-        id += ":" + std::string(reinterpret_cast<const char*>(header + 8), 4);
-      }
-      if (firstId->empty()) *firstId = id;
-      *ids += id + "|";
-      pos += 8 + uint64_t{length} + (length & 1);
-      if (pos > formEnd + 1) return false;
-    }
+    if (formEnd > limit || at + 20 > formEnd) return false;
+    uint64_t unused = 0;
+    if (!Chunk(view, at + 12, firstId, &unused)) return false;
+    // The walk stops at the first chunk whose header would not fit.
+    const WalkMemo::Reached reached = WalkMemo::Reach(
+        view, this, start, at + 12, 0, formEnd - 7,
+        [&view](uint64_t pos, uint64_t* next, uint8_t* mark, uint32_t*) {
+          std::string id;
+          if (!Chunk(view, pos, &id, next)) return false;
+          *mark = id == "fmt " ? kFormat : id == "data" ? kData : id == "LIST:movi" ? kMovie : 0;
+          return true;
+        });
     // The chunks fill the form exactly (a last odd chunk may lack its pad).
-    if (pos != formEnd && pos != formEnd + 1) return false;
-    if (firstId->empty()) return false;
+    if (!reached.place || (*reached.place != formEnd && *reached.place != formEnd + 1))
+      return false;
+    *ids = reached.marks;
     *end = formEnd;
     return true;
   }
