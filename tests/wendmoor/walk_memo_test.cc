@@ -79,5 +79,32 @@ TEST(WalkMemoTest, WalksToAStatedEndAnswerAsPlainWalksAndStepOnEachPlaceOnce) {
   }
 }
 
+// A chain of more tiny items than the memo keeps: walks still answer as plain
+// walks, and the places kept stay within the bound.
+TEST(WalkMemoTest, AChainOfTinyItemsKeepsNoMorePlacesThanTheBound) {
+  std::vector<uint8_t> bytes(WalkMemo::kMaxKeptPlaces * 2 + 4096, 1);
+  bytes[bytes.size() - 10] = 0;
+  MemorySource source(bytes);
+  DataView view(&source);
+  const int owner = 0;
+  for (const uint64_t start : {uint64_t{0}, uint64_t{512}, uint64_t{4096}}) {
+    for (const uint64_t target : {start + 1000, uint64_t{bytes.size() - 20}, uint64_t{bytes.size()}}) {
+      SCOPED_TRACE("from " + std::to_string(start) + " to " + std::to_string(target));
+      const WalkMemo::Reached got = WalkMemo::Reach(
+          view, &owner, start, start, 0, target,
+          [&](uint64_t place, uint64_t* next, uint8_t* mark, uint32_t* weight) {
+            return Item(bytes, place, 0, next, mark, weight);
+          });
+      const WalkMemo::Reached want = PlainWalk(bytes, start, 0, target, ~uint64_t{0});
+      ASSERT_EQ(got.place, want.place);
+      if (want.place) {
+        EXPECT_EQ(got.marks, want.marks);
+        EXPECT_EQ(got.weight, want.weight);
+      }
+      EXPECT_LE(WalkMemo::KeptPlaces(view, &owner), WalkMemo::kMaxKeptPlaces);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wendmoor

@@ -25,6 +25,10 @@ void WalkMemo::Finish(const Walk& walk, uint64_t end) {
   for (const Walk::Place& p : walk.places_) known_.emplace(p.key, Known{p.place, p.more, end});
 }
 
+size_t WalkMemo::KeptPlaces(DataView& view, const void* owner) {
+  return view.State<Chains>(owner).size();
+}
+
 void WalkMemo::Chains::Forget(uint64_t start) {
   // Later places point only forward, at places kept longer.
   nodes_.erase(nodes_.begin(), nodes_.lower_bound(Key(start, 0)));

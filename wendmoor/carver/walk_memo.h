@@ -62,7 +62,12 @@ class WalkMemo : public ScanState {
   // scan's chains of |owner| serve and keep the places: a walk reads only
   // the places no walk in the same state stepped on before, runs on to where
   // its chain breaks, and is kept unless its size cap cut it. |target| is at
-  // most one past the size cap of |start|.
+  // most one past the size cap of |start|. At most kMaxKeptPlaces places are
+  // kept ahead of the scan: past that, a walk reads on alone and only to its
+  // target, so crafted chains of tiny items cost time, never unbounded memory.
+  static constexpr size_t kMaxKeptPlaces = size_t{1} << 20;
+  // The places the scan's chains of |owner| keep now.
+  static size_t KeptPlaces(DataView& view, const void* owner);
   struct Reached {
     std::optional<uint64_t> place;  // none: the walk broke before |target|
     uint8_t marks = 0;
@@ -134,6 +139,7 @@ class WalkMemo::Chains : public ScanState {
   // Forgets the places before |start|.
   void Forget(uint64_t start);
   bool Has(uint64_t key) const { return nodes_.count(key) != 0; }
+  size_t size() const { return nodes_.size(); }
   // Keeps the places of one walk, in order, that ended at |parent| (a key),
   // or as a root whose next place |exit| (0: none) lies past the volume.
   void Keep(const std::vector<Place>& places, uint8_t state,
@@ -155,6 +161,11 @@ WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t st
   std::vector<Chains::Place> places;
   uint64_t at = from, joined = Chains::kRoot, exit = 0;
   bool cut = false;
+  // Whether the walk's places may still be kept; once not, it ends at its
+  // target.
+  bool keeping = true;
+  Reached reached;
+  bool done = false;
   for (;;) {
     if (at >= view.size()) {
       exit = at;
@@ -168,25 +179,33 @@ WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t st
       joined = Chains::Key(at, state);
       break;
     }
+    if (!done && (at >= target || reached.weight >= weightTarget)) {
+      reached.place = at;
+      done = true;
+      if (!keeping) return reached;
+    }
     uint64_t next = 0;
     uint8_t mark = 0;
     uint32_t weight = 0;
     const bool goesOn = step(at, &next, &mark, &weight) && next > at;
-    places.push_back({at, mark, weight});
+    if (keeping) {
+      places.push_back({at, mark, weight});
+      if (places.size() + chains.size() > kMaxKeptPlaces) {
+        keeping = false;
+        std::vector<Chains::Place>().swap(places);
+        if (done) return reached;
+      }
+    }
+    if (!done) {
+      reached.marks |= mark;
+      reached.weight += weight;
+    }
     if (!goesOn) break;
     at = next;
   }
-  const bool keep = !cut && !view.Stopped() && !places.empty();
-  if (keep) chains.Keep(places, state, joined, exit);
-  Reached reached;
-  for (const Chains::Place& p : places) {
-    if (p.place >= target || reached.weight >= weightTarget) {
-      reached.place = p.place;
-      return reached;
-    }
-    reached.marks |= p.mark;
-    reached.weight += p.weight;
-  }
+  if (keeping && !cut && !view.Stopped() && !places.empty())
+    chains.Keep(places, state, joined, exit);
+  if (done) return reached;
   if (joined != Chains::kRoot) {
     reached = chains.Find(joined, target, weightTarget, reached);
   } else if (cut || exit) {
