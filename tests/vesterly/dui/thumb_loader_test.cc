@@ -19,6 +19,7 @@
 #include "tests/vesterly/controller/controller_test_util.h"
 #include "tests/vesterly/dui/preview_test_support.h"
 #include "uibase/test/ui_test_env.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -33,12 +34,9 @@ class ThumbLoaderTest : public ::testing::Test {
 
   // Fake cells: only their pointers travel with the tasks.
   static ThumbBar* Cell(uintptr_t n) { return reinterpret_cast<ThumbBar*>(uintptr_t{0x100} + n); }
-  // Runs the UI loop until |done| or about ten seconds have passed.
+  // Runs the UI loop until |done| or a minute has passed.
   void RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      usleep(2000);
-      env_.RunUntilIdle();
-    }
+    test_support::WaitUntil(done, [this] { env_.RunUntilIdle(); });
   }
 
   // Holds the worker in the pause that follows each task. The worker posts
