@@ -18,6 +18,7 @@
 #include "base/path_service.h"
 #include "Profile/ProfileService.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ class WebSiteTest : public testing::Test {
   }
   std::string Opened() {
     base::FilePath path = In(home_, "opened");
-    for (int i = 0; i < 400 && !base::PathExists(path); ++i) usleep(25000);
+    test_support::WaitUntil([&] { return base::PathExists(path); });
     std::string text;
     base::ReadFileToString(path, &text);
     base::DeleteFile(path);

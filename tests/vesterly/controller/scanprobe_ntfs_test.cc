@@ -19,6 +19,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/file_digest.h"
 #include "tests/support/json_object.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -219,15 +220,14 @@ TEST_F(ScanProbeNtfsTest, AKilledRunLeavesNoKeyOrCacheBehind) {
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     ASSERT_EQ(posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     killed.clear();
-    for (int i = 0; i < 20000 && killed.empty(); ++i) {
+    test_support::WaitUntil([&] {
       std::error_code ignored;
       for (fs::directory_iterator it(runs, ignored), end; it != end; it.increment(ignored)) {
         if (fs::exists(it->path() / "lock") && fs::exists(it->path() / "data"))
           killed = it->path();
       }
-      if (killed.empty())
-        usleep(500);
-    }
+      return !killed.empty();
+    });
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

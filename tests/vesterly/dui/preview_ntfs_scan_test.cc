@@ -19,6 +19,7 @@
 #include "dui/ScanParams.h"
 #include "dui/ThumbLoadThreadDelegate.h"
 #include "model/PartitionerManager.h"
+#include "model/ScanResultStore.h"
 #include "tests/support/run_program.h"
 #include "tests/vesterly/controller/controller_test_util.h"
 #include "tests/vesterly/dui/preview_test_support.h"
@@ -63,6 +64,10 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
   ASSERT_TRUE(base::GetFileSize(ntfs, &size));
   ASSERT_TRUE(UseImageAsVolumeD(work.GetPath(), ntfs, static_cast<uint64_t>(size)));
   {
+    // The store owns the found records; they go with the test.
+    struct ClearStore {
+      ~ClearStore() { ScanResultStore::GetInstance()->Clear(); }
+    } clearStore;
     PartitionerInfo volume;
     volume.SetName(u"D:");
     volume.SetRootPath(u"D:\\");
@@ -121,7 +126,6 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
       if (file->fileName == u"tiny.txt")
         tiny = ThumbLoadThreadDelegate::Execute(TaskFor(file));
     EXPECT_EQ(tiny.text, u"small resident text");
-    // The found-file store owns the records.
   }
   unsetenv(plat::kMachineEnvironmentVariable);
   plat::ReloadMachineForTesting();

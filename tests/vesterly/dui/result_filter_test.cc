@@ -39,6 +39,8 @@ class ResultFilterTest : public ::testing::Test {
     model_.SetFolderTree(&folders_);
     model_.InitTypeTree(&types_);
   }
+  // Files a test put in the store are its own and gone by now.
+  void TearDown() override { ScanResultStore::GetInstance()->Clear(); }
 
   // A file on |volume| in the folder |record| (5: the volume's root) below
   // the root folder.

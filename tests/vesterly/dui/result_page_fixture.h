@@ -26,6 +26,8 @@ class ResultPageFixture : public ::testing::Test {
  protected:
   ResultPageFixture() : env_(skin_.path()) { skin_.Write("PageHost.xml", kHostLayout); }
   void SetUp() override {
+    // The counts below hold for this test's files only, whatever ran before.
+    ClearFoundFiles();
     ASSERT_TRUE(FileExtensionManager::GetInstance()->LoadFrom(
         base::FilePath(TOLVANE_PROGRAM_DIR).Append(std::string_view("data/Extension.dat"))));
     host_.Create(nullptr, u"Result", uibase::WS_POPUP | uibase::WS_VISIBLE, 0);
@@ -44,6 +46,9 @@ class ResultPageFixture : public ::testing::Test {
       page_->thumb_delegate()->Stop();
     if (uibase::IsWindow(host_.GetHWND()))
       uibase::DestroyWindow(host_.GetHWND());
+    ClearFoundFiles();
+  }
+  static void ClearFoundFiles() {
     ScanResultStore* store = ScanResultStore::GetInstance();
     store->Clear();
     store->ClearChecked();

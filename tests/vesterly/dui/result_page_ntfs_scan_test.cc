@@ -5,9 +5,8 @@
 // what is shown.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "dui/VesterlyBaseWindow.h"
 #include "model/PartitionerManager.h"
 #include "tests/support/run_program.h"
+#include "tests/support/wait_until.h"
 #include "tests/vesterly/controller/controller_test_util.h"
 #include "tests/vesterly/dui/preview_test_support.h"
 #include "tests/vesterly/dui/result_page_fixture.h"
@@ -93,11 +93,9 @@ class ResultPageNtfsScanTest : public result_page_test::ResultPageFixture {
     params.fileType = 0;
     params.scope = 0;
     EXPECT_TRUE(controller_.StartScan({&volume_}, &params));
-    for (int i = 0; i < 30000 && !observer_.finished; ++i) {
-      env_.RunUntilIdle();
-      usleep(1000);
-    }
-    EXPECT_TRUE(observer_.finished);
+    EXPECT_TRUE(test_support::WaitUntil([this] { return observer_.finished; },
+                                        [this] { env_.RunUntilIdle(); },
+                                        std::chrono::seconds(120)));
     // The drain timer moves the queued files into the trees.
     env_.Advance(600);
     return !HasFailure();
@@ -143,6 +141,16 @@ class ResultPageNtfsScanTest : public result_page_test::ResultPageFixture {
       if (RowFile(i) == file)
         return i;
     return -1;
+  }
+  int Placeholders() {
+    int waiting = 0;
+    for (int i = 0; i < tiles_->GetCount(); ++i) {
+      uibase::CControlUI* c =
+          host_.GetPaintManager()->FindSubControlByName(tiles_->GetItemAt(i), u"labThumb");
+      auto* cell = c ? static_cast<ThumbBar*>(c->GetInterface(u"ThumbBar")) : nullptr;
+      waiting += !cell || cell->paint_mode() == ThumbBar::kPlaceholder;
+    }
+    return waiting;
   }
   std::set<base::string16> TickedNames() {
     std::vector<RecoverFileInfo*> files;
@@ -279,17 +287,15 @@ TEST_F(ResultPageNtfsScanTest, TicksSurviveFiltersSearchesAndViewSwitches) {
           ->FindSubControlByName(tiles_->GetItemAt(i), u"labThumb")->GetInterface(u"ThumbBar"));
   }
   ASSERT_NE(tinyCell, nullptr);
-  for (int i = 0; i < 2000 && tinyCell->paint_mode() != ThumbBar::kText; ++i) {
-    env_.RunUntilIdle();
-    usleep(1000);
-  }
+  const auto runLoop = [this] { env_.RunUntilIdle(); };
+  EXPECT_TRUE(test_support::WaitUntil(
+      [tinyCell] { return tinyCell->paint_mode() == ThumbBar::kText; }, runLoop));
   EXPECT_EQ(tinyCell->preview_text(), u"small resident text");
-  for (int i = 0; i < 2000 && page_->thumb_delegate()->pending_tasks() > 0; ++i) {
-    env_.RunUntilIdle();
-    usleep(1000);
-  }
-  usleep(20000);
-  env_.RunUntilIdle();
+  // Every tile has its picture, text or icon before the shot.
+  EXPECT_TRUE(test_support::WaitUntil(
+      [this] { return page_->thumb_delegate()->pending_tasks() == 0 && Placeholders() == 0; },
+      runLoop))
+      << Placeholders() << " tiles still wait";
   EXPECT_EQ(Text(u"BottomStatus"), u"已勾选：2个,合计12个");
   EXPECT_TRUE(driver_->SavePng(result_ui_test::ShotPath("result_page_ntfs_thumbnails.png")));
 

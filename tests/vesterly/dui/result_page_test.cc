@@ -38,6 +38,7 @@
 #include "uibase/option.h"
 #include "uibase/progress.h"
 #include "uibase/tab_layout.h"
+#include "tests/support/wait_until.h"
 
 namespace ui {
 namespace {
@@ -522,10 +523,8 @@ TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetDoesNotWaitForTheWor
   ThumbBar* cell = cellOf(0);
   ASSERT_NE(cell, nullptr);
   EXPECT_TRUE(held.TimedWait(base::TimeDelta::FromSeconds(30)));
-  for (int i = 0; i < 3000 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
-    env_.RunUntilIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  test_support::WaitUntil([&] { return cell->paint_mode() != ThumbBar::kPlaceholder; },
+                          [this] { env_.RunUntilIdle(); });
   EXPECT_EQ(cell->paint_mode(), ThumbBar::kUnsupported);
 
   resetBegins.Signal();
@@ -541,10 +540,8 @@ TEST_F(ResultPageTest, ThumbnailsArriveBehindTheListAndResetDoesNotWaitForTheWor
   page_->OnShowThumbnails();
   ASSERT_GT(tiles_->GetCount(), 0);
   cell = cellOf(0);
-  for (int i = 0; i < 3000 && cell->paint_mode() == ThumbBar::kPlaceholder; ++i) {
-    env_.RunUntilIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  test_support::WaitUntil([&] { return cell->paint_mode() != ThumbBar::kPlaceholder; },
+                          [this] { env_.RunUntilIdle(); });
   EXPECT_NE(cell->paint_mode(), ThumbBar::kPlaceholder);
 }
 

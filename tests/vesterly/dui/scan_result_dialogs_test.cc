@@ -33,6 +33,11 @@ class ScanResultDialogsTest : public ::testing::Test {
     file_.fileFullPath = u"D:\\文档\\报告.docx";
     ScanResultStore::GetInstance()->AddFile(&volume_, &file_);
   }
+  // The store outlives the test; file_ does not.
+  void TearDown() override {
+    ScanResultStore::GetInstance()->Clear();
+    ScanResultStore::GetInstance()->ClearChecked();
+  }
   base::FilePath Path(const char* name) const {
     return env_.Temp().Append(std::string_view(name));
   }

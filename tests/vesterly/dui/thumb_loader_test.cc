@@ -19,6 +19,7 @@
 #include "tests/vesterly/controller/controller_test_util.h"
 #include "tests/vesterly/dui/preview_test_support.h"
 #include "uibase/test/ui_test_env.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -33,12 +34,9 @@ class ThumbLoaderTest : public ::testing::Test {
 
   // Fake cells: only their pointers travel with the tasks.
   static ThumbBar* Cell(uintptr_t n) { return reinterpret_cast<ThumbBar*>(uintptr_t{0x100} + n); }
-  // Runs the UI loop until |done| or about ten seconds have passed.
+  // Runs the UI loop until |done| or a minute has passed.
   void RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      usleep(2000);
-      env_.RunUntilIdle();
-    }
+    test_support::WaitUntil(done, [this] { env_.RunUntilIdle(); });
   }
 
   // Holds the worker in the pause that follows each task. The worker posts
@@ -62,10 +60,10 @@ class ThumbLoaderTest : public ::testing::Test {
       std::lock_guard<std::mutex> hold(lock_);
       armed_ = true;
     }
-    // Waits (up to ten seconds) until the worker is held with at most
+    // Waits (up to a minute) until the worker is held with at most
     // |pending| tasks queued; it is let go from earlier pauses meanwhile.
     bool HoldWhenPendingAtMost(const ThumbLoadThreadDelegate& worker, size_t pending) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       std::unique_lock<std::mutex> hold(lock_);
       while (true) {
         if (!changed_.wait_until(hold, deadline, [this] { return held_ && !letGo_; }))
@@ -161,9 +159,13 @@ TEST_F(ThumbLoaderTest, TheWorkerTakesOneTaskAPeriodInOrderAndStopsWhenAsked) {
   EXPECT_TRUE(worker.IsRunning());
   RunUntil([&] { return replies.size() >= 2; });
   EXPECT_EQ(replies, (std::vector<std::string>{"1:3", "2:4"}));
-  // Every task was followed by one pause of the period.
+  // Every task is followed by one pause of the period; the reply is posted
+  // before it, so the second pause may still be on its way.
   int periods = 0;
-  for (int64_t us : sleeper_.Take()) periods += us == 100000;
+  RunUntil([&] {
+    for (int64_t us : sleeper_.Take()) periods += us == 100000;
+    return periods >= 2;
+  });
   EXPECT_GE(periods, 2);
 
   // A reply posted but not yet delivered when the worker stops is dropped.

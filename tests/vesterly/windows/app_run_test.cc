@@ -17,6 +17,7 @@
 #include "model/AbstractFileSystemModeler.h"
 #include "resource/resource_module.h"
 #include "uibase/window_system.h"
+#include "tests/support/wait_until.h"
 
 namespace windows_test {
 namespace {
@@ -109,8 +110,7 @@ TEST_F(AppRunTest, LeavingDuringAScanAsksAndOnYesEndsTheLoopAfterTheScanStopped)
   driver().Click(u"btnNext");
   driver().Click(u"btnNext");
   driver().Click(u"btnStartScan");
-  for (int i = 0; i < 2000 && !scanning.load(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test_support::WaitUntil([&] { return scanning.load(); });
   ASSERT_TRUE(scanning.load());
   env_->RunUntilIdle();
   ASSERT_TRUE(controller_->IsBusy());

@@ -26,6 +26,7 @@
 #include "uibase/list.h"
 #include "uibase/paint_manager.h"
 #include "uibase/tab_layout.h"
+#include "tests/support/wait_until.h"
 
 namespace windows_test {
 namespace {
@@ -71,15 +72,13 @@ class MenusAndDialogsTest : public MainWindowTest {
   // The lines written by the stand-ins, once there are |count| of them.
   std::vector<std::string> Started(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 400; ++i) {
+    test_support::WaitUntil([&] {
       lines.clear();
       std::ifstream file(bin_ + "/started");
       for (std::string line; std::getline(file, line);)
         lines.push_back(line);
-      if (lines.size() >= count)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+      return lines.size() >= count;
+    });
     return lines;
   }
 

@@ -32,6 +32,7 @@
 #include "uibase/render_engine.h"
 #include "uibase/tab_layout.h"
 #include "uibase/window_system.h"
+#include "tests/support/wait_until.h"
 
 namespace windows_test {
 namespace {
@@ -118,10 +119,7 @@ TEST_F(NtfsResultWindowTest, AScanShowsItsFilesAndRestoresTheTickedOnesByteForBy
     }
     return waiting;
   };
-  for (int i = 0; i < 3000 && placeholders() > 0; ++i) {
-    env_->RunUntilIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  test_support::WaitUntil([&] { return placeholders() == 0; }, [this] { env_->RunUntilIdle(); });
   EXPECT_EQ(placeholders(), 0) << "of " << tiles->GetCount() << " tiles";
   Shot("main_window_results_thumbnails");
   driver().Click(u"optListView");
