@@ -2,10 +2,12 @@
 // by the real tools, scanned and restored by scanprobe through a simulated
 // machine, checked against the originals and against the Sleuth Kit.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <ostream>
@@ -106,6 +108,21 @@ class ScanProbeFatTest : public testing::TestWithParam<Param> {
     return key;
   }
 
+  // Keeps the image, its originals and what the probe printed beside the
+  // shots, for a failure that a fixture's random content makes.
+  void KeepFailedImage(const fs::path& work, const std::string& output) const {
+    const fs::path kept = fs::path(TOLVANE_SHOTS_DIR).parent_path() / "failed_images" /
+                          (std::string(GetParam().type) + "-" + std::to_string(GetParam().sectorsPerCluster) +
+                           "-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::create_directories(kept, error);
+    fs::copy(work / "fat.img", kept / "fat.img", error);
+    fs::copy(work / "originals", kept / "originals", fs::copy_options::recursive, error);
+    fs::copy(work / "deleted.txt", kept / "deleted.txt", error);
+    std::ofstream(kept / "scanprobe.txt") << output;
+    std::cerr << "image kept in " << kept << "\n";
+  }
+
   base::ScopedTempDir temp_;
 };
 
@@ -192,6 +209,7 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   for (const std::string& relative : deleted) {
     SCOPED_TRACE(relative);
     auto it = found.find(Key(relative, Source::kOriginal, deletedParts(relative, true)));
+    if (it == found.end()) KeepFailedImage(work, output);
     ASSERT_NE(found.end(), it) << "deleted file not found";
     ++expected;
     const std::string bytes = ReadAll(work / "originals" / relative);
