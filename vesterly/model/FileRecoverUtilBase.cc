@@ -166,6 +166,7 @@ int FileRecoverUtilBase::OpenForAppend() {
   }
   appendFd_ = fd;
   appendPath_ = path.value();
+  roomKnown_ = false;  // another file, maybe on another disk
   appendDevice_ = st.st_dev;
   appendInode_ = st.st_ino;
   return fd;
