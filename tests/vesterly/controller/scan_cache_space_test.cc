@@ -65,8 +65,8 @@ class ScanCacheSpaceTest : public testing::Test {
 
   static RestoreFileUtil* cache() { return RestoreFileUtil::GetInstance(); }
 
-  // The disk under the cache has |room| bytes above its margin when the
-  // cache file is |base| bytes long, and less as it grows.
+  // The disk under the cache has |room| bytes above its margin now, and
+  // less as the cache file grows.
   void LeaveRoom(uint64_t room) {
     const base::FilePath path = cache()->GetFilePath();
     int64_t now = 0;
