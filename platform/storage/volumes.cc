@@ -1,5 +1,7 @@
 #include "platform/storage/volumes.h"
 
+#include <sys/statvfs.h>
+
 #include <cstring>
 #include <string>
 
@@ -125,6 +127,15 @@ bool GetDiskFreeSpaceEx(const base::string16& root, uint64_t* freeToCaller,
   if (totalBytes) *totalBytes = total;
   if (totalFreeBytes) *totalFreeBytes = free;
   SetLastError(kErrorSuccess);
+  return true;
+}
+
+bool GetPathDiskSpace(const std::string& path, uint64_t* available, uint64_t* total) {
+  struct statvfs st;
+  if (path.empty() || statvfs(path.c_str(), &st) != 0) return false;
+  const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+  if (available) *available = static_cast<uint64_t>(st.f_bavail) * unit;
+  if (total) *total = static_cast<uint64_t>(st.f_blocks) * unit;
   return true;
 }
 

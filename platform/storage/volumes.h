@@ -2,6 +2,7 @@
 #define PLATFORM_STORAGE_VOLUMES_H_
 
 #include <cstdint>
+#include <string>
 
 #include "base/strings/string16.h"
 
@@ -49,6 +50,10 @@ bool GetVolumeInformation(const base::string16& root, char16_t* volumeName,
 // states its free space. Fails with kErrorNotReady otherwise.
 bool GetDiskFreeSpaceEx(const base::string16& root, uint64_t* freeToCaller,
                         uint64_t* totalBytes, uint64_t* totalFreeBytes);
+
+// Bytes that an unprivileged writer may still use on the file system that
+// holds |path| (a native path, statvfs), and that file system's size.
+bool GetPathDiskSpace(const std::string& path, uint64_t* available, uint64_t* total);
 
 // The Windows system folder on the system volume, "C:\Windows\system32".
 // Returns the length written without the terminator, or the size needed

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The exit status when contents could not be stored for lack of space.
+constexpr int kCacheSpaceShortStatus = 3;
+
 class NoSleep : public base::Sleeper {
  public:
   void Sleep(base::TimeDelta) override {}
@@ -63,6 +66,13 @@ class ProbeWindow : public ui::VesterlyBaseWindow {
     fprintf(stderr, "cannot read the volume %s: the scan failed\n",
             base::UTF16ToUTF8(volume->GetName()).c_str());
   }
+  void OnCacheSpaceShort() override {
+    cacheSpaceShort = true;
+    fprintf(stderr,
+            "the disk of the scan cache (%s) is short of space: contents of found files were "
+            "not stored, those files are listed without content and cannot be restored\n",
+            RestoreFileUtil::GetInstance()->GetFilePath().DirName().value().c_str());
+  }
   void OnScanFinished() override { End(); }
   void OnScanStopped() override { End(); }
   void OnRestoreFinished() override { End(); }
@@ -70,6 +80,7 @@ class ProbeWindow : public ui::VesterlyBaseWindow {
   base::RunLoop* run = nullptr;
   std::vector<RecoverFileInfo*> files;
   bool volumeFailed = false;
+  bool cacheSpaceShort = false;
 
  private:
   void End() {
@@ -240,6 +251,10 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       restore->WaitForThread();
       fflush(stdout);
     }
+    // Told before any other failure: files lost for want of space are the
+    // cause of their failed restores.
+    if (window.cacheSpaceShort)
+      status = kCacheSpaceShortStatus;
   }
   return status;
 }

@@ -48,6 +48,7 @@ class AbstractRecoverController : public Controller {
   virtual void OnFileFound(PartitionerInfo* volume, RecoverFileInfo* file) = 0;
   virtual void OnScanEvent(int32_t first, int32_t second) = 0;
   virtual void OnVolumeScanFailed(PartitionerInfo* volume) = 0;
+  virtual void OnCacheSpaceShort() = 0;
   virtual void OnScanFinished() = 0;
   virtual void OnScanStopped() = 0;
   virtual void OnScanProgress(double percent, int remainingSeconds) = 0;

@@ -211,6 +211,11 @@ void RecoverController::OnVolumeScanFailed(PartitionerInfo* volume) {
     scanObserver_->OnVolumeScanFailed(volume);
 }
 
+void RecoverController::OnCacheSpaceShort() {
+  if (scanObserver_)
+    scanObserver_->OnCacheSpaceShort();
+}
+
 void RecoverController::OnScanFinished() {
   if (scanObserver_)
     scanObserver_->OnScanFinished();

@@ -62,6 +62,7 @@ class RecoverController : public AbstractRecoverController {
   void OnFileFound(PartitionerInfo* volume, RecoverFileInfo* file) override;
   void OnScanEvent(int32_t first, int32_t second) override;
   void OnVolumeScanFailed(PartitionerInfo* volume) override;
+  void OnCacheSpaceShort() override;
   void OnScanFinished() override;
   void OnScanStopped() override;
   void OnScanProgress(double percent, int remainingSeconds) override;

@@ -13,6 +13,7 @@
 #include "model/FileSystemModelerFactory.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/RestoreFileUtil.h"
 
 namespace {
 
@@ -124,6 +125,9 @@ void ScanController::RunScan() {
   if (volumes.empty())
     return;
   const bool deep = params && params->mode == 1;
+  // What the cache refused before this scan is none of its business.
+  RestoreFileUtil* cache = RestoreFileUtil::GetInstance();
+  cache->TakeSpaceShort();
 
   PostEvent(generation, &ScanController::NotifyScanStarted);
   base::PlatformThread::Sleep(kStartedWait);
@@ -150,6 +154,11 @@ void ScanController::RunScan() {
     }
   }
 
+  if (cache->TakeSpaceShort()) {
+    LOG(WARNING) << "found contents not stored for lack of space under "
+                 << cache->GetFilePath().DirName().value();
+    PostEvent(generation, &ScanController::NotifyCacheSpaceShort);
+  }
   if (stopFlag_.load())
     PostEvent(generation, &ScanController::NotifyScanStopped);
   else
@@ -235,6 +244,12 @@ void ScanController::NotifyScanProgress(RecoverController* controller, double pe
 void ScanController::NotifyVolumeFailed(RecoverController* controller, PartitionerInfo* volume) {
   if (controller)
     controller->OnVolumeScanFailed(volume);
+}
+
+// static
+void ScanController::NotifyCacheSpaceShort(RecoverController* controller) {
+  if (controller)
+    controller->OnCacheSpaceShort();
 }
 
 // static

@@ -80,6 +80,7 @@ class ScanController : public AbstractScanController {
   static void NotifyScanProgress(RecoverController* controller, double percent,
                                  int remainingSeconds);
   static void NotifyVolumeFailed(RecoverController* controller, PartitionerInfo* volume);
+  static void NotifyCacheSpaceShort(RecoverController* controller);
   static void NotifyScanFinished(RecoverController* controller);
   static void NotifyScanStopped(RecoverController* controller);
   static void NotifyScanEvent(RecoverController* controller, int32_t first, int32_t second);

@@ -26,6 +26,10 @@ class VesterlyBaseWindow : public WindowBase {
   virtual void OnScanEvent(int32_t /*value*/) {}
   // A volume of the scan could not be read; the scan goes on with the next.
   virtual void OnVolumeScanFailed(PartitionerInfo* /*volume*/) {}
+  // Some contents found by the scan could not be stored: the disk under the
+  // scan cache keeps its margin of free space, or was full. Their files are
+  // listed without content. Told once, right before the scan's end.
+  virtual void OnCacheSpaceShort() {}
   virtual void OnScanFinished() {}
   virtual void OnScanStopped() {}
   virtual void OnScanProgress(double /*percent*/, int32_t /*remainingSeconds*/) {}

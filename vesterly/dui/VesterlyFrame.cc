@@ -247,6 +247,7 @@ void VesterlyFrame::StartScanStep() {
   // scan's events come through the loop, after the page has moved on.
   AbstractRecoverController* controller = Controller();
   failedVolumes_.clear();
+  cacheSpaceShort_ = false;
   if (controller && !controller->StartScan(volumes_, &scanParams_)) {
     ShowMessage(u"所选磁盘上没有可以扫描的分区，无法开始扫描!");
     return;
@@ -346,6 +347,7 @@ void VesterlyFrame::GoHome() {
   SetVisible(btnSaveScanResult_, false);
   SetEnabled(btnSaveScanResult_, false);
   failedVolumes_.clear();
+  cacheSpaceShort_ = false;
   // Files still waiting for the trees belong to the scan that was left.
   FoundFileQueue::GetInstance()->Clear();
   if (ScanResultStore* store = ScanResultStore::GetInstance()) {
@@ -430,6 +432,10 @@ void VesterlyFrame::OnVolumeScanFailed(PartitionerInfo* volume) {
     failedVolumes_.push_back(volume->GetName());
 }
 
+void VesterlyFrame::OnCacheSpaceShort() {
+  cacheSpaceShort_ = true;
+}
+
 void VesterlyFrame::OnScanFinished() {
   SetVisible(btnLoadPrevScan_, false);
   SetVisible(btnSaveScanResult_, true);
@@ -458,6 +464,11 @@ void VesterlyFrame::OnScanFinished() {
     ShowMessage(base::StringPrintf(u"无法读取分区 %s，扫描失败", names.c_str()));
   } else if (count == 0) {
     ShowMessage(u"没有扫描到任何丢失数据，你可以试试深度扫描!");
+  }
+  if (cacheSpaceShort_) {
+    cacheSpaceShort_ = false;
+    if (count != 0)
+      ShowMessage(u"扫描缓存所在磁盘的剩余空间不足，部分文件的数据未能保存，这些文件无法预览和恢复!");
   }
 }
 

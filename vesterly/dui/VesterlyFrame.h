@@ -75,6 +75,7 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   void OnFileFound(PartitionerInfo* volume, RecoverFileInfo* file) override;
   void OnScanEvent(int32_t value) override;
   void OnVolumeScanFailed(PartitionerInfo* volume) override;
+  void OnCacheSpaceShort() override;
   void OnScanFinished() override;
   void OnScanStopped() override;
   void OnScanProgress(double percent, int32_t remainingSeconds) override;
@@ -160,6 +161,8 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   bool scanModeSkipped_ = false;
   // Names of the volumes of the current scan that could not be read.
   std::vector<base::string16> failedVolumes_;
+  // The current scan could not store every content it found.
+  bool cacheSpaceShort_ = false;
 };
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 
 #include "base/logging.h"
 #include "platform/special_folders.h"
+#include "platform/storage/volumes.h"
 #include "Profile/ProfileService.h"
 
 namespace {
@@ -37,6 +38,8 @@ bool WriteAt(int fd, const uint8_t* data, uint64_t length, uint64_t offset) {
     ssize_t put = pwrite(fd, data, chunk, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR)
       continue;
+    if (put == 0)
+      errno = EIO;
     if (put <= 0)
       return false;
     data += put;
@@ -68,6 +71,11 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
   header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
   header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatCurrent);
   return header;
+}
+
+// A write failed for want of room on the disk.
+bool DiskFull(int error) {
+  return error == ENOSPC || error == EDQUOT;
 }
 
 // Whether |length| bytes at |offset| lie within what a file offset reaches.
@@ -158,6 +166,7 @@ int FileRecoverUtilBase::OpenForAppend() {
   }
   appendFd_ = fd;
   appendPath_ = path.value();
+  roomKnown_ = false;  // another file, maybe on another disk
   appendDevice_ = st.st_dev;
   appendInode_ = st.st_ino;
   return fd;
@@ -188,7 +197,12 @@ int FileRecoverUtilBase::OpenFileForAppend(const base::FilePath& path) {
   plat::GiveToInvokingUser(path);
   const auto header = MakeHeader();
   if (!WriteAt(fd, header.data(), header.size(), 0)) {
+    if (DiskFull(errno))
+      spaceShort_.store(true);
     close(fd);
+    // Ours, made just now: a file without its header would refuse every
+    // later content.
+    unlink(path.value().c_str());
     return -1;
   }
   writeOffset_ += kHeaderSize;
@@ -203,7 +217,9 @@ int64_t FileRecoverUtilBase::AppendBlob(const uint8_t* bytes,
   if (fd < 0)
     return kInvalidIndex;
   const uint64_t offset = writeOffset_;
-  if (!Addressable(offset, length) || !WriteAt(fd, bytes, length, offset)) {
+  if (!Addressable(offset, length) || !HasRoomFor(length) ||
+      !WriteToAppendFile(bytes, length, offset)) {
+    DropPartialContent();
     // The next content opens the file afresh.
     CloseAppendFile();
     return kInvalidIndex;
@@ -232,7 +248,8 @@ bool FileRecoverUtilBase::AppendBlobChunk(const uint8_t* bytes,
   // A content is read back with a 32-bit length.
   if (!bytes || length > std::numeric_limits<uint32_t>::max() - blobLength_ ||
       appendFd_ < 0 || !Addressable(writeOffset_, blobLength_ + length) ||
-      !WriteAt(appendFd_, bytes, length, writeOffset_ + blobLength_)) {
+      !HasRoomFor(length) ||
+      !WriteToAppendFile(bytes, length, writeOffset_ + blobLength_)) {
     blobFailed_ = true;
     return false;
   }
@@ -246,8 +263,10 @@ int64_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
   if (!blobOpen_)
     return kInvalidIndex;
   const bool ok = !blobFailed_ && blobLength_ > 0 && appendFd_ >= 0;
-  if (blobFailed_)
+  if (blobFailed_) {
+    DropPartialContent();
     CloseAppendFile();  // the next content opens the file afresh
+  }
   blobOpen_ = false;
   if (!ok)
     return kInvalidIndex;
@@ -259,9 +278,60 @@ int64_t FileRecoverUtilBase::FinishBlob(uint64_t* stored_length) {
 }
 
 void FileRecoverUtilBase::CancelBlob() {
+  if (blobOpen_)
+    DropPartialContent();
   blobOpen_ = false;
   blobLength_ = 0;
   blobFailed_ = false;
+}
+
+void FileRecoverUtilBase::SetSpaceQuery(SpaceQuery query) {
+  spaceQuery_ = std::move(query);
+  roomKnown_ = false;
+}
+
+// static
+uint64_t FileRecoverUtilBase::SpaceMargin(uint64_t diskBytes) {
+  return std::max<uint64_t>(uint64_t{1} << 30, diskBytes / 20);
+}
+
+bool FileRecoverUtilBase::HasRoomFor(uint64_t length) {
+  if (!roomKnown_ || length > room_ || writtenSinceReading_ >= kSpaceReadEvery) {
+    uint64_t available = 0;
+    uint64_t total = 0;
+    roomKnown_ = spaceQuery_ ? spaceQuery_(base::FilePath(appendPath_), &available, &total)
+                             : plat::GetPathDiskSpace(appendPath_, &available, &total);
+    // Unknown: not held back (a full disk is still told by the write).
+    if (!roomKnown_)
+      return true;
+    const uint64_t margin = SpaceMargin(total);
+    room_ = available > margin ? available - margin : 0;
+    writtenSinceReading_ = 0;
+  }
+  if (length > room_) {
+    spaceShort_.store(true);
+    return false;
+  }
+  room_ -= length;
+  writtenSinceReading_ += length;
+  return true;
+}
+
+bool FileRecoverUtilBase::WriteToAppendFile(const uint8_t* bytes, uint64_t length,
+                                            uint64_t offset) {
+  if (WriteAt(appendFd_, bytes, length, offset))
+    return true;
+  if (DiskFull(errno))
+    spaceShort_.store(true);
+  return false;
+}
+
+void FileRecoverUtilBase::DropPartialContent() {
+  struct stat st;
+  if (appendFd_ >= 0 && fstat(appendFd_, &st) == 0 &&
+      static_cast<uint64_t>(st.st_size) > writeOffset_ && writeOffset_ >= kHeaderSize &&
+      ftruncate(appendFd_, static_cast<off_t>(writeOffset_)) != 0)
+    LOG(WARNING) << "Scan data file keeps a failed content: " << strerror(errno);
 }
 
 FileRecoverUtilBase::BlobReader::BlobReader(int fd, uint64_t offset,

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +25,11 @@
 // removed or replaced meanwhile is handled as on a first open); every read
 // opens the file itself. Files are created 0600 (folders 0700) and given to
 // the invoking user when we run elevated.
+//
+// Appends never eat into the margin of free space that the disk under the
+// data file keeps (SpaceMargin): a write that would, or one that finds the
+// disk full, fails, what was written of its content is given back, and the
+// file tells so (TakeSpaceShort).
 class FileRecoverUtilBase {
  public:
   // "Nothing stored" offset.
@@ -107,6 +114,20 @@ class FileRecoverUtilBase {
   // range is checked before anything is allocated) or on a failed read.
   std::unique_ptr<uint8_t[]> ReadBlob(int64_t offset, uint32_t length) const;
 
+  // Bytes that a writer may still use on the disk under |path| and the
+  // disk's size; false when unknown (writes are then not held back).
+  using SpaceQuery =
+      std::function<bool(const base::FilePath& path, uint64_t* available, uint64_t* total)>;
+  // Replaces the reading of free space (tests); empty: the platform's.
+  // Not while a content is being stored.
+  void SetSpaceQuery(SpaceQuery query);
+  // Free space that appends leave on a disk of |diskBytes| bytes: the larger
+  // of 1 GiB and 5 % of it.
+  static uint64_t SpaceMargin(uint64_t diskBytes);
+  // Whether a write was refused for lack of space since the last call
+  // (which clears it). Any thread.
+  bool TakeSpaceShort() { return spaceShort_.exchange(false); }
+
   uint64_t GetWriteOffset() const { return writeOffset_; }
   // Lets tests reach large offsets without writing gigabytes.
   void SetWriteOffsetForTesting(uint64_t offset) { writeOffset_ = offset; }
@@ -126,6 +147,12 @@ class FileRecoverUtilBase {
   // Opens or creates the file at |path| as OpenForAppend describes.
   int OpenFileForAppend(const base::FilePath& path);
   void CloseAppendFile();
+  // Whether |length| more bytes leave the margin free under the append file.
+  bool HasRoomFor(uint64_t length);
+  // Writes to the append file; a full disk is told as a lack of space.
+  bool WriteToAppendFile(const uint8_t* bytes, uint64_t length, uint64_t offset);
+  // Gives back what a failed content wrote past the last stored one.
+  void DropPartialContent();
 
   mutable std::mutex pathLock_;  // path_ may be renamed while workers read
   base::FilePath path_;
@@ -141,6 +168,16 @@ class FileRecoverUtilBase {
   bool blobOpen_ = false;
   uint64_t blobLength_ = 0;
   bool blobFailed_ = false;
+
+  SpaceQuery spaceQuery_;
+  std::atomic<bool> spaceShort_{false};
+  // Free space is read again once this much was written since the last
+  // reading, or when a write needs more than that reading left.
+  static constexpr uint64_t kSpaceReadEvery = uint64_t{16} << 20;
+  // Room above the margin at the last reading, less what was written since.
+  bool roomKnown_ = false;
+  uint64_t room_ = 0;
+  uint64_t writtenSinceReading_ = 0;
 };
 
 #endif  // VESTERLY_MODEL_FILERECOVERUTILBASE_H_

@@ -55,6 +55,7 @@ class RecordingObserver : public ui::VesterlyBaseWindow {
   void OnVolumeScanFailed(PartitionerInfo* volume) override {
     events.push_back("volume-failed " + base::UTF16ToUTF8(volume->GetName()));
   }
+  void OnCacheSpaceShort() override { events.push_back("cache-space-short"); }
   void OnScanFinished() override {
     events.push_back("scan-finished");
     if (onScanEnd)
