@@ -491,10 +491,12 @@ TEST_F(ExfatModelerTest, PauseGateIsPassedBeforeEachFolderUnit) {
     std::vector<size_t> filesAtPass;
   } cases[] = {
       // The root's eight chained clusters, the folder after the root's
-      // first unit.
-      {0, {0, 3, 4, 4, 4, 4, 4, 4, 4}},
+      // first unit; all of it twice, the first time only to note what the
+      // entries name.
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 4, 4, 4, 4}},
       {1, {0}},
-      {2, {0, 3}},
+      {9, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {11, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopAtPass);
@@ -553,10 +555,12 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
   }
 }
 
-// Progress is the share of the folder tree walked: a folder's share split
-// among its units and what it is read on into, and a unit's among the
-// folders found in it; the time left
-// comes from the rate so far, and time spent paused does not count.
+// Progress is the share of the folder tree walked, first (a tenth of the
+// work) to note what the entries name, then to report: a folder's share
+// split among its units, and a unit's among the folders found in it, half of
+// it left for what the folder may be read on into when the unit is its last
+// and nearly full; the time left comes from the rate so far, and time spent
+// paused does not count.
 TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   ExfatImage exfat;
   VolumeImage& img = exfat.image;
@@ -570,19 +574,21 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   SetWriter(&img, ExfatImage::ClusterAt(41)).Set(u"c.txt", true, 0x20, kContiguous, 0, 0);
   SetWriter(&img, ExfatImage::ClusterAt(kRoot + 1)).Set(u"b.txt", true, 0x20, kContiguous, 0, 0);
 
-  // The root's eight units and what it may be read on into take a ninth
-  // each; "one" and "two" share the first one, and each of them halves its
-  // part between its one unit and what it may be read on into.
-  const std::vector<double> percents = {100.0 / 18, 100.0 / 12, 100.0 / 9,   200.0 / 9, 300.0 / 9,
-                                        400.0 / 9,  500.0 / 9,  600.0 / 9,   700.0 / 9, 100};
+  // The root's eight units take an eighth each; "one" and "two" share the
+  // first one. When reporting, "two" (a set in its one cluster) halves its
+  // part with what it may be read on into; "one" (empty) and the root (its
+  // last cluster empty) cannot have been followed by another cluster.
+  const std::vector<double> percents = {0.625, 1.25, 2.5,    3.75,  5,     6.25,  7.5,
+                                        8.75,  10,   15.625, 18.4375, 21.25, 32.5,  43.75,
+                                        55,    66.25, 77.5,  88.75, 100};
   ExfatFileSystemModeler* reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
   ASSERT_EQ(percents.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(percents[i], sent[i].first, 1e-9) << i;
-  // "two" begins after three files in three seconds: a eighteenth in three
-  // seconds leaves 51.
-  EXPECT_NEAR(51, sent[0].second, 1);
+  // "two" is reported on after three files in three seconds: 15.625 % in
+  // three seconds leaves 16.
+  EXPECT_EQ(16, sent[9].second);
   EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
 
   reader = OpenExfat(exfat);
@@ -698,6 +704,8 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
   }
 }
 
+// A cluster read on into must hold deleted entry sets only, each as a
+// driver writes it on this volume.
 TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
   // A deleted set of five entries, its first two left at the end of the
   // cluster before.
@@ -707,41 +715,64 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
   const std::vector<uint8_t> head(split.bytes.begin(), split.bytes.begin() + 64);
   const std::vector<uint8_t> rest(split.bytes.begin() + 64, split.bytes.end());
   const std::vector<uint8_t> none;
+  constexpr int64_t kNotHeld = -1;
+  // A set written whole, then |change| made to it and its checksum set
+  // again: only the field changed is wrong.
+  auto changed = [](std::function<void(std::vector<uint8_t>*)> change) {
+    return [change](VolumeImage* img, SetWriter* w) {
+      w->Set(u"a.txt", true, 0x20, kContiguous, 41, 5);
+      std::vector<uint8_t> set(img->bytes.begin(), img->bytes.begin() + 96);
+      change(&set);
+      uint16_t sum = 0;
+      for (size_t i = 0; i < set.size(); ++i) {
+        if (i == 2 || i == 3) continue;
+        const uint8_t byte = i % 32 == 0 ? set[i] | 0x80 : set[i];
+        sum = static_cast<uint16_t>((sum >> 1) + ((sum & 1) << 15) + byte);
+      }
+      set[2] = static_cast<uint8_t>(sum);
+      set[3] = static_cast<uint8_t>(sum >> 8);
+      img->PutBytes(0, set);
+    };
+  };
   struct Case {
     const char* what;
     std::function<void(VolumeImage*, SetWriter*)> write;
     const std::vector<uint8_t>& openSet;
-    bool holds;
+    int64_t lowest;  // the lowest cluster named; kNotHeld: not entry sets
   } cases[] = {
-      {"zeros", [](VolumeImage*, SetWriter*) {}, none, false},
-      {"one set", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
-       none, true},
+      {"zeros", [](VolumeImage*, SetWriter*) {}, none, kNotHeld},
+      {"a set in use", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
+       none, kNotHeld},
       {"deleted sets",
        [](VolumeImage*, SetWriter* w) {
-         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
-         w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 41, 5);
+         w->Set(u"a.txt", true, 0x20, kContiguous, 41, 5);
+         w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 40, 5);
+         w->Set(u"empty.txt", true, 0x20, kChained, 0, 0);
+         w->Set(u"folder", true, 0x10, kChained, 42, kSector);
        },
-       none, true},
+       none, 40},
+      {"only empty files", [](VolumeImage*, SetWriter* w) { w->Set(u"e.txt", true, 0x20, kChained, 0, 0); },
+       none, 0},
       {"the rest of a set begun before, then a set",
        [&rest](VolumeImage*, SetWriter* w) {
          for (size_t at = 0; at < rest.size(); at += 32)
            w->Raw({rest.begin() + at, rest.begin() + at + 32});
-         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         w->Set(u"a.txt", true, 0x20, kContiguous, 41, 5);
        },
-       head, true},
+       head, 40},
       {"the rest of a set begun before, alone",
-       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, head, true},
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, head, 40},
       {"the rest of a set begun before, changed",
        [&rest](VolumeImage* img, SetWriter*) {
          img->PutBytes(0, rest);
          img->Put(0x10, 1, 0x99);
        },
-       head, false},
+       head, kNotHeld},
       {"a set begun before but not gone on with",
        [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5); }, head,
-       false},
+       kNotHeld},
       {"a tail without a set begun before",
-       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, none, false},
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, none, kNotHeld},
       {"a checksum that fails after one that holds",
        [](VolumeImage* img, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
@@ -749,41 +780,83 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
          w->Set(u"b.txt", true, 0x20, kContiguous, 41, 5);
          img->Put(at + 0x10, 1, 0x99);
        },
-       none, false},
+       none, kNotHeld},
       {"one secondary entry",
        [](VolumeImage* img, SetWriter* w) {
          const uint64_t at = w->at();
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          img->Put(at + 1, 1, 1);
        },
-       none, false},
+       none, kNotHeld},
       {"no stream after the file entry",
        [](VolumeImage*, SetWriter* w) {
          w->File(true, 0x20);
          w->Name(true, u"a.txt");
          w->Name(true, u"a.txt");
        },
-       none, false},
+       none, kNotHeld},
       {"another primary entry",
        [](VolumeImage*, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          w->Raw({0x83, 0x02});
        },
-       none, false},
+       none, kNotHeld},
       {"a set running past the cluster's end only",
        [](VolumeImage*, SetWriter* w) {
          for (int i = 0; i < 14; ++i) w->Raw({0x20});
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
        },
-       none, false},
+       none, kNotHeld},
+      {"bytes after the last set",
+       [](VolumeImage* img, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         img->Put(w->at() + 40, 1, 0x31);
+       },
+       none, kNotHeld},
+      // Whole sets with good checksums, one field out of what a driver writes.
+      {"as written", changed([](std::vector<uint8_t>*) {}), none, 41},
+      {"a control character in the name", changed([](std::vector<uint8_t>* s) { (*s)[66] = 0x09; }),
+       none, kNotHeld},
+      {"a colon in the name", changed([](std::vector<uint8_t>* s) { (*s)[66] = ':'; }), none, kNotHeld},
+      {"a name longer than its entries", changed([](std::vector<uint8_t>* s) { (*s)[32 + 3] = 16; }),
+       none, kNotHeld},
+      {"an attribute bit no driver sets", changed([](std::vector<uint8_t>* s) { (*s)[4] = 0x60; }),
+       none, kNotHeld},
+      {"the thirteenth month", changed([](std::vector<uint8_t>* s) {
+         (*s)[0x0A] = 0xA4;
+         (*s)[0x0B] = 0x53;
+       }),
+       none, kNotHeld},
+      {"the 25th hour", changed([](std::vector<uint8_t>* s) { (*s)[0x0D] = 0xC8; }), none, kNotHeld},
+      {"a 10 ms count past 199", changed([](std::vector<uint8_t>* s) { (*s)[0x14] = 200; }), none, kNotHeld},
+      {"first cluster past the heap",
+       changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x15] = 0x10; }), none, kNotHeld},
+      {"first cluster 0 with data", changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x14] = 0; }),
+       none, kNotHeld},
+      {"larger than the data area",
+       changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x18 + 3] = 1; }), none, kNotHeld},
+      {"valid length past the length",
+       changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x08] = 6; }), none, kNotHeld},
+      {"unknown stream flags", changed([](std::vector<uint8_t>* s) { (*s)[32 + 1] = 0x07; }), none,
+       kNotHeld},
+      {"a folder of part of a cluster",
+       changed([](std::vector<uint8_t>* s) { (*s)[4] = 0x10; }), none, kNotHeld},
   };
+  ExfatImage exfat;
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VolumeImage img;
     SetWriter writer(&img, 0);
     c.write(&img, &writer);
     img.bytes.resize(kSector);
-    EXPECT_EQ(c.holds, ExfatFileSystemModeler::HoldsEntrySets(img.bytes.data(), kSector, c.openSet));
+    uint64_t lowest = 99;
+    const bool held = reader->HoldsEntrySets(img.bytes.data(), kSector, c.openSet, &lowest);
+    EXPECT_EQ(c.lowest != kNotHeld, held);
+    if (held) {
+      EXPECT_EQ(c.lowest, static_cast<int64_t>(lowest));
+    }
   }
 }
 
