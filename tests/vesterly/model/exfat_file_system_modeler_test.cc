@@ -596,6 +596,52 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   EXPECT_EQ(sent, ScanForProgress(reader, true));
 }
 
+// Folders whose last clusters are partly filled, as most are: none can have
+// been followed by another cluster, so no part of the work waits for
+// reading on, and the percent rises with the folders walked to the end.
+TEST_F(ExfatModelerTest, ProgressRisesSteadilyWhenLastClustersArePartlyFilled) {
+  // 4 KiB clusters: 128 entries each. The bitmap's place is cluster 2's.
+  ExfatImage exfat;
+  VolumeImage& img = exfat.image;
+  constexpr uint32_t kSectorsPerCluster = 8;
+  img.Put(0x6D, 1, 3);
+  img.Put(0x48, 8, kHeapOffset + kClusters * kSectorsPerCluster);
+  img.size = (uint64_t{kHeapOffset} + kClusters * kSectorsPerCluster) * kSector;
+  auto at = [](uint32_t cluster) {
+    return (uint64_t{kHeapOffset} + (cluster - 2) * kSectorsPerCluster) * kSector;
+  };
+  exfat.SetFat(kRoot, 0xFFFFFFFF);  // the root is one cluster
+  SetWriter root(&img, at(kRoot));
+  root.Bitmap();
+  constexpr uint32_t kFolders = 6;
+  constexpr uint32_t kFilesEach = 4;
+  for (uint32_t f = 0; f < kFolders; ++f) {
+    const uint32_t folder = 20 + f * (kFilesEach + 1);
+    root.Set(u"folder " + std::u16string(1, u'a' + f), true, 0x10, kChained, folder,
+             kSectorsPerCluster * kSector);
+    SetWriter files(&img, at(folder));
+    for (uint32_t i = 1; i <= kFilesEach; ++i)
+      files.Set(u"file " + std::u16string(1, u'0' + i), true, 0x20, kChained, folder + i, 100);
+  }
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
+  // Each folder is an even part of the work after the first pass's tenth:
+  // no step is larger, and nothing shows 100 % before the end.
+  for (size_t i = 1; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(sent[i - 1].first, 100.0);
+    EXPECT_LE(sent[i].first - sent[i - 1].first, 90.0 / kFolders + 1e-9);
+  }
+  // The last folder begins at five sixths of the second pass: 85 % of the
+  // work done in 26 seconds (a second per record reported: six folders and
+  // the twenty files of five) leaves 4.
+  EXPECT_NEAR(10 + 90.0 * (kFolders - 1) / kFolders, sent[sent.size() - 2].first, 1e-9);
+  EXPECT_EQ(4, sent[sent.size() - 2].second);
+}
+
 // A deleted folder said to be one cluster long, its chain gone, grew a
 // cluster at a time as it filled up: each later cluster lies after the data
 // of the files (and of the folder, with its files) named whole in the
@@ -701,6 +747,115 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
     ASSERT_NE(nullptr, reader);
     auto found = Scan(reader);
     ExpectFiles(found, expected);
+  }
+}
+
+// A deleted folder whose one cluster is full, its five files' data after
+// it; |layout| adds what follows.
+class ReadOnTest : public ExfatModelerTest {
+ protected:
+  // Writes the deleted folder |name| at |cluster| in |dir|, with five files
+  // in the clusters after it (sixteen entries a cluster: one is left free).
+  void FullFolder(SetWriter* dir, const std::string& path, uint32_t cluster) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    dir->Set(std::u16string(name.begin(), name.end()), true, 0x10, kChained, cluster, kSector);
+    expected_[path] = {};
+    SetWriter folder(&exfat_.image, ExfatImage::ClusterAt(cluster));
+    for (uint32_t i = 1; i <= 5; ++i) File(&folder, path + "/p" + std::to_string(i) + ".jpg", cluster + i);
+  }
+  // A deleted file of one cluster at |cluster|, in |dir|.
+  void File(SetWriter* dir, const std::string& path, uint32_t cluster, size_t size = 300) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    dir->Set(std::u16string(name.begin(), name.end()), true, 0x20, kContiguous, cluster, size);
+    std::vector<uint8_t> bytes = Pattern(kSector, static_cast<uint8_t>(cluster));
+    exfat_.image.PutBytes(ExfatImage::ClusterAt(cluster), bytes);
+    bytes.resize(size);
+    expected_[path] = bytes;
+  }
+  void ExpectFound() {
+    ExfatFileSystemModeler* reader = OpenExfat(exfat_);
+    ASSERT_NE(nullptr, reader);
+    ExpectFiles(Scan(reader), expected_);
+  }
+
+  ExfatImage exfat_;
+  std::map<std::string, std::vector<uint8_t>> expected_;
+};
+
+// A copy of directory clusters kept as a file, deleted, right after a
+// deleted folder's files: its sets (checksums holding) are no later cluster
+// of the folder, whether the file's own entry is still there or not.
+TEST_F(ReadOnTest, EntrySetsInAFilesDataAreNotTakenForTheFolder) {
+  struct Case {
+    const char* what;
+    bool entryKept;        // the copy's own deleted entry is in the root
+    uint32_t namedFirst;   // where the copied sets' files lie
+  } cases[] = {
+      {"copy naming data elsewhere, entry kept", true, 40},
+      {"copy naming data elsewhere, entry gone", false, 40},
+      {"copy naming data right after it, entry kept", true, 108},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exfat_ = ExfatImage();
+    expected_.clear();
+    SetWriter root(&exfat_.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    FullFolder(&root, "album", 100);
+    // Clusters 106 and 107: a folder's cluster of other files, as copied.
+    VolumeImage copy;
+    SetWriter sets(&copy, 0);
+    for (uint32_t i = 0; i < 5; ++i)
+      sets.Set(u"copied " + std::u16string(1, u'a' + i) + u".jpg", true, 0x20, kContiguous,
+               c.namedFirst + i, 100);
+    copy.bytes.resize(2 * kSector);
+    exfat_.image.PutBytes(ExfatImage::ClusterAt(106), copy.bytes);
+    if (c.entryKept) {
+      root.Set(u"backup.img", true, 0x20, kContiguous, 106, 2 * kSector);
+      expected_["backup.img"] = copy.bytes;
+    }
+    ExpectFound();
+  }
+}
+
+// Reading a full folder on never enters a cluster that another folder's
+// entry names as its first, wherever in the tree that entry lies.
+TEST_F(ReadOnTest, AFolderIsNotReadOnIntoTheNextFolder) {
+  struct Case {
+    const char* what;
+    bool inDcim;          // the full folder lies in a live folder, met first
+    uint32_t musicEntry;  // the root cluster holding the next folder's entry
+  } cases[] = {
+      {"siblings in one cluster", false, kRoot},
+      {"the next folder named in a later cluster", false, kRoot + 1},
+      {"the next folder in another branch", true, kRoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exfat_ = ExfatImage();
+    expected_.clear();
+    SetWriter root(&exfat_.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    std::string photos = "photos";
+    if (c.inDcim) {
+      root.Set(u"dcim", false, 0x10, kChained, 60, kSector);
+      exfat_.SetInUse(60);
+      expected_["dcim"] = {};
+      SetWriter dcim(&exfat_.image, ExfatImage::ClusterAt(60));
+      photos = "dcim/photos";
+      FullFolder(&dcim, photos, 100);
+    } else {
+      FullFolder(&root, photos, 100);
+    }
+    // Made after the full folder: its cluster follows the full one's files.
+    SetWriter musicEntry(&exfat_.image,
+                         c.musicEntry == kRoot ? root.at() : ExfatImage::ClusterAt(c.musicEntry));
+    musicEntry.Set(u"music", true, 0x10, kChained, 106, kSector);
+    expected_["music"] = {};
+    SetWriter music(&exfat_.image, ExfatImage::ClusterAt(106));
+    File(&music, "music/song 1.mp3", 107);
+    File(&music, "music/song 2.mp3", 108);
+    ExpectFound();
   }
 }
 
