@@ -43,6 +43,17 @@ uint64_t TimestampToFileTime(uint32_t stamp) {
                                static_cast<uint16_t>(stamp & 0xFFFF));
 }
 
+// A timestamp that is zero or a real moment.
+bool IsTimestampValid(uint32_t stamp) { return stamp == 0 || TimestampToFileTime(stamp) != 0; }
+
+// A character a file name may hold.
+bool IsNameChar(char16_t c) {
+  if (c < 0x20) return false;
+  for (char16_t bad : u"\"*/:<>?\\|")
+    if (bad != 0 && c == bad) return false;
+  return true;
+}
+
 }  // namespace
 
 ExfatFileSystemModeler::ExfatFileSystemModeler(plat::HANDLE volume)
@@ -429,29 +440,6 @@ bool ExfatFileSystemModeler::IsSetWhole(const uint8_t* set, size_t count) {
   return SetChecksum(set, count) == base::LeReader(set, kEntrySize).U16(0x02);
 }
 
-namespace {
-
-// A DOS date (high 16 bits) and time (low) that is zero or a real moment.
-bool IsTimestampValid(uint32_t stamp) {
-  if (stamp == 0) return true;
-  const uint32_t day = (stamp >> 16) & 0x1F;
-  const uint32_t month = (stamp >> 21) & 0x0F;
-  const uint32_t seconds2 = stamp & 0x1F;
-  const uint32_t minutes = (stamp >> 5) & 0x3F;
-  const uint32_t hours = (stamp >> 11) & 0x1F;
-  return day >= 1 && month >= 1 && month <= 12 && seconds2 <= 29 && minutes <= 59 && hours <= 23;
-}
-
-// A character a file name may hold.
-bool IsNameChar(char16_t c) {
-  if (c < 0x20) return false;
-  for (char16_t bad : u"\"*/:<>?\\|")
-    if (bad != 0 && c == bad) return false;
-  return true;
-}
-
-}  // namespace
-
 bool ExfatFileSystemModeler::IsSetWellFormed(const uint8_t* set, size_t count,
                                              uint64_t* first) const {
   *first = 0;
@@ -586,7 +574,6 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
   if (directory) {
     ExfatDirRef child;
     child.secondaryFlags = set.flags;
-    child.number = nextNumber_;  // its report's, below
     child.firstCluster = set.firstCluster;
     child.length = set.validLength;
     child.deleted = deleted;
@@ -605,6 +592,7 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
 
   ExtentList list;
   if (directory) {
+    walk->children.back().number = entry_.recordNumber;
     // Kept for the folder paths of what lies below it.
     if (RecordStoreFile* store = RecordStoreFile::Get()) store->Store(entry_.recordNumber, entry_);
     return ReportFoundFile(entry_, list, *onFile_) != 0;

@@ -982,6 +982,11 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
          (*s)[0x0B] = 0x53;
        }),
        none, kNotHeld},
+      {"the 31st of February", changed([](std::vector<uint8_t>* s) {
+         (*s)[0x0A] = 0x5F;
+         (*s)[0x0B] = 0x52;
+       }),
+       none, kNotHeld},
       {"the 25th hour", changed([](std::vector<uint8_t>* s) { (*s)[0x0D] = 0xC8; }), none, kNotHeld},
       {"a 10 ms count past 199", changed([](std::vector<uint8_t>* s) { (*s)[0x14] = 200; }), none, kNotHeld},
       {"first cluster past the heap",
