@@ -160,8 +160,9 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // Reads the entries of one unit; directories found are added to
   // |walk->children|, to be walked once the unit is done with.
   Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, DirWalk* walk);
-  // Reports the complete set |set| of |dir|; a directory is added to
-  // |walk->children|. False when the report asks the walk to end.
+  // Notes the clusters the complete set |set| of |dir| names and, unless
+  // noting only, reports it; a directory is added to |walk->children|.
+  // False when the report asks the walk to end.
   bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted, DirWalk* walk);
   bool Stopped() const {
     return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0;
