@@ -487,13 +487,17 @@ bool ExfatFileSystemModeler::HoldsTogether(uint64_t cluster, uint64_t lowest,
   // then (in use still, or named by an entry) only.
   if (lowest <= cluster || lowest - cluster > kMaxReadOnGap) return false;
   for (uint64_t between = cluster + 1; between < lowest;) {
-    const uint64_t past = std::max(own.FirstUnclaimedFrom(between), named_.FirstUnclaimedFrom(between));
+    const uint64_t past =
+        std::max(own.FirstUnclaimedFrom(between), named_.FirstUnclaimedFrom(between));
     if (past != between) {
       between = past;
       continue;
     }
-    if (!IsClusterInUse(static_cast<uint32_t>(between))) return false;
-    ++between;
+    // Past the clusters in use from here; a free one no entry names (or
+    // the bitmap's end) breaks the folder's run.
+    const uint64_t free = NextFreeCluster(between);
+    if (free == 0 || free == between) return false;
+    between = free;
   }
   return true;
 }

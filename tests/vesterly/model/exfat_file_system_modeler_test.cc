@@ -586,8 +586,8 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
   ASSERT_EQ(percents.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(percents[i], sent[i].first, 1e-9) << i;
-  // "two" is reported on after three files in three seconds: 15.625 % in
-  // three seconds leaves 16.
+  // The walk of "two" begins after three records reported in three
+  // seconds: 15.625 % in three seconds leaves 16.
   EXPECT_EQ(16, sent[9].second);
   EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
 
@@ -814,6 +814,47 @@ TEST_F(ReadOnTest, EntrySetsInAFilesDataAreNotTakenForTheFolder) {
       root.Set(u"backup.img", true, 0x20, kContiguous, 106, 2 * kSector);
       expected_["backup.img"] = copy.bytes;
     }
+    ExpectFound();
+  }
+}
+
+// The folder's next cluster (106) was given out, then the data of the file
+// it names: only clusters taken then may lie between.
+TEST_F(ReadOnTest, ALaterClusterNamesDataRightAfterIt) {
+  struct Case {
+    const char* what;
+    uint32_t named;             // where the later cluster's file lies
+    const char* between;        // what clusters 107 and 108 hold
+    bool taken;
+  } cases[] = {
+      {"data right after it", 107, "free", true},
+      {"data after clusters in use", 109, "in use", true},
+      {"data after another deleted file's", 109, "named", true},
+      {"data after free clusters", 109, "free", false},
+      {"data before it", 90, "free", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exfat_ = ExfatImage();
+    expected_.clear();
+    SetWriter root(&exfat_.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    FullFolder(&root, "album", 100);
+    const std::string between = c.between;
+    if (between == "in use") {
+      exfat_.SetInUse(107);
+      exfat_.SetInUse(108);
+    } else if (between == "named") {
+      File(&root, "other.bin", 107, 2 * kSector);
+      exfat_.image.PutBytes(ExfatImage::ClusterAt(108), Pattern(kSector, 108));
+      std::vector<uint8_t>& other = expected_["other.bin"];
+      other.resize(kSector);
+      const std::vector<uint8_t> second = Pattern(kSector, 108);
+      other.insert(other.end(), second.begin(), second.end());
+    }
+    SetWriter later(&exfat_.image, ExfatImage::ClusterAt(106));
+    File(&later, "album/later.jpg", c.named);
+    if (!c.taken) expected_.erase("album/later.jpg");
     ExpectFound();
   }
 }
