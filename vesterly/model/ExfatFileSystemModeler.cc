@@ -43,6 +43,17 @@ uint64_t TimestampToFileTime(uint32_t stamp) {
                                static_cast<uint16_t>(stamp & 0xFFFF));
 }
 
+// A timestamp that is zero or a real moment.
+bool IsTimestampValid(uint32_t stamp) { return stamp == 0 || TimestampToFileTime(stamp) != 0; }
+
+// A character a file name may hold.
+bool IsNameChar(char16_t c) {
+  if (c < 0x20) return false;
+  for (char16_t bad : u"\"*/:<>?\\|")
+    if (bad != 0 && c == bad) return false;
+  return true;
+}
+
 }  // namespace
 
 ExfatFileSystemModeler::ExfatFileSystemModeler(plat::HANDLE volume)
@@ -171,16 +182,32 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_
   bitmapSectors_ = 0;
   bitmapClusters_ = 0;
   failed_ = false;
-  visitedClusters_.Reset(totalClusters_ + 2);
+  named_.Clear();
   // A root outside the heap cannot be read.
-  if (IsHeapCluster(rootDir_.firstCluster))
+  if (IsHeapCluster(rootDir_.firstCluster)) {
+    // First what every entry in the folders' own clusters names, so that no
+    // folder is read on into a cluster an entry met later in the walk names.
+    noting_ = true;
+    progressFrom_ = 0.0;
+    progressSpan_ = kNotingShare;
+    visitedClusters_.Reset(totalClusters_ + 2);
     WalkDirectory(rootDir_, 0, nullptr);
-  else
+    noting_ = false;
+    progressFrom_ = kNotingShare;
+    progressSpan_ = 1.0 - kNotingShare;
+    if (!Stopped()) {
+      failed_ = false;
+      visitedClusters_.Reset(totalClusters_ + 2);
+      WalkDirectory(rootDir_, 0, nullptr);
+    }
+  } else {
     failed_ = true;
+  }
   const bool failed = failed_ && !Stopped();
   fatWindow_.Drop();
   bitmapWindow_.Drop();
   visitedClusters_.Clear();
+  named_.Clear();
   std::vector<uint64_t>().swap(clusterList_);
   stopFlag_ = nullptr;
   pauseEvent_ = nullptr;
@@ -212,35 +239,36 @@ bool ExfatFileSystemModeler::WalkDirectory(const ExfatDirRef& dir, int depth,
       n = std::min<uint64_t>({std::max<uint64_t>(1, kUnitBytes / c),
                               remaining / c + (remaining % c != 0), totalClusters_ + 2 - cluster});
     }
-    const WalkShare share = dir.share.Part(unitIndex++, units + 1);
-    const Step step = ReadUnit(dir, cluster, n, depth, false, share, &walk);
+    // Where the walk goes after this unit: 0 when it ends there.
+    uint32_t next = 0;
+    bool offHeap = false;
+    if (chained) {
+      uint32_t value = 0;
+      if (ReadTableEntry(cluster, &value) && value != kEndOfChain) {
+        offHeap = !IsHeapCluster(value);
+        if (!offHeap && value != cluster && !visitedClusters_.Contains(value)) next = value;
+      }
+    } else if (remaining > n * c) {
+      next = cluster + static_cast<uint32_t>(n);
+    }
+    const WalkShare share = dir.share.Part(unitIndex++, units);
+    const Step step = ReadUnit(dir, cluster, n, depth, false, next == 0, share, &walk);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) break;
     last = cluster + static_cast<uint32_t>(n - 1);
-    if (chained) {
-      uint32_t next = 0;
-      if (!ReadTableEntry(cluster, &next) || next == kEndOfChain) break;
-      if (!IsHeapCluster(next)) {
-        // The root's chain leads off the volume: it cannot be read whole.
-        if (depth == 0) failed_ = true;
-        break;
-      }
-      cluster = next;
-    } else {
-      if (remaining <= n * c) break;
-      remaining -= n * c;
-      cluster += static_cast<uint32_t>(n);
-    }
+    // The root's chain leads off the volume: it cannot be read whole.
+    if (offHeap && depth == 0) failed_ = true;
+    if (next == 0) break;
+    if (!chained) remaining -= n * c;
+    cluster = next;
   }
   // Growing one cluster at a time, a directory takes the free cluster after
   // the data of the files it named last; deleted, it is said to be one
   // cluster long, its chain gone.
   // A directory that gives clusters back as its last entries are deleted
-  // (the root too) leaves them the same way. Only a last cluster that was
-  // full, or nearly, can have been followed by another.
-  if (last != 0 && !failed_ && walk.trailingFree <= kMaxSecondaries &&
-      walk.trailingFree < c / kEntrySize &&
-      !ReadOn(dir, last, depth, dir.share.Part(units, units + 1), &walk))
+  // (the root too) leaves them the same way.
+  if (last != 0 && walk.mayReadOn && !failed_ &&
+      !ReadOn(dir, last, depth, walk.readOnShare, &walk))
     return false;
   // A live folder's clusters are in use: its parent does not read on past
   // them, so only a deleted folder's are kept for it.
@@ -252,10 +280,14 @@ bool ExfatFileSystemModeler::ReadOn(const ExfatDirRef& dir, uint32_t last, int d
                                     const WalkShare& share, DirWalk* walk) {
   uint64_t unitIndex = 0;
   for (uint64_t next = uint64_t{last} + 1;; ++next) {
+    // Past what the directory's entries name, up to a cluster in use or one
+    // another entry names (another folder's first cluster, say).
     next = walk->claimed.FirstUnclaimedFrom(next);
-    if (!IsHeapCluster(next) || IsClusterInUse(static_cast<uint32_t>(next))) return true;
-    const Step step =
-        ReadUnit(dir, static_cast<uint32_t>(next), 1, depth, true, share.Half(unitIndex++), walk);
+    if (!IsHeapCluster(next) || IsClusterInUse(static_cast<uint32_t>(next)) ||
+        named_.Contains(next))
+      return true;
+    const Step step = ReadUnit(dir, static_cast<uint32_t>(next), 1, depth, true, false,
+                               share.Half(unitIndex++), walk);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
   }
@@ -264,10 +296,11 @@ bool ExfatFileSystemModeler::ReadOn(const ExfatDirRef& dir, uint32_t last, int d
 ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef& dir,
                                                               uint32_t cluster, uint64_t count,
                                                               int depth, bool readOn,
+                                                              bool lastUnit,
                                                               const WalkShare& share,
                                                               DirWalk* walk) {
   if (Stopped()) return Step::kEndScan;
-  ReportProgress(share.start);
+  ReportShare(share.start);
   PassPauseGate(pauseEvent_);
   if (Stopped()) return Step::kEndScan;
   if (!IsHeapCluster(cluster)) return Step::kEndDirectory;
@@ -284,8 +317,10 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
     if (depth == 0) failed_ = true;
     return Step::kEndDirectory;
   }
-  if (readOn && (!HoldsEntrySets(walk->unit.data(), walk->unit.size(), walk->openSet) ||
-                 !ContinuesLastUnit(*walk))) {
+  uint64_t lowest = 0;
+  if (readOn &&
+      (!HoldsEntrySets(walk->unit.data(), walk->unit.size(), walk->openSet, &lowest) ||
+       !ContinuesLastUnit(*walk) || !HoldsTogether(cluster, lowest, walk->claimed))) {
     // Not a directory cluster: left to whoever else may own it.
     visitedClusters_.Erase(cluster);
     return Step::kEndDirectory;
@@ -310,6 +345,15 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
     if (size_t{1} + e[1] > back) walk->openSet.assign(e, static_cast<const uint8_t*>(walk->unit.data() + walk->unit.size()));
     break;
   }
+  // Only a last cluster that was full, or nearly, can have been followed by
+  // another: then reading on takes half of the last unit's part of the work.
+  WalkShare childShare = share;
+  if (lastUnit && !noting_ && !failed_ && walk->trailingFree <= kMaxSecondaries &&
+      walk->trailingFree < c / kEntrySize) {
+    walk->mayReadOn = true;
+    walk->readOnShare = share.Part(1, 2);
+    childShare = share.Part(0, 2);
+  }
   if (!walk->children.empty()) {
     // Only the deepest directory's unit is held at a time.
     std::vector<uint8_t>().swap(walk->unit);
@@ -317,9 +361,9 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
     children.swap(walk->children);
     // The unit's share is split among the directories found in it.
     for (size_t i = 0; i < children.size(); ++i)
-      children[i].share = share.Part(i, children.size());
+      children[i].share = childShare.Part(i, children.size());
     for (const ExfatDirRef& child : children) {
-      ReportProgress(child.share.start);
+      ReportShare(child.share.start);
       if (depth + 1 < kMaxWalkDepth &&
           !WalkDirectory(child, depth + 1, &walk->claimed))
         return Step::kEndScan;
@@ -339,10 +383,16 @@ bool ExfatFileSystemModeler::ContinuesLastUnit(const DirWalk& walk) {
 }
 
 bool ExfatFileSystemModeler::HoldsEntrySets(const uint8_t* cluster, size_t bytes,
-                                            const std::vector<uint8_t>& openSet) {
+                                            const std::vector<uint8_t>& openSet,
+                                            uint64_t* lowest) const {
+  *lowest = 0;
   const size_t entries = bytes / kEntrySize;
   size_t at = 0;
   int sets = 0;
+  auto take = [lowest](uint64_t first) {
+    if (first != 0 && (*lowest == 0 || first < *lowest)) *lowest = first;
+  };
+  uint64_t first = 0;
   if (!openSet.empty()) {
     // The rest of the set begun in the cluster before, checked whole.
     const size_t count = size_t{1} + openSet[1];
@@ -350,17 +400,30 @@ bool ExfatFileSystemModeler::HoldsEntrySets(const uint8_t* cluster, size_t bytes
     if (begun >= count || count - begun > entries) return false;
     std::vector<uint8_t> whole(openSet);
     whole.insert(whole.end(), cluster, cluster + (count - begun) * kEntrySize);
-    if (!IsSetWhole(whole.data(), count)) return false;
+    if (!IsSetWhole(whole.data(), count) || !IsSetWellFormed(whole.data(), count, &first))
+      return false;
+    take(first);
     ++sets;
     at = count - begun;
   }
   while (at < entries) {
     const uint8_t* e = cluster + at * kEntrySize;
-    if (e[0] == 0x00) break;  // nothing more in this cluster
-    if ((e[0] | kInUse) != kTypeFile) return false;
+    if (e[0] == 0x00) {
+      // Never used from here on: a driver clears a folder's new cluster.
+      return sets > 0 &&
+             std::all_of(e, cluster + bytes, [](uint8_t byte) { return byte == 0; });
+    }
+    if (e[0] != kTypeDeletedFile) return false;
     const size_t count = size_t{1} + e[1];
-    if (at + count > entries) break;  // runs on into the next cluster
-    if (!IsSetWhole(e, count)) return false;
+    if (at + count > entries) {
+      // Runs on into the next cluster: checked whole there.
+      for (size_t i = at + 1; i < entries; ++i)
+        if ((cluster[i * kEntrySize] & kInUse) || !IsSecondary(cluster[i * kEntrySize]))
+          return false;
+      break;
+    }
+    if (!IsSetWhole(e, count) || !IsSetWellFormed(e, count, &first)) return false;
+    take(first);
     ++sets;
     at += count;
   }
@@ -375,6 +438,76 @@ bool ExfatFileSystemModeler::IsSetWhole(const uint8_t* set, size_t count) {
   for (size_t i = 2; i < count; ++i)
     if (!IsSecondary(set[i * kEntrySize])) return false;
   return SetChecksum(set, count) == base::LeReader(set, kEntrySize).U16(0x02);
+}
+
+bool ExfatFileSystemModeler::IsSetWellFormed(const uint8_t* set, size_t count,
+                                             uint64_t* first) const {
+  *first = 0;
+  base::LeReader file(set, kEntrySize);
+  base::LeReader stream(set + kEntrySize, kEntrySize);
+  if (set[0] != kTypeDeletedFile || set[kEntrySize] != kTypeDeletedStream) return false;
+  // Read-only, hidden, system, directory and archive; nothing else.
+  const uint16_t attributes = file.U16(0x04);
+  if (attributes & ~0x37u) return false;
+  for (size_t at : {0x08, 0x0C, 0x10})
+    if (!IsTimestampValid(file.U32(at))) return false;
+  if (set[0x14] > 199 || set[0x15] > 199) return false;
+  // Allocation possible, and the chain flag; the name fits its entries.
+  const uint8_t flags = set[kEntrySize + 0x01];
+  const uint8_t nameLength = set[kEntrySize + 0x03];
+  const size_t nameEntries = (nameLength + kNameEntryChars - 1) / kNameEntryChars;
+  if ((flags & ~0x03u) || nameLength == 0 || count < 2 + nameEntries) return false;
+  const uint32_t cluster = stream.U32(0x14);
+  const uint64_t valid = stream.U64(0x08);
+  const uint64_t length = stream.U64(0x18);
+  const uint64_t c = ClusterBytes();
+  if (valid > length || length > totalClusters_ * c) return false;
+  if (cluster == 0 ? length != 0 : !(flags & 0x01) || !IsHeapCluster(cluster)) return false;
+  if ((attributes & FoundEntry::kDirectory) && (length == 0 || length % c != 0 || valid != length))
+    return false;
+  for (size_t i = 0; i < nameEntries; ++i) {
+    const uint8_t* e = set + (2 + i) * kEntrySize;
+    if (e[0] != kTypeDeletedName || e[1] != 0) return false;
+    base::LeReader name(e, kEntrySize);
+    const size_t chars = std::min<size_t>(kNameEntryChars, nameLength - i * kNameEntryChars);
+    for (size_t k = 0; k < chars; ++k)
+      if (!IsNameChar(name.U16(0x02 + 2 * k))) return false;
+  }
+  // Anything after the name: deleted benign entries.
+  for (size_t i = 2 + nameEntries; i < count; ++i)
+    if ((set[i * kEntrySize] & 0xE0) != 0x60) return false;
+  *first = cluster;
+  return true;
+}
+
+bool ExfatFileSystemModeler::HoldsTogether(uint64_t cluster, uint64_t lowest,
+                                           const ClaimedClusters& own) {
+  // The allocator gave the directory this cluster, then the data of what
+  // its sets name: the first of that lies after it, past clusters taken
+  // then (in use still, or named by an entry) only.
+  if (lowest <= cluster || lowest - cluster > kMaxReadOnGap) return false;
+  for (uint64_t between = cluster + 1; between < lowest;) {
+    const uint64_t past =
+        std::max(own.FirstUnclaimedFrom(between), named_.FirstUnclaimedFrom(between));
+    if (past != between) {
+      between = past;
+      continue;
+    }
+    // Past the clusters in use from here; a free one no entry names (or
+    // the bitmap's end) breaks the folder's run.
+    const uint64_t free = NextFreeCluster(between);
+    if (free == 0 || free == between) return false;
+    between = free;
+  }
+  return true;
+}
+
+std::pair<uint64_t, uint64_t> ExfatFileSystemModeler::NamedRun(uint32_t first,
+                                                               uint64_t length) const {
+  if (!IsHeapCluster(first)) return {0, 0};
+  const uint64_t c = ClusterBytes();
+  const uint64_t count = std::max<uint64_t>(1, length / c + (length % c != 0));
+  return {first, first + std::min<uint64_t>(count, totalClusters_ + 2 - first)};
 }
 
 ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(const ExfatDirRef& dir,
@@ -436,6 +569,21 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(const ExfatDirRef&
 
 bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted,
                                        DirWalk* walk) {
+  // Where the allocator put this entry's data; a deleted directory reads on
+  // past it, no other reads on into it.
+  const auto [runFirst, runEnd] = NamedRun(set.firstCluster, set.dataLength);
+  walk->claimed.Add(runFirst, runEnd);
+  named_.Add(runFirst, runEnd);
+  const bool directory = (set.attributes & FoundEntry::kDirectory) != 0;
+  if (directory) {
+    ExfatDirRef child;
+    child.secondaryFlags = set.flags;
+    child.firstCluster = set.firstCluster;
+    child.length = set.validLength;
+    child.deleted = deleted;
+    walk->children.push_back(child);
+  }
+  if (noting_) return true;
   entry_ = FoundEntry();
   entry_.parentNumber = dir.number;
   entry_.recordNumber = nextNumber_++;
@@ -446,26 +594,11 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
   entry_.nameLength = set.nameLength;
   std::copy(set.name, set.name + set.nameLength, entry_.name);
 
-  // Where the allocator put this entry's data; a deleted directory reads on
-  // past it.
-  if (IsHeapCluster(set.firstCluster)) {
-    const uint64_t c = ClusterBytes();
-    const uint64_t count = std::max<uint64_t>(1, set.dataLength / c + (set.dataLength % c != 0));
-    walk->claimed.Add(set.firstCluster,
-                      set.firstCluster + std::min<uint64_t>(count, totalClusters_ + 2 - set.firstCluster));
-  }
-
   ExtentList list;
-  if (set.attributes & FoundEntry::kDirectory) {
+  if (directory) {
+    walk->children.back().number = entry_.recordNumber;
     // Kept for the folder paths of what lies below it.
     if (RecordStoreFile* store = RecordStoreFile::Get()) store->Store(entry_.recordNumber, entry_);
-    ExfatDirRef child;
-    child.secondaryFlags = set.flags;
-    child.number = entry_.recordNumber;
-    child.firstCluster = set.firstCluster;
-    child.length = set.validLength;
-    child.deleted = deleted;
-    walk->children.push_back(child);
     return ReportFoundFile(entry_, list, *onFile_) != 0;
   }
   list.size = set.validLength;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/BaseFileSystemModeler.h"
@@ -23,9 +24,12 @@ struct ExfatDirRef {
 
 // Finds deleted files on exFAT volumes by walking the directory entry sets
 // from the root. Reports every directory and every deleted file; a deleted
-// directory whose first cluster is in use again is not walked. A deleted
-// directory is read on past the clusters its entries name: the next free
-// cluster is taken as its own while it holds entry sets whose checksums hold.
+// directory whose first cluster is in use again is not walked. The folders'
+// own clusters are walked twice: first only to note the clusters every entry
+// names, then to report. A directory is read on past the clusters its
+// entries name into the next free cluster that no other entry names, while
+// that cluster holds well-formed deleted entry sets naming data right after
+// it.
 class ExfatFileSystemModeler : public BaseFileSystemModeler {
  public:
   static constexpr uint32_t kFatWindowSectors = 1024;
@@ -38,6 +42,11 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   static constexpr uint8_t kNoFatChain = 0x02;
   // A set has at most this many entries after its file entry.
   static constexpr size_t kMaxSecondaries = 18;
+  // The first pass's part of the scan's work: it reads the folders alone,
+  // the second also every found file's content.
+  static constexpr double kNotingShare = 0.1;
+  // A cluster read on into names data at most this many clusters after it.
+  static constexpr uint64_t kMaxReadOnGap = 4096;
 
   explicit ExfatFileSystemModeler(plat::HANDLE volume);
   ~ExfatFileSystemModeler() override;
@@ -66,12 +75,14 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // bitmap shows. Shorter where the heap, the chain or the bitmap ends first,
   // and ending before the first cluster the bitmap marks in use.
   const std::vector<uint64_t>& ListClusters(uint32_t first, uint8_t flags, uint64_t count);
-  // Whether |bytes| of a cluster hold directory entry sets only: whole file
-  // sets whose checksums hold (deleted entries counted as they were written),
-  // at least one, none that fails. |openSet| is the start of a set begun in
-  // the cluster before (empty: none), which the cluster must complete.
-  static bool HoldsEntrySets(const uint8_t* cluster, size_t bytes,
-                             const std::vector<uint8_t>& openSet);
+  // Whether |bytes| of a cluster hold deleted entry sets only, as a driver
+  // writes them: whole file sets whose checksums hold (counted as they were
+  // written), each well-formed on this volume, at least one, and zeros after
+  // the last. |openSet| is the start of a set begun in the cluster before
+  // (empty: none), which the cluster must complete. |*lowest| gets the
+  // lowest cluster the sets name (0: none).
+  bool HoldsEntrySets(const uint8_t* cluster, size_t bytes, const std::vector<uint8_t>& openSet,
+                      uint64_t* lowest) const;
 
  private:
   // The entry set being read.
@@ -102,6 +113,10 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
     // set left open there.
     size_t trailingFree = 0;
     std::vector<uint8_t> openSet;
+    // Set by the last unit when the directory may go on past it, with the
+    // part of the work that reading on takes.
+    bool mayReadOn = false;
+    WalkShare readOnShare;
   };
 
   bool IsHeapCluster(uint64_t cluster) const {
@@ -112,10 +127,11 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   bool WalkDirectory(const ExfatDirRef& dir, int depth, ClaimedClusters* claimed);
   // Reads |count| clusters at |cluster| as one unit of |dir|, walks its
   // entries and then the directories they name. With |readOn| the unit (one
-  // cluster) is taken only when it holds entry sets.
-  // |share| is the unit's part of the scan's work.
+  // cluster) is taken only when it holds entry sets that hold together with
+  // the directory. |share| is the unit's part of the scan's work; the
+  // |lastUnit| of a directory that may be read on gives half of it to that.
   Step ReadUnit(const ExfatDirRef& dir, uint32_t cluster, uint64_t count, int depth, bool readOn,
-                const WalkShare& share, DirWalk* walk);
+                bool lastUnit, const WalkShare& share, DirWalk* walk);
   // Reads a directory on from the cluster after |last|.
   // |share| is what is left of the directory's part of the scan's work.
   bool ReadOn(const ExfatDirRef& dir, uint32_t last, int depth, const WalkShare& share,
@@ -124,14 +140,29 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   uint64_t FolderUnits(const ExfatDirRef& dir);
   // Whether the cluster in |walk.unit| can follow the unit read before it.
   static bool ContinuesLastUnit(const DirWalk& walk);
+  // Whether a cluster read on into, |cluster|, whose sets name |lowest| at
+  // the least, holds together with the directory: what its sets name lies
+  // after it, with nothing free between that the directory or another entry
+  // does not account for.
+  bool HoldsTogether(uint64_t cluster, uint64_t lowest, const ClaimedClusters& own);
   // Whether the |count| entries at |set| make one file set whose checksum
   // holds.
   static bool IsSetWhole(const uint8_t* set, size_t count);
+  // Whether the whole deleted set |set| of |count| entries has every field
+  // in the range a driver writes on this volume; |*first| gets the cluster
+  // it names (0: none).
+  bool IsSetWellFormed(const uint8_t* set, size_t count, uint64_t* first) const;
+  // The clusters an entry of |length| bytes from |first| takes, as far as
+  // the heap goes; empty outside the heap.
+  std::pair<uint64_t, uint64_t> NamedRun(uint32_t first, uint64_t length) const;
+  // Progress at |share| of the current pass over the folders.
+  void ReportShare(double share) { ReportProgress(progressFrom_ + progressSpan_ * share); }
   // Reads the entries of one unit; directories found are added to
   // |walk->children|, to be walked once the unit is done with.
   Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, DirWalk* walk);
-  // Reports the complete set |set| of |dir|; a directory is added to
-  // |walk->children|. False when the report asks the walk to end.
+  // Notes the clusters the complete set |set| of |dir| names and, unless
+  // noting only, reports it; a directory is added to |walk->children|.
+  // False when the report asks the walk to end.
   bool ReportSet(const ExfatDirRef& dir, const EntrySet& set, bool deleted, DirWalk* walk);
   bool Stopped() const {
     return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0;
@@ -165,6 +196,13 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // Set when the root folder or the table could not be read.
   bool failed_ = false;
   ClusterBitSet visitedClusters_;  // folder clusters walked
+  // The first pass over the folders only notes what their entries name.
+  bool noting_ = false;
+  // Clusters some entry seen names: every folder's, every deleted file's.
+  ClaimedClusters named_;
+  // Where the current pass lies in the scan's progress.
+  double progressFrom_ = 0.0;
+  double progressSpan_ = 1.0;
   ClusterBitSet chainClusters_;    // clusters of the list being built
   std::vector<uint64_t> clusterList_;
 };

@@ -491,10 +491,12 @@ TEST_F(ExfatModelerTest, PauseGateIsPassedBeforeEachFolderUnit) {
     std::vector<size_t> filesAtPass;
   } cases[] = {
       // The root's eight chained clusters, the folder after the root's
-      // first unit.
-      {0, {0, 3, 4, 4, 4, 4, 4, 4, 4}},
+      // first unit; all of it twice, the first time only to note what the
+      // entries name.
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 4, 4, 4, 4}},
       {1, {0}},
-      {2, {0, 3}},
+      {9, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {11, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopAtPass);
@@ -553,10 +555,12 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
   }
 }
 
-// Progress is the share of the folder tree walked: a folder's share split
-// among its units and what it is read on into, and a unit's among the
-// folders found in it; the time left
-// comes from the rate so far, and time spent paused does not count.
+// Progress is the share of the folder tree walked, first (a tenth of the
+// work) to note what the entries name, then to report: a folder's share
+// split among its units, and a unit's among the folders found in it, half of
+// it left for what the folder may be read on into when the unit is its last
+// and nearly full; the time left comes from the rate so far, and time spent
+// paused does not count.
 TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   ExfatImage exfat;
   VolumeImage& img = exfat.image;
@@ -570,24 +574,72 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   SetWriter(&img, ExfatImage::ClusterAt(41)).Set(u"c.txt", true, 0x20, kContiguous, 0, 0);
   SetWriter(&img, ExfatImage::ClusterAt(kRoot + 1)).Set(u"b.txt", true, 0x20, kContiguous, 0, 0);
 
-  // The root's eight units and what it may be read on into take a ninth
-  // each; "one" and "two" share the first one, and each of them halves its
-  // part between its one unit and what it may be read on into.
-  const std::vector<double> percents = {100.0 / 18, 100.0 / 12, 100.0 / 9,   200.0 / 9, 300.0 / 9,
-                                        400.0 / 9,  500.0 / 9,  600.0 / 9,   700.0 / 9, 100};
+  // The root's eight units take an eighth each; "one" and "two" share the
+  // first one. When reporting, "two" (a set in its one cluster) halves its
+  // part with what it may be read on into; "one" (empty) and the root (its
+  // last cluster empty) cannot have been followed by another cluster.
+  const std::vector<double> percents = {0.625, 1.25, 2.5,    3.75,  5,     6.25,  7.5,
+                                        8.75,  10,   15.625, 18.4375, 21.25, 32.5,  43.75,
+                                        55,    66.25, 77.5,  88.75, 100};
   ExfatFileSystemModeler* reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
   ASSERT_EQ(percents.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(percents[i], sent[i].first, 1e-9) << i;
-  // "two" begins after three files in three seconds: a eighteenth in three
-  // seconds leaves 51.
-  EXPECT_NEAR(51, sent[0].second, 1);
+  // The walk of "two" begins after three records reported in three
+  // seconds: 15.625 % in three seconds leaves 16.
+  EXPECT_EQ(16, sent[9].second);
   EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
 
   reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   EXPECT_EQ(sent, ScanForProgress(reader, true));
+}
+
+// Folders whose last clusters are partly filled, as most are: none can have
+// been followed by another cluster, so no part of the work waits for
+// reading on, and the percent rises with the folders walked to the end.
+TEST_F(ExfatModelerTest, ProgressRisesSteadilyWhenLastClustersArePartlyFilled) {
+  // 4 KiB clusters: 128 entries each. The bitmap's place is cluster 2's.
+  ExfatImage exfat;
+  VolumeImage& img = exfat.image;
+  constexpr uint32_t kSectorsPerCluster = 8;
+  img.Put(0x6D, 1, 3);
+  img.Put(0x48, 8, kHeapOffset + kClusters * kSectorsPerCluster);
+  img.size = (uint64_t{kHeapOffset} + kClusters * kSectorsPerCluster) * kSector;
+  auto at = [](uint32_t cluster) {
+    return (uint64_t{kHeapOffset} + (cluster - 2) * kSectorsPerCluster) * kSector;
+  };
+  exfat.SetFat(kRoot, 0xFFFFFFFF);  // the root is one cluster
+  SetWriter root(&img, at(kRoot));
+  root.Bitmap();
+  constexpr uint32_t kFolders = 6;
+  constexpr uint32_t kFilesEach = 4;
+  for (uint32_t f = 0; f < kFolders; ++f) {
+    const uint32_t folder = 20 + f * (kFilesEach + 1);
+    root.Set(u"folder " + std::u16string(1, u'a' + f), true, 0x10, kChained, folder,
+             kSectorsPerCluster * kSector);
+    SetWriter files(&img, at(folder));
+    for (uint32_t i = 1; i <= kFilesEach; ++i)
+      files.Set(u"file " + std::u16string(1, u'0' + i), true, 0x20, kChained, folder + i, 100);
+  }
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
+  const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
+  // Each folder is an even part of the work after the first pass's tenth:
+  // no step is larger, and nothing shows 100 % before the end.
+  for (size_t i = 1; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(sent[i - 1].first, 100.0);
+    EXPECT_LE(sent[i].first - sent[i - 1].first, 90.0 / kFolders + 1e-9);
+  }
+  // The last folder begins at five sixths of the second pass: 85 % of the
+  // work done in 26 seconds (a second per record reported: six folders and
+  // the twenty files of five) leaves 4.
+  EXPECT_NEAR(10 + 90.0 * (kFolders - 1) / kFolders, sent[sent.size() - 2].first, 1e-9);
+  EXPECT_EQ(4, sent[sent.size() - 2].second);
 }
 
 // A deleted folder said to be one cluster long, its chain gone, grew a
@@ -698,6 +750,158 @@ TEST_F(ExfatModelerTest, DeletedFolderReadsOnPastItsFilesClusters) {
   }
 }
 
+// A deleted folder whose one cluster is full, its five files' data after
+// it; |layout| adds what follows.
+class ReadOnTest : public ExfatModelerTest {
+ protected:
+  // Writes the deleted folder |name| at |cluster| in |dir|, with five files
+  // in the clusters after it (sixteen entries a cluster: one is left free).
+  void FullFolder(SetWriter* dir, const std::string& path, uint32_t cluster) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    dir->Set(std::u16string(name.begin(), name.end()), true, 0x10, kChained, cluster, kSector);
+    expected_[path] = {};
+    SetWriter folder(&exfat_.image, ExfatImage::ClusterAt(cluster));
+    for (uint32_t i = 1; i <= 5; ++i) File(&folder, path + "/p" + std::to_string(i) + ".jpg", cluster + i);
+  }
+  // A deleted file of one cluster at |cluster|, in |dir|.
+  void File(SetWriter* dir, const std::string& path, uint32_t cluster, size_t size = 300) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    dir->Set(std::u16string(name.begin(), name.end()), true, 0x20, kContiguous, cluster, size);
+    std::vector<uint8_t> bytes = Pattern(kSector, static_cast<uint8_t>(cluster));
+    exfat_.image.PutBytes(ExfatImage::ClusterAt(cluster), bytes);
+    bytes.resize(size);
+    expected_[path] = bytes;
+  }
+  void ExpectFound() {
+    ExfatFileSystemModeler* reader = OpenExfat(exfat_);
+    ASSERT_NE(nullptr, reader);
+    ExpectFiles(Scan(reader), expected_);
+  }
+
+  ExfatImage exfat_;
+  std::map<std::string, std::vector<uint8_t>> expected_;
+};
+
+// A copy of directory clusters kept as a file, deleted, right after a
+// deleted folder's files: its sets (checksums holding) are no later cluster
+// of the folder, whether the file's own entry is still there or not.
+TEST_F(ReadOnTest, EntrySetsInAFilesDataAreNotTakenForTheFolder) {
+  struct Case {
+    const char* what;
+    bool entryKept;        // the copy's own deleted entry is in the root
+    uint32_t namedFirst;   // where the copied sets' files lie
+  } cases[] = {
+      {"copy naming data elsewhere, entry kept", true, 40},
+      {"copy naming data elsewhere, entry gone", false, 40},
+      {"copy naming data right after it, entry kept", true, 108},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exfat_ = ExfatImage();
+    expected_.clear();
+    SetWriter root(&exfat_.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    FullFolder(&root, "album", 100);
+    // Clusters 106 and 107: a folder's cluster of other files, as copied.
+    VolumeImage copy;
+    SetWriter sets(&copy, 0);
+    for (uint32_t i = 0; i < 5; ++i)
+      sets.Set(u"copied " + std::u16string(1, u'a' + i) + u".jpg", true, 0x20, kContiguous,
+               c.namedFirst + i, 100);
+    copy.bytes.resize(2 * kSector);
+    exfat_.image.PutBytes(ExfatImage::ClusterAt(106), copy.bytes);
+    if (c.entryKept) {
+      root.Set(u"backup.img", true, 0x20, kContiguous, 106, 2 * kSector);
+      expected_["backup.img"] = copy.bytes;
+    }
+    ExpectFound();
+  }
+}
+
+// The folder's next cluster (106) was given out, then the data of the file
+// it names: only clusters taken then may lie between.
+TEST_F(ReadOnTest, ALaterClusterNamesDataRightAfterIt) {
+  struct Case {
+    const char* what;
+    uint32_t named;             // where the later cluster's file lies
+    const char* between;        // what clusters 107 and 108 hold
+    bool taken;
+  } cases[] = {
+      {"data right after it", 107, "free", true},
+      {"data after clusters in use", 109, "in use", true},
+      {"data after another deleted file's", 109, "named", true},
+      {"data after free clusters", 109, "free", false},
+      {"data before it", 90, "free", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exfat_ = ExfatImage();
+    expected_.clear();
+    SetWriter root(&exfat_.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    FullFolder(&root, "album", 100);
+    const std::string between = c.between;
+    if (between == "in use") {
+      exfat_.SetInUse(107);
+      exfat_.SetInUse(108);
+    } else if (between == "named") {
+      File(&root, "other.bin", 107, 2 * kSector);
+      exfat_.image.PutBytes(ExfatImage::ClusterAt(108), Pattern(kSector, 108));
+      std::vector<uint8_t>& other = expected_["other.bin"];
+      other.resize(kSector);
+      const std::vector<uint8_t> second = Pattern(kSector, 108);
+      other.insert(other.end(), second.begin(), second.end());
+    }
+    SetWriter later(&exfat_.image, ExfatImage::ClusterAt(106));
+    File(&later, "album/later.jpg", c.named);
+    if (!c.taken) expected_.erase("album/later.jpg");
+    ExpectFound();
+  }
+}
+
+// Reading a full folder on never enters a cluster that another folder's
+// entry names as its first, wherever in the tree that entry lies.
+TEST_F(ReadOnTest, AFolderIsNotReadOnIntoTheNextFolder) {
+  struct Case {
+    const char* what;
+    bool inDcim;          // the full folder lies in a live folder, met first
+    uint32_t musicEntry;  // the root cluster holding the next folder's entry
+  } cases[] = {
+      {"siblings in one cluster", false, kRoot},
+      {"the next folder named in a later cluster", false, kRoot + 1},
+      {"the next folder in another branch", true, kRoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exfat_ = ExfatImage();
+    expected_.clear();
+    SetWriter root(&exfat_.image, ExfatImage::ClusterAt(kRoot));
+    root.Bitmap();
+    std::string photos = "photos";
+    if (c.inDcim) {
+      root.Set(u"dcim", false, 0x10, kChained, 60, kSector);
+      exfat_.SetInUse(60);
+      expected_["dcim"] = {};
+      SetWriter dcim(&exfat_.image, ExfatImage::ClusterAt(60));
+      photos = "dcim/photos";
+      FullFolder(&dcim, photos, 100);
+    } else {
+      FullFolder(&root, photos, 100);
+    }
+    // Made after the full folder: its cluster follows the full one's files.
+    SetWriter musicEntry(&exfat_.image,
+                         c.musicEntry == kRoot ? root.at() : ExfatImage::ClusterAt(c.musicEntry));
+    musicEntry.Set(u"music", true, 0x10, kChained, 106, kSector);
+    expected_["music"] = {};
+    SetWriter music(&exfat_.image, ExfatImage::ClusterAt(106));
+    File(&music, "music/song 1.mp3", 107);
+    File(&music, "music/song 2.mp3", 108);
+    ExpectFound();
+  }
+}
+
+// A cluster read on into must hold deleted entry sets only, each as a
+// driver writes it on this volume.
 TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
   // A deleted set of five entries, its first two left at the end of the
   // cluster before.
@@ -707,41 +911,64 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
   const std::vector<uint8_t> head(split.bytes.begin(), split.bytes.begin() + 64);
   const std::vector<uint8_t> rest(split.bytes.begin() + 64, split.bytes.end());
   const std::vector<uint8_t> none;
+  constexpr int64_t kNotHeld = -1;
+  // A set written whole, then |change| made to it and its checksum set
+  // again: only the field changed is wrong.
+  auto changed = [](std::function<void(std::vector<uint8_t>*)> change) {
+    return [change](VolumeImage* img, SetWriter* w) {
+      w->Set(u"a.txt", true, 0x20, kContiguous, 41, 5);
+      std::vector<uint8_t> set(img->bytes.begin(), img->bytes.begin() + 96);
+      change(&set);
+      uint16_t sum = 0;
+      for (size_t i = 0; i < set.size(); ++i) {
+        if (i == 2 || i == 3) continue;
+        const uint8_t byte = i % 32 == 0 ? set[i] | 0x80 : set[i];
+        sum = static_cast<uint16_t>((sum >> 1) + ((sum & 1) << 15) + byte);
+      }
+      set[2] = static_cast<uint8_t>(sum);
+      set[3] = static_cast<uint8_t>(sum >> 8);
+      img->PutBytes(0, set);
+    };
+  };
   struct Case {
     const char* what;
     std::function<void(VolumeImage*, SetWriter*)> write;
     const std::vector<uint8_t>& openSet;
-    bool holds;
+    int64_t lowest;  // the lowest cluster named; kNotHeld: not entry sets
   } cases[] = {
-      {"zeros", [](VolumeImage*, SetWriter*) {}, none, false},
-      {"one set", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
-       none, true},
+      {"zeros", [](VolumeImage*, SetWriter*) {}, none, kNotHeld},
+      {"a set in use", [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", false, 0x20, kContiguous, 40, 5); },
+       none, kNotHeld},
       {"deleted sets",
        [](VolumeImage*, SetWriter* w) {
-         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
-         w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 41, 5);
+         w->Set(u"a.txt", true, 0x20, kContiguous, 41, 5);
+         w->Set(u"A name of twenty chars", true, 0x20, kContiguous, 40, 5);
+         w->Set(u"empty.txt", true, 0x20, kChained, 0, 0);
+         w->Set(u"folder", true, 0x10, kChained, 42, kSector);
        },
-       none, true},
+       none, 40},
+      {"only empty files", [](VolumeImage*, SetWriter* w) { w->Set(u"e.txt", true, 0x20, kChained, 0, 0); },
+       none, 0},
       {"the rest of a set begun before, then a set",
        [&rest](VolumeImage*, SetWriter* w) {
          for (size_t at = 0; at < rest.size(); at += 32)
            w->Raw({rest.begin() + at, rest.begin() + at + 32});
-         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         w->Set(u"a.txt", true, 0x20, kContiguous, 41, 5);
        },
-       head, true},
+       head, 40},
       {"the rest of a set begun before, alone",
-       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, head, true},
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, head, 40},
       {"the rest of a set begun before, changed",
        [&rest](VolumeImage* img, SetWriter*) {
          img->PutBytes(0, rest);
          img->Put(0x10, 1, 0x99);
        },
-       head, false},
+       head, kNotHeld},
       {"a set begun before but not gone on with",
        [](VolumeImage*, SetWriter* w) { w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5); }, head,
-       false},
+       kNotHeld},
       {"a tail without a set begun before",
-       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, none, false},
+       [&rest](VolumeImage* img, SetWriter*) { img->PutBytes(0, rest); }, none, kNotHeld},
       {"a checksum that fails after one that holds",
        [](VolumeImage* img, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
@@ -749,41 +976,88 @@ TEST_F(ExfatModelerTest, ClusterOfEntrySetsIsToldFromOtherBytes) {
          w->Set(u"b.txt", true, 0x20, kContiguous, 41, 5);
          img->Put(at + 0x10, 1, 0x99);
        },
-       none, false},
+       none, kNotHeld},
       {"one secondary entry",
        [](VolumeImage* img, SetWriter* w) {
          const uint64_t at = w->at();
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          img->Put(at + 1, 1, 1);
        },
-       none, false},
+       none, kNotHeld},
       {"no stream after the file entry",
        [](VolumeImage*, SetWriter* w) {
          w->File(true, 0x20);
          w->Name(true, u"a.txt");
          w->Name(true, u"a.txt");
        },
-       none, false},
+       none, kNotHeld},
       {"another primary entry",
        [](VolumeImage*, SetWriter* w) {
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
          w->Raw({0x83, 0x02});
        },
-       none, false},
+       none, kNotHeld},
       {"a set running past the cluster's end only",
        [](VolumeImage*, SetWriter* w) {
          for (int i = 0; i < 14; ++i) w->Raw({0x20});
          w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
        },
-       none, false},
+       none, kNotHeld},
+      {"bytes after the last set",
+       [](VolumeImage* img, SetWriter* w) {
+         w->Set(u"a.txt", true, 0x20, kContiguous, 40, 5);
+         img->Put(w->at() + 40, 1, 0x31);
+       },
+       none, kNotHeld},
+      // Whole sets with good checksums, one field out of what a driver writes.
+      {"as written", changed([](std::vector<uint8_t>*) {}), none, 41},
+      {"a control character in the name", changed([](std::vector<uint8_t>* s) { (*s)[66] = 0x09; }),
+       none, kNotHeld},
+      {"a colon in the name", changed([](std::vector<uint8_t>* s) { (*s)[66] = ':'; }), none, kNotHeld},
+      {"a name longer than its entries", changed([](std::vector<uint8_t>* s) { (*s)[32 + 3] = 16; }),
+       none, kNotHeld},
+      {"an attribute bit no driver sets", changed([](std::vector<uint8_t>* s) { (*s)[4] = 0x60; }),
+       none, kNotHeld},
+      {"the thirteenth month", changed([](std::vector<uint8_t>* s) {
+         (*s)[0x0A] = 0xA4;
+         (*s)[0x0B] = 0x53;
+       }),
+       none, kNotHeld},
+      {"the 31st of February", changed([](std::vector<uint8_t>* s) {
+         (*s)[0x0A] = 0x5F;
+         (*s)[0x0B] = 0x52;
+       }),
+       none, kNotHeld},
+      {"the 25th hour", changed([](std::vector<uint8_t>* s) { (*s)[0x0D] = 0xC8; }), none, kNotHeld},
+      {"a 10 ms count past 199", changed([](std::vector<uint8_t>* s) { (*s)[0x14] = 200; }), none, kNotHeld},
+      {"first cluster past the heap",
+       changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x15] = 0x10; }), none, kNotHeld},
+      {"first cluster 0 with data", changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x14] = 0; }),
+       none, kNotHeld},
+      {"larger than the data area",
+       changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x18 + 3] = 1; }), none, kNotHeld},
+      {"valid length past the length",
+       changed([](std::vector<uint8_t>* s) { (*s)[32 + 0x08] = 6; }), none, kNotHeld},
+      {"unknown stream flags", changed([](std::vector<uint8_t>* s) { (*s)[32 + 1] = 0x07; }), none,
+       kNotHeld},
+      {"a folder of part of a cluster",
+       changed([](std::vector<uint8_t>* s) { (*s)[4] = 0x10; }), none, kNotHeld},
   };
+  ExfatImage exfat;
+  ExfatFileSystemModeler* reader = OpenExfat(exfat);
+  ASSERT_NE(nullptr, reader);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VolumeImage img;
     SetWriter writer(&img, 0);
     c.write(&img, &writer);
     img.bytes.resize(kSector);
-    EXPECT_EQ(c.holds, ExfatFileSystemModeler::HoldsEntrySets(img.bytes.data(), kSector, c.openSet));
+    uint64_t lowest = 99;
+    const bool held = reader->HoldsEntrySets(img.bytes.data(), kSector, c.openSet, &lowest);
+    EXPECT_EQ(c.lowest != kNotHeld, held);
+    if (held) {
+      EXPECT_EQ(c.lowest, static_cast<int64_t>(lowest));
+    }
   }
 }
 
