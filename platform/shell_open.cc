@@ -19,8 +19,13 @@ bool ShellOpenAddress(const std::string& address, OpenResult result) {
   if (address.empty())
     return false;
   ExitHandler on_exit;
-  if (result)
-    on_exit = [result = std::move(result)](int exit_code) { result(exit_code == 0); };
+  if (result) {
+    on_exit = [result = std::move(result)](int exit_code) {
+      result(exit_code == 0   ? OpenOutcome::kOpened
+             : exit_code == 3 ? OpenOutcome::kNoHandler
+                              : OpenOutcome::kFailed);
+    };
+  }
   return LaunchAsInvokingUser({"xdg-open", address}, std::move(on_exit));
 }
 

@@ -9,9 +9,15 @@
 
 namespace plat {
 
-// Told once, on a background thread, whether the opener opened what it was
-// given (it exited with 0) or found nothing to open it with (any other end).
-using OpenResult = std::function<void(bool opened)>;
+// How an opener (or a program started for the user) ended.
+enum class OpenOutcome {
+  kOpened,     // it opened what it was given (exit status 0)
+  kNoHandler,  // it found no program to open it with (xdg-open's status 3)
+  kFailed,     // any other end: the file was missing, the program failed...
+};
+
+// Told once, on a background thread, how the opener ended.
+using OpenResult = std::function<void(OpenOutcome)>;
 
 // Opens a file, folder or address with the desktop's default application by
 // starting "xdg-open <path>" (found through PATH) for the invoking user (see

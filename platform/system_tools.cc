@@ -1,5 +1,6 @@
 #include "platform/system_tools.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/user_launch.h"
@@ -32,9 +33,18 @@ std::string FindSystemTool(std::string_view console) {
   return std::string();
 }
 
-bool OpenSystemTool(std::string_view console) {
+bool OpenSystemTool(std::string_view console, OpenResult result) {
   std::string path = FindSystemTool(console);
-  return !path.empty() && LaunchAsInvokingUser({path});
+  if (path.empty()) return false;
+  ExitHandler on_exit;
+  if (result) {
+    on_exit = [started = std::chrono::steady_clock::now(),
+               result = std::move(result)](int exit_code) {
+      const bool soon = std::chrono::steady_clock::now() - started < kToolStartWindow;
+      result(exit_code != 0 && soon ? OpenOutcome::kFailed : OpenOutcome::kOpened);
+    };
+  }
+  return LaunchAsInvokingUser({path}, std::move(on_exit));
 }
 
 }  // namespace plat

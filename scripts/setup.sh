@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # program
   libcrypto++-dev librapidxml-dev libfreeimage-dev libfreeimageplus-dev libtiff-dev zlib1g-dev
-  # program: web pages and folders open in the desktop's applications
-  xdg-utils
+  # program: web pages and folders open in the desktop's applications (xdg-open, gio)
+  xdg-utils libglib2.0-bin
   # window library and resources
   libcairo2-dev libpango1.0-dev libx11-dev libzip-dev fonts-wqy-microhei
   # file-type icons: content types and the desktop's icon theme

@@ -51,7 +51,8 @@
 //   extent = 0 1048576 52428800 drive, byte offset, byte length; repeat the
 //                               key for a volume spread over several ranges
 //                               (read as their concatenation)
-//   free = 1000000              free bytes reported for the volume (optional)
+//   free = 1000000              free bytes reported for the volume (optional;
+//                               else counted from its file system)
 //
 // Every number, range and fixture size is checked when the file is loaded; a
 // description with an error gives a machine without drives, and

@@ -8,6 +8,7 @@
 #include "platform/storage/boot_sector.h"
 #include "platform/storage/device_io.h"
 #include "platform/storage/machine.h"
+#include "platform/storage/volume_free_space.h"
 
 namespace plat {
 
@@ -54,6 +55,28 @@ uint32_t WriteDriveStrings(uint32_t bufferLength, Char* buffer) {
   return needed - 1;
 }
 
+// "\\.\C:" for 'C'.
+base::string16 VolumeDeviceName(char letter) {
+  base::string16 device = u"\\\\.\\";
+  device += static_cast<char16_t>(letter);
+  device += u':';
+  return device;
+}
+
+// Free bytes of an unmounted volume, counted from its own file system.
+bool CountFreeBytesOfVolume(char letter, uint64_t size, uint64_t* freeBytes) {
+  ScopedHandle volume(
+      CreateFile(VolumeDeviceName(letter), kGenericRead, kFileShareRead | kFileShareWrite));
+  if (!volume.IsValid()) return false;
+  auto read = [&volume](uint64_t offset, uint8_t* buffer, uint32_t length) {
+    uint32_t got = 0;
+    return offset <= INT64_MAX &&
+           SetFilePointerEx(volume.Get(), static_cast<int64_t>(offset), nullptr, kFileBegin) &&
+           ReadFile(volume.Get(), buffer, length, &got) && got == length;
+  };
+  return CountVolumeFreeBytes(read, size, freeBytes);
+}
+
 }  // namespace
 
 uint32_t GetLogicalDrives() {
@@ -88,10 +111,8 @@ bool GetVolumeInformation(const base::string16& root, char16_t* volumeName,
     SetLastError(kErrorInvalidParameter);
     return false;
   }
-  base::string16 device = u"\\\\.\\";
-  device += static_cast<char16_t>(letter);
-  device += u':';
-  ScopedHandle volume(CreateFile(device, kGenericRead, kFileShareRead | kFileShareWrite));
+  ScopedHandle volume(
+      CreateFile(VolumeDeviceName(letter), kGenericRead, kFileShareRead | kFileShareWrite));
   if (!volume.IsValid()) return false;  // CreateFile set the error
   uint8_t sector[512] = {};
   uint32_t got = 0;
@@ -119,7 +140,17 @@ bool GetDiskFreeSpaceEx(const base::string16& root, uint64_t* freeToCaller,
                         uint64_t* totalBytes, uint64_t* totalFreeBytes) {
   const char letter = LetterOfRoot(root);
   uint64_t avail = 0, total = 0, free = 0;
-  if (!letter || !CurrentMachine()->FreeSpace(letter, &avail, &total, &free)) {
+  const std::shared_ptr<Machine> machine = CurrentMachine();
+  bool known = letter && machine->FreeSpace(letter, &avail, &total, &free);
+  const VolumeEntry* v = letter ? machine->FindVolume(letter) : nullptr;
+  if (!known && v && v->mountPoint.empty()) {
+    // A volume nobody has mounted: its size is its extent, its free space
+    // what its own allocation structures say.
+    total = v->Size();
+    known = CountFreeBytesOfVolume(letter, total, &free);
+    avail = free;
+  }
+  if (!known) {
     SetLastError(letter ? kErrorNotReady : kErrorInvalidParameter);
     return false;
   }

@@ -46,8 +46,11 @@ bool GetVolumeInformation(const base::string16& root, char16_t* volumeName,
                           uint32_t* fileSystemFlags, char16_t* fileSystemName,
                           uint32_t fileSystemNameSize);
 
-// Sizes in bytes of a mounted volume (statvfs), or of a simulated volume that
-// states its free space. Fails with kErrorNotReady otherwise.
+// Sizes in bytes of a volume: of a mounted one from statvfs; of a simulated
+// one that states its free space, its extent and that; of any other, its
+// extent and the free space its own FAT, exFAT or NTFS allocation structures
+// tell (read, never written; see CountVolumeFreeBytes). Fails with
+// kErrorNotReady when they cannot be known.
 bool GetDiskFreeSpaceEx(const base::string16& root, uint64_t* freeToCaller,
                         uint64_t* totalBytes, uint64_t* totalFreeBytes);
 

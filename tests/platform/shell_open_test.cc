@@ -70,23 +70,24 @@ TEST_F(ShellOpenTest, TellsHowTheOpenerEnded) {
   struct Case {
     const char* what;
     const char* body;
-    bool opened;
+    OpenOutcome outcome;
   } cases[] = {
-      {"opened", "exit 0", true},
-      {"nothing to open it with", "echo 'no method' >&2; exit 3", false},
-      {"failed", "exit 1", false},
-      {"killed", "kill -9 $$", false},
+      {"opened", "exit 0", OpenOutcome::kOpened},
+      {"nothing to open it with", "echo 'no method' >&2; exit 3", OpenOutcome::kNoHandler},
+      {"file missing", "exit 2", OpenOutcome::kFailed},
+      {"failed", "exit 4", OpenOutcome::kFailed},
+      {"killed", "kill -9 $$", OpenOutcome::kFailed},
   };
   const base::FilePath tool = dir_.GetPath().Append("xdg-open");
   for (const Case& c : cases) {
     ASSERT_TRUE(base::WriteFile(tool, std::string("#!/bin/sh\n") + c.body + "\n"));
-    auto told = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = told->get_future();
-    ASSERT_TRUE(ShellOpenAddress("https://example.invalid/", [told](bool opened) {
-      told->set_value(opened);
+    auto told = std::make_shared<std::promise<OpenOutcome>>();
+    std::future<OpenOutcome> result = told->get_future();
+    ASSERT_TRUE(ShellOpenAddress("https://example.invalid/", [told](OpenOutcome outcome) {
+      told->set_value(outcome);
     })) << c.what;
     ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready) << c.what;
-    EXPECT_EQ(result.get(), c.opened) << c.what;
+    EXPECT_EQ(result.get(), c.outcome) << c.what;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -81,6 +82,29 @@ TEST_F(SystemToolsTest, StartsTheFirstInstalledToolOfEachConsole) {
     if (!expected.empty()) {
       EXPECT_EQ(Started(), expected + "\n");
     }
+  }
+}
+
+TEST_F(SystemToolsTest, AToolThatFailsAtOnceIsToldAndOneThatEndsWellIsNot) {
+  struct Case {
+    const char* body;
+    OpenOutcome outcome;
+  } cases[] = {
+      {"exit 0", OpenOutcome::kOpened},
+      {"echo 'cannot open display' >&2; exit 1", OpenOutcome::kFailed},
+      {"kill -9 $$", OpenOutcome::kFailed},
+  };
+  const base::FilePath tool = bin_.Append(std::string_view("gnome-disks"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    ASSERT_TRUE(base::WriteFile(tool, std::string("#!/bin/sh\n") + c.body + "\n"));
+    ASSERT_EQ(0, chmod(tool.value().c_str(), 0755));
+    auto told = std::make_shared<std::promise<OpenOutcome>>();
+    std::future<OpenOutcome> result = told->get_future();
+    ASSERT_TRUE(OpenSystemTool("diskmgmt.msc",
+                               [told](OpenOutcome outcome) { told->set_value(outcome); }));
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(result.get(), c.outcome);
   }
 }
 

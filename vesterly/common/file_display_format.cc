@@ -42,6 +42,10 @@ const char16_t* FormatFileSize(int64_t size) {
   return g_sizeText;
 }
 
+double RoundToTenth(double value) {
+  return round(value * 10) / 10;
+}
+
 base::string16 FormatFileTime(uint64_t file_time) {
   base::Time::Exploded t;
   base::Time::FromFileTime(file_time).UTCExplode(&t);

@@ -15,6 +15,10 @@
 // buffer, valid until the next call (UI thread only; copy it).
 const char16_t* FormatFileSize(int64_t size);
 
+// |value| rounded to one decimal place, a half away from zero (0.25 gives
+// 0.3), as every size text rounds: "%.1f" of the result shows it.
+double RoundToTenth(double value);
+
 // "2013-01-05 08:04:09" of the time as it stands (UTC, no conversion).
 base::string16 FormatFileTime(uint64_t file_time);
 // The same text for the time converted to local time.

@@ -93,19 +93,16 @@ bool IsFile(const std::string& path) {
 std::string JoinFilePage(std::string base, std::string_view page) {
   if (base.back() != '/') base.push_back('/');
   const std::string folder = DecodePath(std::string_view(base).substr(kFileScheme.size()));
-  size_t query_at = page.find_first_of("?#");
-  std::string_view query = query_at == std::string_view::npos ? "" : page.substr(query_at);
-  std::vector<std::string> parts = PageComponents(page.substr(0, query_at));
+  // A file address carries no query or fragment: the desktop's opener would
+  // take them for part of the file's name.
+  std::vector<std::string> parts = PageComponents(page.substr(0, page.find_first_of("?#")));
 
   std::string relative;
   for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
   if (relative.empty() || IsFolder(folder + relative))
     relative += relative.empty() ? "index.html" : "/index.html";
-  if (!IsFile(folder + relative)) {
-    relative = "index.html";
-    query = "";
-  }
-  return base + EncodePath(relative) + std::string(query);
+  if (!IsFile(folder + relative)) relative = "index.html";
+  return base + EncodePath(relative);
 }
 
 }  // namespace

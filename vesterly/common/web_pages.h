@@ -25,7 +25,9 @@ std::string GetWebSite();
 // |page| (a path, maybe with a "?query") joined to |base| with one '/'
 // between. For a file:// base the page stays inside the base folder ("." and
 // ".." cannot leave it), a folder means its "index.html", and a page that
-// does not exist is replaced by the base's "index.html"; its query is kept.
+// does not exist is replaced by the base's "index.html"; the page's query
+// and fragment are left out (the desktop's opener takes a file address for a
+// file's name whole).
 std::string JoinWebPage(const std::string& base, std::string_view page);
 
 // Opens |page| of the web site in the desktop's browser, as the invoking

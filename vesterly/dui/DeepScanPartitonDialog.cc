@@ -1,5 +1,6 @@
 #include "dui/DeepScanPartitonDialog.h"
 
+#include "common/file_display_format.h"
 #include "common/string_format.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/DuiMessageBox.h"
@@ -76,7 +77,7 @@ void DeepScanPartitonDialog::FillDiskList() {
     row->Add(RowLabel(disk.PhysicalDriveId >= 0
                           ? FormatWide(u"HD%d: %s", disk.PhysicalDriveId, disk.Model.c_str())
                           : FormatWide(u"HD%s: %s ", disk.Model.c_str(), disk.Model.c_str())));
-    row->Add(RowLabel(FormatWide(u"%.1f GB", disk.TotalDiskSize / 1000.0)));
+    row->Add(RowLabel(FormatWide(u"%.1f GB", RoundToTenth(disk.TotalDiskSize / 1000.0))));
     listDisk_->Add(row);
   }
 }

@@ -15,18 +15,21 @@ size_t g_answers = 0;  // UI thread only
 }  // namespace
 
 void OpenOutside(uibase::HWND owner, const std::function<bool(plat::OpenResult)>& start,
-                 const base::string16& failureText) {
+                 const OutsideFailureTexts& texts) {
   std::shared_ptr<base::SingleThreadTaskRunner> ui;
   if (base::MessageLoop::current()) ui = base::MessageLoop::current()->task_runner();
-  const bool started = start([ui, owner, failureText](bool opened) {
-    // On the thread that reaped the opener.
+  const bool started = start([ui, owner, texts](plat::OpenOutcome outcome) {
+    // On the thread that reaped the program.
     if (!ui) return;
-    ui->PostTask(FROM_HERE, [owner, failureText, opened] {
-      if (!opened && uibase::IsWindow(owner)) DuiMessageBox::Show(owner, failureText, 0);
+    ui->PostTask(FROM_HERE, [owner, texts, outcome] {
+      if (outcome != plat::OpenOutcome::kOpened && uibase::IsWindow(owner)) {
+        DuiMessageBox::Show(
+            owner, outcome == plat::OpenOutcome::kNoHandler ? texts.noHandler : texts.failed, 0);
+      }
       ++g_answers;
     });
   });
-  if (!started) DuiMessageBox::Show(owner, failureText, 0);
+  if (!started) DuiMessageBox::Show(owner, texts.notStarted, 0);
 }
 
 size_t OutsideOpenerAnswersForTesting() {

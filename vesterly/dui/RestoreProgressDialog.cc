@@ -148,7 +148,7 @@ void RestoreProgressDialog::OnOpenFolder() {
   OpenOutside(
       m_hWnd,
       [folder](plat::OpenResult result) { return plat::ShellOpen(folder, std::move(result)); },
-      u"没有找到可以打开文件夹的程序!");
+      {u"没有找到可以打开文件夹的程序!", u"没有找到可以打开文件夹的程序!", u"打开文件夹失败!"});
 }
 
 void RestoreProgressDialog::OnRestoreFileBegin() {

@@ -126,8 +126,10 @@ class VesterlyFrame : public VesterlyBaseWindow, public ResultPageHost {
   // Opens a page of the product site in the desktop's browser.
   void OpenPage(std::string_view page);
   // Starts the desktop's stand-in for a management console ("diskmgmt.msc",
-  // "compmgmt.msc"); |missingText| when the desktop has none.
-  void OpenManagementTool(const char* console, const char16_t* missingText);
+  // "compmgmt.msc"); |missingText| when the desktop has none, |failedText|
+  // when it cannot start or fails at once.
+  void OpenManagementTool(const char* console, const char16_t* missingText,
+                          const char16_t* failedText);
 
   uibase::LRESULT OnMenuCommand(uibase::WPARAM wParam, uibase::LPARAM lParam,
                                 uibase::BOOL& bHandled);

@@ -114,9 +114,10 @@ uibase::LRESULT VesterlyFrame::OnMenuCommand(uibase::WPARAM wParam, uibase::LPAR
   } else if (item == u"AppBugReport") {
     OpenPage(kWebPageBugReport);
   } else if (item == u"AppDiskMgr") {
-    OpenManagementTool("diskmgmt.msc", u"没有找到磁盘管理工具!");
+    OpenManagementTool("diskmgmt.msc", u"没有找到磁盘管理工具!", u"磁盘管理工具启动失败!");
   } else if (item == u"AppComp") {
-    OpenManagementTool("compmgmt.msc", u"没有找到计算机管理工具!");
+    OpenManagementTool("compmgmt.msc", u"没有找到计算机管理工具!",
+                       u"计算机管理工具启动失败!");
   } else if (item == u"MenuDynamicLanguager") {
     OnLanguageMenu(element);
   } else if (item == u"DiskResultList") {

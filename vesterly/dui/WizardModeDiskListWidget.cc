@@ -2,6 +2,7 @@
 
 #include "app/RecoverApp.h"
 #include "base/strings/stringprintf.h"
+#include "common/file_display_format.h"
 #include "controller/AbstractRecoverController.h"
 #include "dui/DeepScanPartitonDialog.h"
 #include "dui/PartitionerInfoDialog.h"
@@ -10,6 +11,7 @@
 #include "model/PartitionerManager.h"
 #include "model/VolumeFileSystemName.h"
 #include "model/disklib/DiskAtaSmart.h"
+#include "platform/storage/device_io.h"
 #include "platform/storage/volumes.h"
 #include "uibase/list.h"
 #include "uibase/menu.h"
@@ -61,7 +63,21 @@ uibase::CListContainerElementUI* NewRow(const char16_t* inset) {
 
 // "%.1f GB\r\n" of whole mebibytes.
 base::string16 GigabyteText(uint64_t bytes) {
-  return base::StringPrintf(u"%.1f GB\r\n", static_cast<double>(bytes >> 20) * (1.0 / 1024));
+  return base::StringPrintf(u"%.1f GB\r\n",
+                            RoundToTenth(static_cast<double>(bytes >> 20) * (1.0 / 1024)));
+}
+
+// The text of a size that cannot be known.
+constexpr char16_t kUnknownSizeText[] = u"未知\r\n";
+
+// The volume's size in bytes from its device (its extent), or 0.
+uint64_t VolumeDeviceSize(const PartitionerInfo& volume) {
+  plat::ScopedHandle device(plat::CreateFile(u"\\\\.\\" + volume.GetName(), plat::kGenericRead,
+                                             plat::kFileShareRead | plat::kFileShareWrite));
+  int64_t size = 0;
+  return device.IsValid() && plat::GetFileSizeEx(device.Get(), &size) && size > 0
+             ? static_cast<uint64_t>(size)
+             : 0;
 }
 
 AbstractRecoverController* Controller() {
@@ -196,11 +212,14 @@ void WizardModeDiskListWidget::AddVolumeRow(int32_t diskIndex, PartitionerInfo* 
   const bool wizard = IsWizardMode();
   const base::string16 root = volume->GetRootPath();
   const base::string16 name = u"本地磁盘(" + root + u")";
-  base::string16 totalText, freeText;
+  // A volume whose free space cannot be known still shows its size.
+  base::string16 totalText = kUnknownSizeText, freeText = kUnknownSizeText;
   uint64_t freeToCaller = 0, total = 0, totalFree = 0;
   if (plat::GetDiskFreeSpaceEx(root, &freeToCaller, &total, &totalFree)) {
     totalText = GigabyteText(total);
     freeText = GigabyteText(totalFree);
+  } else if (const uint64_t size = VolumeDeviceSize(*volume)) {
+    totalText = GigabyteText(size);
   }
   volume->SetTotalSizeText(totalText);
   volume->SetFreeSizeText(freeText);
@@ -237,7 +256,7 @@ void WizardModeDiskListWidget::BuildWizardList() {
     return;
   for (size_t i = 0; i < disks->vars.size(); ++i) {
     const DiskSmartInfo& disk = disks->vars[i];
-    const double gigabytes = disk.TotalDiskSize / 1000.0;
+    const double gigabytes = RoundToTenth(disk.TotalDiskSize / 1000.0);
     const base::string16 text =
         disk.PhysicalDriveId >= 0
             ? base::StringPrintf(u"HD%d: %s (%.1f GB)\n", disk.PhysicalDriveId,

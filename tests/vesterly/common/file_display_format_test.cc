@@ -56,6 +56,24 @@ TEST(FileDisplayFormatTest, Sizes) {
     EXPECT_EQ(c.text, base::UTF16ToUTF8(FormatFileSize(c.size))) << c.size;
 }
 
+TEST(FileDisplayFormatTest, TenthsRoundHalvesAwayFromZeroAsSizesDo) {
+  const struct {
+    double value;
+    const char* text;  // "%.1f" of the rounded value
+  } kCases[] = {
+      {0.25, "0.3"},    // 256 MiB in GB: printf alone gives 0.2
+      {0.268, "0.3"},   // 268 MB
+      {0.249, "0.2"},
+      {2.45, "2.5"},
+      {0.125, "0.1"},
+      {1023.0 / 1024, "1.0"},
+      {0.0, "0.0"},
+      {2560.0 / 1024, "2.5"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(c.text, base::StringPrintf("%.1f", RoundToTenth(c.value))) << c.value;
+}
+
 TEST(FileDisplayFormatTest, SizeTextIsOneBufferValidUntilTheNextCall) {
   const char16_t* first = FormatFileSize(1);
   const char16_t* second = FormatFileSize(2000);

@@ -17,6 +17,7 @@
 #include "base/files/scoped_temp_dir.h"
 #include "base/path_service.h"
 #include "Profile/ProfileService.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/wait_until.h"
 
@@ -50,8 +51,9 @@ TEST(WebPagesTest, JoinsPagesToTheBaseAddress) {
       {"http://example.com/site//", "", "http://example.com/site/"},
       {base, "help.html", base + "help.html"},
       {base.substr(0, base.size() - 1), "/help.html", base + "help.html"},
-      {base, "/zixun/?c=vesterly", base + "zixun/index.html?c=vesterly"},
-      {base, "zixun?c=1#top", base + "zixun/index.html?c=1#top"},
+      {base, "/zixun/?c=vesterly", base + "zixun/index.html"},
+      {base, "zixun?c=1#top", base + "zixun/index.html"},
+      {base, "help.html#top", base + "help.html"},
       {base, "./zixun/../a b.html", base + "a%20b.html"},
       {base, "", base + "index.html"},
       {base, "missing.html?c=1", base + "index.html"},
@@ -80,12 +82,21 @@ TEST(WebPagesTest, ShippedHelpPagesHoldEveryPage) {
       {kWebPageHome, "index.html"},
       {kWebPageHelp, "help.html"},
       {kWebPageBugReport, "bugfree.html"},
-      {kWebPageConsultation, "zixun/index.html?c=vesterly"},
+      {kWebPageConsultation, "zixun/index.html"},
       {kWebPageDownload, "download.html"},
   };
+  // GIO, which the desktop's opener hands file addresses to, finds each one.
+  const bool haveGio = test_support::RunProgram({"gio", "version"}, nullptr,
+                                                test_support::StandardError::kDiscard) == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    EXPECT_EQ(JoinWebPage(base, c.page), base + c.expected);
+    const std::string address = JoinWebPage(base, c.page);
+    EXPECT_EQ(address, base + c.expected);
+    if (haveGio) {
+      EXPECT_EQ(test_support::RunProgram({"gio", "info", address}, nullptr,
+                                         test_support::StandardError::kDiscard),
+                0);
+    }
   }
 }
 

@@ -138,7 +138,7 @@ TEST_F(MenusAndDialogsTest, WebPagesAndToolsOpenOutsideAndAMissingToolIsTold) {
       {"disk tool", [&] { Choose(u"AppDiskMgr"); }, u"", "gnome-disks "},
       {"computer tool missing", [&] { Choose(u"AppComp"); }, u"没有找到计算机管理工具!", ""},
       {"consultation", [&] { EXPECT_TRUE(driver().Click(u"btnLineButton")); }, u"",
-       Opened("zixun/index.html?c=vesterly")},
+       Opened("zixun/index.html")},
       {"consultation from the result bar",
        [&] {
          Find(u"resultTips")->SetVisible(true);
@@ -146,7 +146,7 @@ TEST_F(MenusAndDialogsTest, WebPagesAndToolsOpenOutsideAndAMissingToolIsTold) {
          EXPECT_TRUE(driver().Click(u"LineButton"));
          Find(u"resultTips")->SetVisible(false);
        },
-       u"", Opened("zixun/index.html?c=vesterly")},
+       u"", Opened("zixun/index.html")},
       {"download", [&] { EXPECT_TRUE(driver().Click(u"btnPdfJmp")); }, u"",
        Opened("download.html")},
   };
@@ -190,34 +190,38 @@ TEST_F(MenusAndDialogsTest, AnOpenerThatOpensNothingIsToldAndOneThatOpensIsNot) 
   uibase::test::UiDriver restore(dialog->GetPaintManager());
   const base::string16 kNoBrowser = u"没有找到可以打开网页的程序!";
   const base::string16 kNoFileManager = u"没有找到可以打开文件夹的程序!";
+  const base::string16 kPageFailed = u"打开网页失败!";
+  const base::string16 kFolderFailed = u"打开文件夹失败!";
   struct Case {
     const char* what;
     std::function<void()> act;
-    base::string16 message;  // told when the opener ends in failure
+    base::string16 noHandler;  // told when the opener finds no program (exit 3)
+    base::string16 failed;     // told when it fails otherwise (exit 4)
     std::string started;
   } cases[] = {
-      {"help", [&] { Choose(u"AppStudy"); }, kNoBrowser, Opened("help.html")},
-      {"home", [&] { Choose(u"AppHome"); }, kNoBrowser, Opened("index.html")},
-      {"bug report", [&] { Choose(u"AppBugReport"); }, kNoBrowser, Opened("bugfree.html")},
+      {"help", [&] { Choose(u"AppStudy"); }, kNoBrowser, kPageFailed, Opened("help.html")},
+      {"home", [&] { Choose(u"AppHome"); }, kNoBrowser, kPageFailed, Opened("index.html")},
+      {"bug report", [&] { Choose(u"AppBugReport"); }, kNoBrowser, kPageFailed,
+       Opened("bugfree.html")},
       {"consultation", [&] { EXPECT_TRUE(driver().Click(u"btnLineButton")); }, kNoBrowser,
-       Opened("zixun/index.html?c=vesterly")},
-      {"download", [&] { EXPECT_TRUE(driver().Click(u"btnPdfJmp")); }, kNoBrowser,
+       kPageFailed, Opened("zixun/index.html")},
+      {"download", [&] { EXPECT_TRUE(driver().Click(u"btnPdfJmp")); }, kNoBrowser, kPageFailed,
        Opened("download.html")},
       {"restore folder", [&] { EXPECT_TRUE(restore.Click(u"btnOpenFolder")); }, kNoFileManager,
-       "xdg-open " + folder.value()},
+       kFolderFailed, "xdg-open " + folder.value()},
   };
   size_t lines = 0;
-  for (int code : {3, 0}) {
+  for (int code : {3, 4, 0}) {
     OpenerEndsWith(code);
     for (const Case& c : cases) {
-      const std::string shot = std::string("opener_failed_") + (c.message == kNoBrowser
-                                                                    ? "web_page"
-                                                                    : "folder");
+      const std::string shot = std::string("opener_") + (code == 3 ? "found_none_" : "failed_") +
+                               (c.noHandler == kNoBrowser ? "web_page" : "folder");
       const base::string16 told =
           AnswerBoxes([&] { AwaitOpener(c.act); }, u"btnOk", [&](uibase::test::UiDriver& box) {
             if (box.Find(u"labText")) Shot(shot, box.hwnd());  // not the restore window
           });
-      EXPECT_EQ(told, code ? c.message : u"") << c.what << ", exit " << code;
+      const base::string16 expected = code == 3 ? c.noHandler : code == 4 ? c.failed : u"";
+      EXPECT_EQ(told, expected) << c.what << ", exit " << code;
       const std::vector<std::string> started = Started(++lines);
       ASSERT_EQ(started.size(), lines) << c.what;
       EXPECT_EQ(started.back(), c.started) << c.what;
@@ -252,6 +256,32 @@ TEST_F(MenusAndDialogsTest, TheMissingToolMessageAsTheUserSeesIt) {
       AnswerBoxes([&] { Choose(u"AppDiskMgr"); }, u"btnOk",
                   [&](uibase::test::UiDriver& box) { Shot("no_disk_tool", box.hwnd()); });
   EXPECT_EQ(texts, u"没有找到磁盘管理工具!");
+}
+
+TEST_F(MenusAndDialogsTest, AToolThatFailsAtOnceIsToldAndOneThatRunsIsNot) {
+  OpenWindow();
+  struct Case {
+    const char* program;
+    const char16_t* item;
+    int code;                  // the stand-in's exit status
+    const char16_t* message;   // the box shown, "" for none
+  } cases[] = {
+      {"gnome-disks", u"AppDiskMgr", 1, u"磁盘管理工具启动失败!"},
+      {"gnome-system-monitor", u"AppComp", 1, u"计算机管理工具启动失败!"},
+      {"gnome-disks", u"AppDiskMgr", 0, u""},
+      {"gnome-system-monitor", u"AppComp", 0, u""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = bin_ + "/" + c.program;
+    std::ofstream(path) << "#!/bin/sh\necho 'cannot open display' >&2\nexit " << c.code << "\n";
+    ASSERT_EQ(0, chmod(path.c_str(), 0755));
+    const base::string16 told = AnswerBoxes([&] { AwaitOpener([&] { Choose(c.item); }); },
+                                            u"btnOk", [&](uibase::test::UiDriver& box) {
+                                              if (c.code) Shot("tool_failed", box.hwnd());
+                                            });
+    EXPECT_EQ(told, c.message) << c.program << ", exit " << c.code;
+  }
+  EXPECT_FALSE(TakeQuit());
 }
 
 TEST_F(MenusAndDialogsTest, TheSettingsOpenFromTheMenu) {
