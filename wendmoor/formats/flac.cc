@@ -239,32 +239,26 @@ class FlacRecogniser : public Recogniser {
       if (pos > limit) return std::nullopt;
       if (block[0] & 0x80) break;
     }
+    // Walks from streams whose frames meet share what they read.
+    const auto frames = [&view, &info](uint64_t at, uint64_t* next, uint8_t*,
+                                       uint32_t* blockSize) {
+      return Frame(view, at, view.size(), info, next, blockSize);
+    };
+    const uint8_t state = static_cast<uint8_t>(info.bitsPerSample);
     if (info.totalSamples) {
       // A stream that states its length must have all its samples, each
-      // frame within the size cap. Walks from streams whose frames meet
-      // share what they read.
-      const WalkMemo::Reached reached = WalkMemo::Reach(
-          view, this, start, pos, static_cast<uint8_t>(info.bitsPerSample), limit + 1,
-          [&view, &info](uint64_t at, uint64_t* next, uint8_t*, uint32_t* blockSize) {
-            return Frame(view, at, view.size(), info, next, blockSize);
-          },
-          info.totalSamples);
+      // frame within the size cap.
+      const WalkMemo::Reached reached =
+          WalkMemo::Reach(view, this, start, pos, state, limit + 1, frames, info.totalSamples);
       if (!reached.place || *reached.place > limit || reached.weight < info.totalSamples)
         return std::nullopt;
       return Carved{*reached.place - start, "flac"};
     }
-    uint64_t samples = 0;
-    int frames = 0;
-    for (;;) {
-      uint64_t end = 0;
-      uint32_t blockSize = 0;
-      if (!Frame(view, pos, limit, info, &end, &blockSize)) break;
-      pos = end;
-      samples += blockSize;
-      ++frames;
-    }
-    if (frames == 0) return std::nullopt;
-    return Carved{pos - start, "flac"};
+    // Otherwise it ends with the last frame that ends within the size cap.
+    const WalkMemo::Reached reached = WalkMemo::Reach(view, this, start, pos, state, limit + 1, frames);
+    const uint64_t end = reached.place && *reached.place <= limit ? *reached.place : reached.last;
+    if (end <= pos) return std::nullopt;
+    return Carved{end - start, "flac"};
   }
 };
 
