@@ -281,19 +281,20 @@ Bytes Ole2FarStarts(size_t sectors) {
 }
 
 // An OLE2 header on every other sector of the first quarter, whose 109 FAT
-// sectors are the sectors between, every entry of which marks a FAT sector:
-// each start reads its whole FAT before its directory fails.
+// sectors lie 64 KiB apart in the sectors between, every entry of which
+// marks a FAT sector: each start reads its whole FAT before its directory
+// fails.
 Bytes Ole2TableStarts(size_t sectors) {
-  Bytes volume = Ole2FarStarts(sectors / 4);
-  volume.resize(sectors * kSectorSize, 0);
+  Bytes volume(sectors * kSectorSize);
+  for (size_t i = 0; i < volume.size(); i += 4) std::memcpy(volume.data() + i, "\xFD\xFF\xFF\xFF", 4);
+  const Bytes header = Ole2FarStarts(1);
   for (size_t s = 0; s < sectors / 4; s += 2) {
     uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, header.data(), kSectorSize);
     h[0x2C] = 109;
     h[0x30] = 1;  // the directory: the next header
-    for (int i = 0; i < 109; ++i)
-      for (int b = 0; b < 4; ++b) h[0x4C + 4 * i + b] = b == 0 ? static_cast<uint8_t>(2 * i) : 0;
-    uint8_t* fat = h + kSectorSize;
-    for (size_t i = 0; i < kSectorSize; i += 4) std::memcpy(fat + i, "\xFD\xFF\xFF\xFF", 4);
+    for (uint32_t i = 0; i < 109; ++i)
+      for (int b = 0; b < 4; ++b) h[0x4C + 4 * i + b] = static_cast<uint8_t>((128 * i) >> (8 * b));
   }
   return volume;
 }
