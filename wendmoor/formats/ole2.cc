@@ -24,10 +24,10 @@ uint32_t Le32(const uint8_t* p) {
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // The table sectors (DIFAT, FAT, directory) that the starts of a scan may
-// read: a sixteenth of the largest file the volume holds, and a quarter of
-// the volume before each start. A file's tables take about a hundredth of
-// its bytes, so only crafted headers meet the bound; they cost reads in
-// proportion to the volume, not to the starts times the size cap.
+// read: 4 MiB or a sixteenth of the largest file the volume holds, and half
+// of the volume before each start. A file's tables take a hundredth of its
+// bytes, or a few sectors, so only crafted headers meet the bound; they cost
+// reads in proportion to the volume, not to the starts times the size cap.
 struct TableBudget : ScanState {
   uint64_t spent = 0;
 };
@@ -65,7 +65,8 @@ class Ole2Recogniser : public Recogniser {
     const uint64_t difatNeeded =
         fatSectors > 109 ? (fatSectors - 109 + perSector - 2) / (perSector - 1) : 0;
     TableBudget& budget = view.State<TableBudget>(this);
-    const uint64_t allowed = std::min(view.size(), kMaxFileSize) / 16 + start / 4;
+    const uint64_t allowed =
+        std::max<uint64_t>(4u << 20, std::min(view.size(), kMaxFileSize) / 16) + start / 2;
     auto affords = [&](uint64_t sectors) { return budget.spent + sectors * sectorSize <= allowed; };
     if (difatNeeded > difatSectors || !affords(difatNeeded + fatSectors)) return std::nullopt;
     std::vector<uint8_t> sector(sectorSize);
