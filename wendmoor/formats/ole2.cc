@@ -68,27 +68,28 @@ class Ole2Recogniser : public Recogniser {
     const uint64_t allowed =
         std::max<uint64_t>(4u << 20, std::min(view.size(), kMaxFileSize) / 16) + start / 2;
     auto affords = [&](uint64_t sectors) { return budget.spent + sectors * sectorSize <= allowed; };
-    if (difatNeeded > difatSectors || !affords(difatNeeded + fatSectors)) return std::nullopt;
     std::vector<uint8_t> sector(sectorSize);
-    auto readTable = [&](uint32_t s) {
-      if (!affords(1)) return false;
-      budget.spent += sectorSize;
-      return view.ReadAside(sectorAt(s), sector.data(), sectorSize);
-    };
+    auto read = [&](uint32_t s) { return view.ReadAside(sectorAt(s), sector.data(), sectorSize); };
 
     // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
     std::vector<uint32_t> fatList;
-    for (uint32_t i = 0; i < 109 && fatList.size() < fatSectors; ++i)
+    for (uint32_t i = 0; i < 109 && fatList.size() < fatSectors; ++i) {
       fatList.push_back(Le32(h + 0x4C + i * 4));
+      if (fatList.back() >= fatBound) return std::nullopt;
+    }
+    // The DIFAT and the FAT are paid for at once, as the FAT's memory is
+    // taken before they are read.
+    if (difatNeeded > difatSectors || !affords(difatNeeded + fatSectors)) return std::nullopt;
+    budget.spent += (difatNeeded + fatSectors) * sectorSize;
     for (uint32_t d = 0; d < difatSectors && fatList.size() < fatSectors; ++d) {
-      if (difat > kMaxRegular || difat >= maxSectors || !readTable(difat)) return std::nullopt;
-      for (uint32_t i = 0; i + 1 < perSector && fatList.size() < fatSectors; ++i)
+      if (difat > kMaxRegular || difat >= maxSectors || !read(difat)) return std::nullopt;
+      for (uint32_t i = 0; i + 1 < perSector && fatList.size() < fatSectors; ++i) {
         fatList.push_back(Le32(sector.data() + i * 4));
+        if (fatList.back() >= fatBound) return std::nullopt;
+      }
       difat = Le32(sector.data() + sectorSize - 4);
     }
     if (fatList.size() != fatSectors) return std::nullopt;
-    for (uint32_t s : fatList)
-      if (s >= fatBound) return std::nullopt;
 
     // Read from its end, the FAT gives the last sector in use first; each
     // of its sectors must be marked as the FAT's own.
@@ -98,7 +99,7 @@ class Ole2Recogniser : public Recogniser {
     std::vector<uint32_t> fat(fatEntries);
     uint64_t used = 0;
     for (uint32_t i = fatSectors; i-- > 0;) {
-      if (!readTable(fatList[i])) return std::nullopt;
+      if (!read(fatList[i])) return std::nullopt;
       const uint64_t first = uint64_t{i} * perSector;
       for (uint32_t j = 0; j < perSector; ++j) fat[first + j] = Le32(sector.data() + j * 4);
       for (uint32_t j = perSector; used == 0 && j-- > 0;) {
@@ -137,8 +138,9 @@ class Ole2Recogniser : public Recogniser {
     uint32_t miniStreamFirst = kEndOfChain;
     uint32_t s = firstDir;
     for (uint64_t steps = 0; s != kEndOfChain; ++steps) {
-      if (s >= used || steps >= used || taken[s] || !readTable(s))
-        return std::nullopt;
+      if (s >= used || steps >= used || taken[s] || !affords(1)) return std::nullopt;
+      budget.spent += sectorSize;
+      if (!read(s)) return std::nullopt;
       taken[s] = true;
       for (uint32_t e = 0; e < sectorSize / 128; ++e) {
         const uint8_t* entry = sector.data() + e * 128;
