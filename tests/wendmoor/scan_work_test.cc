@@ -514,6 +514,9 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
       {"pdf", kStarts[1], Pdf(), "", ' '},
       {"rtf", kStarts[2], "{\\rtf1\\ansi {\\b whole} text}\r\n", "", 'a'},
       {"rtf after a backslash", kStarts[2], "{\\rtf1 {\\i a} b}\r\n", "{\\rtf1{{{", '\\'},
+      // The start before closes with it: only the inner one is whole.
+      {"rtf after a backslash, closed with the start before", kStarts[2], "{\\rtf1 y}",
+       "{\\rtf1 x", '\\'},
       {"rtf inside binary data", kStarts[2], "{\\rtf1 c}\n", "{\\rtf1\\bin1000 ", 'a'},
   };
   for (const auto& c : cases) {

@@ -3,7 +3,6 @@
 // and CRC-16 footer, until the stream's sample count is reached.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "wendmoor/carver/checksums.h"
 #include "wendmoor/carver/recogniser.h"
@@ -31,6 +30,21 @@ class BitReader {
     return true;
   }
   bool Skip(uint64_t n) {
+    if (n > static_cast<uint64_t>(count_) + 64) {
+      // Whole bytes are passed over unread (the frame's CRC reads them).
+      n -= static_cast<uint64_t>(count_);
+      Drop(count_);
+      const uint64_t bytes = n / 8;
+      if (bytes > limit_ - next_) return false;
+      next_ += bytes;
+      if (bytes < avail_) {
+        data_ += bytes;
+        avail_ -= static_cast<size_t>(bytes);
+      } else {
+        avail_ = 0;
+      }
+      n %= 8;
+    }
     while (n > 0) {
       const int step = static_cast<int>(std::min<uint64_t>(n, 32));
       uint32_t unused;
@@ -201,10 +215,15 @@ bool Frame(DataView& view, uint64_t pos, uint64_t limit, const StreamInfo& info,
   uint32_t stored = 0;
   const uint64_t crcAt = bits.Position();
   if (!bits.Bits(16, &stored)) return false;
-  std::vector<uint8_t> frame(static_cast<size_t>(crcAt - pos));
-  if (!view.Read(pos, frame.data(), frame.size()) ||
-      Crc16(0, frame.data(), frame.size()) != stored)
-    return false;
+  uint16_t crc = 0;
+  for (uint64_t at = pos; at < crcAt;) {
+    const uint8_t* data = nullptr;
+    const size_t n = view.Peek(at, static_cast<size_t>(crcAt - at), &data);
+    if (n == 0) return false;
+    crc = Crc16(crc, data, n);
+    at += n;
+  }
+  if (crc != stored) return false;
   *end = crcAt + 2;
   *blockSizeOut = blockSize;
   return true;
