@@ -1,5 +1,6 @@
 // How the carver hands files over while it goes on scanning: in the order
 // found, through a bounded queue, stopping and failing cleanly.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -108,6 +109,61 @@ TEST(CarverReportingTest, TheScanAndTheReportsWaitAtTheClosedPauseGate) {
   EXPECT_EQ(reported.load(), kFiles);
   // Once at each block and once before each file.
   EXPECT_EQ(passes.load(), blocks + kFiles);
+}
+
+// Zeros whose first read waits until released; counts the bytes read.
+class HeldSource : public ByteSource {
+ public:
+  explicit HeldSource(uint64_t size) : size_(size) {}
+  uint64_t Size() const override { return size_; }
+  int64_t ReadAt(uint64_t offset, uint8_t* buffer, size_t length) override {
+    std::unique_lock<std::mutex> hold(lock_);
+    started_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return released_; });
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, size_ - offset));
+    std::memset(buffer, 0, n);
+    read_ += n;
+    return static_cast<int64_t>(n);
+  }
+  bool WaitStarted() {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, std::chrono::seconds(60), [&] { return started_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  uint64_t read() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return read_;
+  }
+
+ private:
+  const uint64_t size_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool released_ = false;
+  uint64_t read_ = 0;
+};
+
+// A file dropped (cut short by one found after it) while its content is read
+// is read no further than the piece under way, and not handed over.
+TEST(CarverReportingTest, AFileDroppedWhileItIsReadIsReadNoFurther) {
+  constexpr uint64_t kSize = 64u << 20;
+  HeldSource source(kSize);
+  size_t sunk = 0;
+  Reporter reporter(&source, nullptr,
+                    [&](uint64_t, const std::string&, const uint8_t*, size_t) { ++sunk; });
+  reporter.Add(0, kSize, "bin");
+  ASSERT_TRUE(source.WaitStarted());
+  reporter.Decide(false);
+  source.Release();
+  EXPECT_EQ(reporter.Finish(), 0u);
+  EXPECT_EQ(sunk, 0u);
+  EXPECT_LT(source.read(), kSize / 4);
 }
 
 }  // namespace

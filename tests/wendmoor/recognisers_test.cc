@@ -208,6 +208,22 @@ TEST_F(RecogniserTest, WebpCutAndPaddedWithZerosIsNotReported) {
   }
 }
 
+// A FLAC stream that does not state its sample count (as written while
+// streaming) ends with its last whole frame, whatever follows.
+TEST_F(RecogniserTest, FlacWithoutASampleCountEndsWithItsLastFrame) {
+  Bytes flac = ReadFile(*dir_ / "sample.flac");
+  ASSERT_GT(flac.size(), 42u);
+  // STREAMINFO's 36-bit sample count: the low half of byte 21 and bytes 22-25.
+  flac[21] &= 0xF0;
+  std::fill(flac.begin() + 22, flac.begin() + 26, 0);
+  for (const unsigned seed : {9u, 10u}) {
+    const auto found = Carve(OnVolume(flac, seed));
+    ASSERT_EQ(found.size(), 1u) << Describe(found);
+    EXPECT_EQ(found[0].offset, 4096u);
+    EXPECT_TRUE(found[0].content == flac);
+  }
+}
+
 TEST_F(RecogniserTest, Ole2StreamSizesMustAgreeWithTheirChains) {
   Bytes xls = ReadFile(*dir_ / "sample.xls");
   // The sample: FAT in sector 0, directory in sector 1, the Workbook stream

@@ -16,6 +16,7 @@
 #include "gtest/gtest.h"
 #include "wendmoor/carver/carver.h"
 #include "wendmoor/carver/checksums.h"
+#include "wendmoor/carver/recogniser.h"
 
 namespace wendmoor {
 namespace {
@@ -45,12 +46,15 @@ struct Found {
   std::string content;
 };
 
-std::vector<Found> Carve(CountingSource* source) {
+// The files found in |source|; contents are read from |contents| when given
+// (the reads of the scan alone are then counted).
+std::vector<Found> Carve(CountingSource* source, ByteSource* contents = nullptr) {
   std::vector<Found> found;
   Carver().Run(source, nullptr,
                [&](uint64_t offset, const std::string& ext, const uint8_t* data, size_t length) {
                  found.push_back({offset, ext, std::string(data, data + length)});
-               });
+               },
+               contents);
   return found;
 }
 
@@ -230,14 +234,15 @@ Bytes MatroskaStarts(size_t sectors) {
 }
 
 // |sectors| sectors, each beginning with a FLAC stream of more samples than
-// the volume holds, whose first frame (501 samples stored verbatim) runs on
-// to the next sector's first frame: the frame walk from every start runs on
-// through the same frames of all the sectors after it.
-Bytes FlacStarts(size_t sectors) {
+// the volume holds (or of no stated count), whose first frame (501 samples
+// stored verbatim) runs on to the next sector's first frame: the frame walk
+// from every start runs on through the same frames of all the sectors after
+// it.
+Bytes FlacChain(size_t sectors, bool stated) {
   Bytes sector(kSectorSize, 0);
-  // 44.1 kHz, one channel, 8 bits, 2^35 samples.
+  // 44.1 kHz, one channel, 8 bits, 2^35 samples or none stated.
   std::memcpy(sector.data(), "fLaC\x80\0\0\x22", 8);
-  std::memcpy(sector.data() + 18, "\x0A\xC4\x40\x78", 4);
+  std::memcpy(sector.data() + 18, stated ? "\x0A\xC4\x40\x78" : "\x0A\xC4\x40\x70", 4);
   // The frame at 42: its header, one verbatim subframe, and its CRC-16
   // over the rest of the sector and the next one's first 40 bytes.
   uint8_t* frame = sector.data() + 42;
@@ -251,6 +256,58 @@ Bytes FlacStarts(size_t sectors) {
   sector[41] = static_cast<uint8_t>(crc);
   Bytes volume;
   for (size_t s = 0; s < sectors; ++s) volume.insert(volume.end(), sector.begin(), sector.end());
+  return volume;
+}
+
+Bytes FlacStarts(size_t sectors) { return FlacChain(sectors, true); }
+Bytes FlacUncountedStarts(size_t sectors) { return FlacChain(sectors, false); }
+
+// |sectors| sectors, each beginning with an OLE2 header whose FAT sectors lie
+// past the entries its FAT can hold.
+Bytes Ole2FarStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const uint8_t fields[] = {0x3E, 0, 3, 0, 0xFE, 0xFF, 9, 0, 6, 0};  // at 0x18
+    std::memcpy(h + 0x18, fields, sizeof(fields));
+    h[0x2C] = 4;  // FAT sectors
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t at = 600 + 800 * i;
+      for (int b = 0; b < 4; ++b) h[0x4C + 4 * i + b] = static_cast<uint8_t>(at >> (8 * b));
+    }
+  }
+  return volume;
+}
+
+// An OLE2 header on every other sector of the first quarter, whose 109 FAT
+// sectors lie 64 KiB apart in the sectors between, every entry of which
+// marks a FAT sector: each start reads its whole FAT before its directory
+// fails.
+Bytes Ole2TableStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize);
+  for (size_t i = 0; i < volume.size(); i += 4) std::memcpy(volume.data() + i, "\xFD\xFF\xFF\xFF", 4);
+  const Bytes header = Ole2FarStarts(1);
+  for (size_t s = 0; s < sectors / 4; s += 2) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, header.data(), kSectorSize);
+    h[0x2C] = 109;
+    h[0x30] = 1;  // the directory: the next header
+    for (uint32_t i = 0; i < 109; ++i)
+      for (int b = 0; b < 4; ++b) h[0x4C + 4 * i + b] = static_cast<uint8_t>((128 * i) >> (8 * b));
+  }
+  return volume;
+}
+
+// |sectors| sectors, each beginning with an RTF start and ending with a
+// backslash, so that the walk from an earlier start reads the next start's
+// brace as escaped.
+Bytes RtfEscapedStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 'a');
+  for (size_t s = 0; s < sectors; ++s) {
+    std::memcpy(volume.data() + s * kSectorSize, "{\\rtf1\\ansi ", 12);
+    volume[(s + 1) * kSectorSize - 1] = '\\';
+  }
   return volume;
 }
 
@@ -325,6 +382,8 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   std::vector<std::pair<std::string, std::function<Bytes(size_t)>>> volumes;
   for (const Start& start : kStarts)
     volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
+  volumes.push_back({"rtf with escaped starts", RtfEscapedStarts});
+  volumes.push_back({"ole2 with far FAT sectors", Ole2FarStarts});
   volumes.push_back({"7z", SevenZipStarts});
   volumes.push_back({"rar", RarStarts});
   volumes.push_back({"png", PngStarts});
@@ -345,6 +404,62 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
       // the reads around the candidates a little.
       EXPECT_LE(source.read(), 4 * size) << "bytes read: " << source.read();
     }
+  }
+}
+
+// Chains that end in one file: FLAC frames of no stated sample count (the
+// walk from every start ends where the last sector's frame runs past the
+// volume, so the one before the last is the file), and OLE2 tables that
+// hold together up to the directory (on a bigger volume, where the FAT's
+// last sector fits). The contents of the files held while the scan decides
+// are read apart: how many of them are read depends on the scan's speed.
+TEST(ScanWorkTest, ChainedStartsWithFilesOrTablesCostReadsInProportionToTheVolume) {
+  const struct {
+    const char* format;
+    std::function<Bytes(size_t)> make;
+    size_t mib;
+    bool oneFile;
+  } volumes[] = {
+      {"flac without a sample count", FlacUncountedStarts, 1, true},
+      {"flac without a sample count", FlacUncountedStarts, 2, true},
+      {"ole2 with tables to read", Ole2TableStarts, 8, false},
+      {"ole2 with tables to read", Ole2TableStarts, 16, false},
+  };
+  for (const auto& v : volumes) {
+    SCOPED_TRACE(std::string(v.format) + " " + std::to_string(v.mib) + " MiB");
+    const size_t size = v.mib << 20, sectors = size / kSectorSize;
+    const Bytes volume = v.make(sectors);
+    CountingSource source(volume);
+    MemorySource contents(volume);
+    const auto found = Carve(&source, &contents);
+    if (v.oneFile) {
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].offset, (sectors - 2) * kSectorSize);
+      EXPECT_EQ(found[0].content.size(), kSectorSize + 42);
+    } else {
+      EXPECT_TRUE(found.empty());
+    }
+    EXPECT_LE(source.read(), 4 * size) << "bytes read: " << source.read();
+  }
+}
+
+// The RTF walk shared by the starts holds a run of sectors that each open a
+// group, and what it found of them, as one: what it holds does not grow with
+// the volume.
+TEST(ScanWorkTest, TheRtfWalkHoldsRunsOfStartsAsOne) {
+  const Start& rtf = kStarts[2];
+  for (const size_t mib : {1, 4}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    const size_t sectors = (mib << 20) / kSectorSize;
+    CountingSource source(Starts(rtf, sectors));
+    DataView view(&source);
+    const auto recogniser = MakeRtfRecogniser();
+    size_t most = 0;
+    for (size_t s = 0; s < sectors; ++s) {
+      EXPECT_FALSE(recogniser->Measure(view, s * kSectorSize).has_value());
+      most = std::max(most, RtfStartsHeld(view, recogniser.get()));
+    }
+    EXPECT_LE(most, 2u);
   }
 }
 
@@ -399,6 +514,9 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
       {"pdf", kStarts[1], Pdf(), "", ' '},
       {"rtf", kStarts[2], "{\\rtf1\\ansi {\\b whole} text}\r\n", "", 'a'},
       {"rtf after a backslash", kStarts[2], "{\\rtf1 {\\i a} b}\r\n", "{\\rtf1{{{", '\\'},
+      // The start before closes with it: only the inner one is whole.
+      {"rtf after a backslash, closed with the start before", kStarts[2], "{\\rtf1 y}",
+       "{\\rtf1 x", '\\'},
       {"rtf inside binary data", kStarts[2], "{\\rtf1 c}\n", "{\\rtf1\\bin1000 ", 'a'},
   };
   for (const auto& c : cases) {

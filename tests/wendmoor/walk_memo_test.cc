@@ -1,6 +1,7 @@
 // Walks to a stated end through the walk memo: from every start, in scan
-// order, with random targets (places and weights), the place reached and the
-// marks and weights passed are those of a plain walk, and each place is stepped on once per state.
+// order, with random targets (places and weights), the place reached, the
+// last place before it and the marks and weights passed are those of a plain
+// walk, and each place is stepped on once per state.
 #include "wendmoor/carver/walk_memo.h"
 
 #include <map>
@@ -28,6 +29,7 @@ bool Item(const std::vector<uint8_t>& bytes, uint64_t place, uint8_t state, uint
 WalkMemo::Reached PlainWalk(const std::vector<uint8_t>& bytes, uint64_t from, uint8_t state,
                             uint64_t target, uint64_t weightTarget) {
   WalkMemo::Reached reached;
+  reached.last = from;
   for (uint64_t at = from;;) {
     if (at >= target || reached.weight >= weightTarget) {
       reached.place = at;
@@ -36,6 +38,7 @@ WalkMemo::Reached PlainWalk(const std::vector<uint8_t>& bytes, uint64_t from, ui
     uint64_t next = 0;
     uint8_t mark = 0;
     uint32_t weight = 0;
+    reached.last = at;
     if (!Item(bytes, at, state, &next, &mark, &weight)) return reached;
     reached.marks |= mark;
     reached.weight += weight;
@@ -70,6 +73,7 @@ TEST(WalkMemoTest, WalksToAStatedEndAnswerAsPlainWalksAndStepOnEachPlaceOnce) {
           weightTarget);
       const WalkMemo::Reached want = PlainWalk(bytes, from, state, target, weightTarget);
       ASSERT_EQ(got.place, want.place) << "from " << from << " to " << target;
+      ASSERT_EQ(got.last, want.last) << "from " << from << " to " << target;
       if (want.place) {
         ASSERT_EQ(got.marks, want.marks) << "from " << from << " to " << target;
         ASSERT_EQ(got.weight, want.weight) << "from " << from << " to " << target;
@@ -97,6 +101,7 @@ TEST(WalkMemoTest, AChainOfTinyItemsKeepsNoMorePlacesThanTheBound) {
           });
       const WalkMemo::Reached want = PlainWalk(bytes, start, 0, target, ~uint64_t{0});
       ASSERT_EQ(got.place, want.place);
+      EXPECT_EQ(got.last, want.last);
       if (want.place) {
         EXPECT_EQ(got.marks, want.marks);
         EXPECT_EQ(got.weight, want.weight);

@@ -68,6 +68,22 @@ bool DataView::Read(uint64_t offset, void* out, size_t length) {
   return true;
 }
 
+bool DataView::ReadAside(uint64_t offset, void* out, size_t length) {
+  if (offset > size_ || length > size_ - offset || Stopped()) return false;
+  const auto holds = [offset, length](uint64_t start, size_t held) {
+    return offset >= start && offset - start <= held && length <= held - (offset - start);
+  };
+  if (holds(blockStart_, blockLength_)) {
+    std::memcpy(out, block_.get() + (offset - blockStart_), length);
+    return true;
+  }
+  if (holds(windowStart_, windowLength_)) {
+    std::memcpy(out, window_.get() + (offset - windowStart_), length);
+    return true;
+  }
+  return ReadFully(source_, offset, static_cast<uint8_t*>(out), length) == length;
+}
+
 uint64_t DataView::Limit(uint64_t start) const {
   if (start >= size_) return size_;
   return start + std::min(size_ - start, kMaxFileSize);

@@ -53,6 +53,10 @@ class DataView {
   size_t Peek(uint64_t offset, size_t want, const uint8_t** data);
   // Exactly |length| bytes at |offset|, or false.
   bool Read(uint64_t offset, void* out, size_t length);
+  // The same, read straight from the source unless the block or window
+  // holds them, leaving the window where it is: for scattered small reads,
+  // each of which then costs only its own bytes.
+  bool ReadAside(uint64_t offset, void* out, size_t length);
   // The end of a file starting at |start|: the volume's end or the size cap.
   uint64_t Limit(uint64_t start) const;
 

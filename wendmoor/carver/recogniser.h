@@ -61,6 +61,8 @@ std::unique_ptr<Recogniser> MakePdfRecogniser();
 std::unique_ptr<Recogniser> MakeOle2Recogniser();  // doc, xls, ppt
 std::unique_ptr<Recogniser> MakeZipRecogniser();   // zip, OOXML, ODF
 std::unique_ptr<Recogniser> MakeRtfRecogniser();
+// What the scan's walk of |rtf| holds now: runs of starts and results.
+size_t RtfStartsHeld(DataView& view, const Recogniser* rtf);
 std::unique_ptr<Recogniser> MakeIsoMediaRecogniser();  // mp4, mov, m4a
 std::unique_ptr<Recogniser> MakeMatroskaRecogniser();  // mkv, webm
 std::unique_ptr<Recogniser> MakeFlvRecogniser();

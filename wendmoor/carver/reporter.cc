@@ -128,6 +128,11 @@ bool Reporter::ReadContent(const Waiting& file, uint8_t* data) {
   for (uint64_t done = 0; done < file.length;) {
     if (prefaulter) prefaulter->ReaderAt(static_cast<size_t>(done));
     if (Stopped()) return false;
+    if (done > 0) {
+      // A file dropped meanwhile is read no further.
+      std::lock_guard<std::mutex> hold(lock_);
+      if (reading_ == Verdict::kDrop || dropping_) return false;
+    }
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(kReadPiece, file.length - done));
     if (ReadFully(source_, file.offset + done, data + done, piece) != piece) return false;
     done += piece;

@@ -63,7 +63,8 @@ class Reporter {
 
   bool Stopped() const;
   void Loop();
-  // Reads the content whole, checking the stop flag between pieces.
+  // Reads the content whole; false when the scan was stopped or the file
+  // dropped before the last piece.
   bool ReadContent(const Waiting& file, uint8_t* data);
 
   ByteSource* source_;

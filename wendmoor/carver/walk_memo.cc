@@ -72,6 +72,7 @@ WalkMemo::Reached WalkMemo::Chains::Find(uint64_t key, uint64_t target, uint64_t
       return reached;
     }
     const Node& node = nodes_.at(key);
+    reached.last = key >> 8;
     if (node.parent == kRoot) {
       reached.marks |= node.mark;
       reached.weight += node.weight;

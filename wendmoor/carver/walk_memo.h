@@ -72,6 +72,9 @@ class WalkMemo : public ScanState {
     std::optional<uint64_t> place;  // none: the walk broke before |target|
     uint8_t marks = 0;
     uint64_t weight = 0;
+    // The last place stepped on before |place|, or where the walk broke
+    // (|from| when it stepped on none).
+    uint64_t last = 0;
   };
   template <typename StepFunction>
   static Reached Reach(DataView& view, const void* owner, uint64_t start, uint64_t from,
@@ -165,6 +168,7 @@ WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t st
   // target.
   bool keeping = true;
   Reached reached;
+  reached.last = from;
   bool done = false;
   for (;;) {
     if (at >= view.size()) {
@@ -199,6 +203,7 @@ WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t st
     if (!done) {
       reached.marks |= mark;
       reached.weight += weight;
+      reached.last = at;
     }
     if (!goesOn) break;
     at = next;

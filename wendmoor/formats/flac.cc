@@ -3,7 +3,6 @@
 // and CRC-16 footer, until the stream's sample count is reached.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "wendmoor/carver/checksums.h"
 #include "wendmoor/carver/recogniser.h"
@@ -31,6 +30,21 @@ class BitReader {
     return true;
   }
   bool Skip(uint64_t n) {
+    if (n > static_cast<uint64_t>(count_) + 64) {
+      // Whole bytes are passed over unread (the frame's CRC reads them).
+      n -= static_cast<uint64_t>(count_);
+      Drop(count_);
+      const uint64_t bytes = n / 8;
+      if (bytes > limit_ - next_) return false;
+      next_ += bytes;
+      if (bytes < avail_) {
+        data_ += bytes;
+        avail_ -= static_cast<size_t>(bytes);
+      } else {
+        avail_ = 0;
+      }
+      n %= 8;
+    }
     while (n > 0) {
       const int step = static_cast<int>(std::min<uint64_t>(n, 32));
       uint32_t unused;
@@ -201,10 +215,15 @@ bool Frame(DataView& view, uint64_t pos, uint64_t limit, const StreamInfo& info,
   uint32_t stored = 0;
   const uint64_t crcAt = bits.Position();
   if (!bits.Bits(16, &stored)) return false;
-  std::vector<uint8_t> frame(static_cast<size_t>(crcAt - pos));
-  if (!view.Read(pos, frame.data(), frame.size()) ||
-      Crc16(0, frame.data(), frame.size()) != stored)
-    return false;
+  uint16_t crc = 0;
+  for (uint64_t at = pos; at < crcAt;) {
+    const uint8_t* data = nullptr;
+    const size_t n = view.Peek(at, static_cast<size_t>(crcAt - at), &data);
+    if (n == 0) return false;
+    crc = Crc16(crc, data, n);
+    at += n;
+  }
+  if (crc != stored) return false;
   *end = crcAt + 2;
   *blockSizeOut = blockSize;
   return true;
@@ -239,32 +258,26 @@ class FlacRecogniser : public Recogniser {
       if (pos > limit) return std::nullopt;
       if (block[0] & 0x80) break;
     }
+    // Walks from streams whose frames meet share what they read.
+    const auto frames = [&view, &info](uint64_t at, uint64_t* next, uint8_t*,
+                                       uint32_t* blockSize) {
+      return Frame(view, at, view.size(), info, next, blockSize);
+    };
+    const uint8_t state = static_cast<uint8_t>(info.bitsPerSample);
     if (info.totalSamples) {
       // A stream that states its length must have all its samples, each
-      // frame within the size cap. Walks from streams whose frames meet
-      // share what they read.
-      const WalkMemo::Reached reached = WalkMemo::Reach(
-          view, this, start, pos, static_cast<uint8_t>(info.bitsPerSample), limit + 1,
-          [&view, &info](uint64_t at, uint64_t* next, uint8_t*, uint32_t* blockSize) {
-            return Frame(view, at, view.size(), info, next, blockSize);
-          },
-          info.totalSamples);
+      // frame within the size cap.
+      const WalkMemo::Reached reached =
+          WalkMemo::Reach(view, this, start, pos, state, limit + 1, frames, info.totalSamples);
       if (!reached.place || *reached.place > limit || reached.weight < info.totalSamples)
         return std::nullopt;
       return Carved{*reached.place - start, "flac"};
     }
-    uint64_t samples = 0;
-    int frames = 0;
-    for (;;) {
-      uint64_t end = 0;
-      uint32_t blockSize = 0;
-      if (!Frame(view, pos, limit, info, &end, &blockSize)) break;
-      pos = end;
-      samples += blockSize;
-      ++frames;
-    }
-    if (frames == 0) return std::nullopt;
-    return Carved{pos - start, "flac"};
+    // Otherwise it ends with the last frame that ends within the size cap.
+    const WalkMemo::Reached reached = WalkMemo::Reach(view, this, start, pos, state, limit + 1, frames);
+    const uint64_t end = reached.place && *reached.place <= limit ? *reached.place : reached.last;
+    if (end <= pos) return std::nullopt;
+    return Carved{end - start, "flac"};
   }
 };
 

@@ -1,5 +1,6 @@
 // OLE2 compound files: the FAT gives the last sector in use and so the
-// file's end; the directory must be a valid tree root, every stream's size
+// file's end (tables are read a sector at a time, within a budget for the
+// scan); the directory must be a valid tree root, every stream's size
 // must agree with its chain of sectors (no sector in two chains), and the
 // stream names tell Word, Excel and PowerPoint files apart.
 #include <algorithm>
@@ -21,6 +22,15 @@ uint32_t Le32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The table sectors (DIFAT, FAT, directory) that the starts of a scan may
+// read: 4 MiB or a sixteenth of the largest file the volume holds, and half
+// of the volume before each start. A file's tables take a hundredth of its
+// bytes, or a few sectors, so only crafted headers meet the bound; they cost
+// reads in proportion to the volume, not to the starts times the size cap.
+struct TableBudget : ScanState {
+  uint64_t spent = 0;
+};
 
 class Ole2Recogniser : public Recogniser {
  public:
@@ -48,34 +58,59 @@ class Ole2Recogniser : public Recogniser {
     if (fatSectors == 0 || fatSectors > maxSectors || difatSectors > maxSectors)
       return std::nullopt;
     auto sectorAt = [&](uint32_t s) { return start + (uint64_t{s} + 1) * sectorSize; };
+    const uint32_t perSector = sectorSize / 4;
+    const uint64_t fatEntries = uint64_t{fatSectors} * perSector;
+    // The FAT's sectors lie below its last entry in use.
+    const uint64_t fatBound = std::min<uint64_t>(maxSectors, fatEntries);
+    const uint64_t difatNeeded =
+        fatSectors > 109 ? (fatSectors - 109 + perSector - 2) / (perSector - 1) : 0;
+    TableBudget& budget = view.State<TableBudget>(this);
+    const uint64_t allowed =
+        std::max<uint64_t>(4u << 20, std::min(view.size(), kMaxFileSize) / 16) + start / 2;
+    auto affords = [&](uint64_t sectors) { return budget.spent + sectors * sectorSize <= allowed; };
+    std::vector<uint8_t> sector(sectorSize);
+    auto read = [&](uint32_t s) { return view.ReadAside(sectorAt(s), sector.data(), sectorSize); };
 
     // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
     std::vector<uint32_t> fatList;
-    for (uint32_t i = 0; i < 109 && fatList.size() < fatSectors; ++i)
+    for (uint32_t i = 0; i < 109 && fatList.size() < fatSectors; ++i) {
       fatList.push_back(Le32(h + 0x4C + i * 4));
-    std::vector<uint8_t> sector(sectorSize);
+      if (fatList.back() >= fatBound) return std::nullopt;
+    }
+    // The DIFAT and the FAT are paid for at once, as the FAT's memory is
+    // taken before they are read.
+    if (difatNeeded > difatSectors || !affords(difatNeeded + fatSectors)) return std::nullopt;
+    budget.spent += (difatNeeded + fatSectors) * sectorSize;
     for (uint32_t d = 0; d < difatSectors && fatList.size() < fatSectors; ++d) {
-      if (difat > kMaxRegular || difat >= maxSectors ||
-          !view.Read(sectorAt(difat), sector.data(), sectorSize))
-        return std::nullopt;
-      for (uint32_t i = 0; i + 1 < sectorSize / 4 && fatList.size() < fatSectors; ++i)
+      if (difat > kMaxRegular || difat >= maxSectors || !read(difat)) return std::nullopt;
+      for (uint32_t i = 0; i + 1 < perSector && fatList.size() < fatSectors; ++i) {
         fatList.push_back(Le32(sector.data() + i * 4));
+        if (fatList.back() >= fatBound) return std::nullopt;
+      }
       difat = Le32(sector.data() + sectorSize - 4);
     }
     if (fatList.size() != fatSectors) return std::nullopt;
 
-    std::vector<uint32_t> fat;
-    fat.reserve(uint64_t{fatSectors} * (sectorSize / 4));
-    for (uint32_t s : fatList) {
-      if (s >= maxSectors || !view.Read(sectorAt(s), sector.data(), sectorSize))
-        return std::nullopt;
-      for (uint32_t i = 0; i < sectorSize / 4; ++i) fat.push_back(Le32(sector.data() + i * 4));
+    // Read from its end, the FAT gives the last sector in use first; each
+    // of its sectors must be marked as the FAT's own.
+    std::vector<uint32_t> marks(fatList);
+    std::sort(marks.rbegin(), marks.rend());
+    size_t nextMark = 0;
+    std::vector<uint32_t> fat(fatEntries);
+    uint64_t used = 0;
+    for (uint32_t i = fatSectors; i-- > 0;) {
+      if (!read(fatList[i])) return std::nullopt;
+      const uint64_t first = uint64_t{i} * perSector;
+      for (uint32_t j = 0; j < perSector; ++j) fat[first + j] = Le32(sector.data() + j * 4);
+      for (uint32_t j = perSector; used == 0 && j-- > 0;) {
+        if (fat[first + j] == kFree) continue;
+        used = first + j + 1;
+        if (used + 1 > maxSectors || marks.front() >= used) return std::nullopt;
+      }
+      for (; nextMark < marks.size() && marks[nextMark] >= first; ++nextMark)
+        if (fat[marks[nextMark]] != 0xFFFFFFFDu) return std::nullopt;
     }
-    uint64_t used = fat.size();
-    while (used > 0 && fat[used - 1] == kFree) --used;
-    if (used == 0 || used + 1 > maxSectors) return std::nullopt;
-    for (uint32_t s : fatList)
-      if (s >= used || fat[s] != 0xFFFFFFFDu) return std::nullopt;
+    if (used == 0) return std::nullopt;
 
     // Each sector in at most one chain: the FAT's own, the directory's, the
     // mini FAT's and the streams'.
@@ -103,9 +138,9 @@ class Ole2Recogniser : public Recogniser {
     uint32_t miniStreamFirst = kEndOfChain;
     uint32_t s = firstDir;
     for (uint64_t steps = 0; s != kEndOfChain; ++steps) {
-      if (s >= used || steps >= used || taken[s] ||
-          !view.Read(sectorAt(s), sector.data(), sectorSize))
-        return std::nullopt;
+      if (s >= used || steps >= used || taken[s] || !affords(1)) return std::nullopt;
+      budget.spent += sectorSize;
+      if (!read(s)) return std::nullopt;
       taken[s] = true;
       for (uint32_t e = 0; e < sectorSize / 128; ++e) {
         const uint8_t* entry = sector.data() + e * 128;

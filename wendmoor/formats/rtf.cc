@@ -3,12 +3,15 @@
 //
 // One walk of the braces serves every start of the scan: a start met by the
 // walk at a sector boundary waits on the walk's stack for its closing brace,
-// so the text after many starts is read once. A start the walk cannot take
-// on (escaped, or inside another's binary data) is walked on its own.
+// so the text after many starts is read once. The starts and what was found
+// of them are held as runs, so a run of sectors that each open a group costs
+// no more memory than one. A start the walk cannot take on (inside another's
+// binary data) is walked on its own.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -74,13 +77,95 @@ bool BinaryData(DataView& view, uint64_t at, uint64_t* after, uint64_t* count) {
   return true;
 }
 
+// Starts a fixed distance apart whose depths grow by a fixed step: the
+// starts of a run of sectors that each open a group are held in one.
+struct Run {
+  uint64_t start;  // the first
+  uint64_t depth;  // for a waiting start: the walk's depth before its brace
+  uint64_t count = 1;
+  uint64_t startStep = 0;
+  uint64_t depthStep = 0;
+  uint64_t Start(uint64_t i) const { return start + i * startStep; }
+  uint64_t Depth(uint64_t i) const { return depth + i * depthStep; }
+  uint64_t LastStart() const { return Start(count - 1); }
+  uint64_t LastDepth() const { return Depth(count - 1); }
+  bool Holds(uint64_t s) const {
+    if (s < start || s > LastStart()) return false;
+    return count == 1 || (s - start) % startStep == 0;
+  }
+};
+
+// Runs in the order of their starts, the later joined to the last when
+// they go on with its steps.
+class Runs {
+ public:
+  bool empty() const { return runs_.empty(); }
+  size_t size() const { return runs_.size(); }
+  const Run& front() const { return runs_.front(); }
+  const Run& back() const { return runs_.back(); }
+  const std::deque<Run>& all() const { return runs_; }
+
+  void Append(uint64_t start, uint64_t depth) {
+    if (!runs_.empty()) {
+      Run& last = runs_.back();
+      if (last.count == 1 && start > last.start && depth >= last.depth) {
+        last.startStep = start - last.start;
+        last.depthStep = depth - last.depth;
+        last.count = 2;
+        return;
+      }
+      if (last.count > 1 && start == last.Start(last.count) && depth == last.Depth(last.count)) {
+        ++last.count;
+        return;
+      }
+    }
+    runs_.push_back({start, depth});
+  }
+  void Append(const Run& run) {
+    if (run.count > 1 && !runs_.empty()) {
+      Run& last = runs_.back();
+      if (last.count > 1 && last.startStep == run.startStep && last.depthStep == run.depthStep &&
+          last.Start(last.count) == run.start && last.Depth(last.count) == run.depth) {
+        last.count += run.count;
+        return;
+      }
+    }
+    if (run.count == 1) Append(run.start, run.depth);
+    else runs_.push_back(run);
+  }
+  void PopBack() {
+    if (--runs_.back().count == 0) runs_.pop_back();
+  }
+  void PopFront() {
+    Run& first = runs_.front();
+    first.start += first.startStep;
+    first.depth += first.depthStep;
+    if (--first.count == 0) runs_.pop_front();
+  }
+  // Forgets the starts before |start|.
+  void Forget(uint64_t start) {
+    while (!runs_.empty() && runs_.front().start < start) {
+      const Run& first = runs_.front();
+      if (first.LastStart() < start) {
+        runs_.pop_front();
+        continue;
+      }
+      PopFront();
+    }
+  }
+  bool Holds(uint64_t start) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
+                               [](uint64_t s, const Run& r) { return s < r.start; });
+    return it != runs_.begin() && std::prev(it)->Holds(start);
+  }
+  void clear() { runs_.clear(); }
+
+ private:
+  std::deque<Run> runs_;
+};
+
 // The walk shared by the starts of one scan.
 struct RtfScan : ScanState {
-  struct Waiting {
-    uint64_t start;
-    uint64_t depth;  // the walk's depth before its opening brace
-    uint64_t limit;
-  };
   uint64_t lastStart = 0;
   // Whether a walk is under way: |pos| is the next byte it reads.
   bool walking = false;
@@ -90,19 +175,25 @@ struct RtfScan : ScanState {
   // The next sector boundary the walk looks at for a start.
   uint64_t nextSector = 0;
   // Starts waiting for their closing brace, by depth (and so by start).
-  std::deque<Waiting> stack;
-  // The lengths found (nothing: not a whole file), by start.
-  std::map<uint64_t, std::optional<uint64_t>> found;
+  Runs stack;
+  // The starts ahead of the scan found to be whole files, and their lengths;
+  // and those found not to be.
+  std::map<uint64_t, uint64_t> found;
+  Runs failed;
 
-  bool Waits(uint64_t start) const {
-    const auto it = std::lower_bound(stack.begin(), stack.end(), start,
-                                     [](const Waiting& w, uint64_t s) { return w.start < s; });
-    return it != stack.end() && it->start == start;
-  }
+  bool Decided(uint64_t start) const { return found.count(start) || failed.Holds(start); }
   void FailAll() {
-    for (const Waiting& w : stack) found[w.start] = std::nullopt;
+    for (Run run : stack.all()) {
+      run.depth = run.depthStep = 0;
+      failed.Append(run);
+    }
     stack.clear();
     walking = false;
+  }
+  // Forgets what was found before |start|.
+  void Forget(uint64_t start) {
+    found.erase(found.begin(), found.lower_bound(start));
+    failed.Forget(start);
   }
 };
 
@@ -118,11 +209,11 @@ class RtfRecogniser : public Recogniser {
     RtfScan& scan = view.State<RtfScan>(this);
     if (start < scan.lastStart) scan = RtfScan();
     scan.lastStart = start;
-    scan.found.erase(scan.found.begin(), scan.found.lower_bound(start));
+    scan.Forget(start);
     if (!view.Equals(start, kMagic)) return Alone(view, start);
     // The walk under way goes on to the start, which waits on it from there.
-    while (scan.walking && scan.pos <= start && !scan.found.count(start)) Step(view, &scan);
-    if (!scan.found.count(start) && !scan.Waits(start)) {
+    while (scan.walking && scan.pos <= start && !scan.Decided(start)) Step(view, &scan);
+    if (!scan.Decided(start) && !scan.stack.Holds(start)) {
       if (scan.walking) return Alone(view, start);
       scan.walking = true;
       scan.pos = start;
@@ -130,38 +221,40 @@ class RtfRecogniser : public Recogniser {
       scan.escaped = false;
       scan.nextSector = start;
     }
-    while (scan.walking && !scan.found.count(start)) Step(view, &scan);
+    while (scan.walking && !scan.Decided(start)) Step(view, &scan);
     const auto it = scan.found.find(start);
-    if (it == scan.found.end() || !it->second) return std::nullopt;
-    return Carved{*it->second, "rtf"};
+    if (it == scan.found.end()) return std::nullopt;
+    return Carved{it->second, "rtf"};
   }
 
  private:
   // Walks on to the next sector boundary or event.
   static void Step(DataView& view, RtfScan* scan) {
-    if (!scan->stack.empty() && scan->stack.front().limit <= scan->pos) {
+    if (!scan->stack.empty() && view.Limit(scan->stack.front().start) <= scan->pos) {
       // Starts whose size cap the walk has reached.
-      while (!scan->stack.empty() && scan->stack.front().limit <= scan->pos) {
-        scan->found[scan->stack.front().start] = std::nullopt;
-        scan->stack.pop_front();
+      while (!scan->stack.empty() && view.Limit(scan->stack.front().start) <= scan->pos) {
+        scan->failed.Append(scan->stack.front().start, 0);
+        scan->stack.PopFront();
       }
       if (scan->stack.empty()) scan->walking = false;
       return;
     }
     if (scan->pos >= scan->nextSector) {
-      // A start at this boundary waits on the walk when the walk reads its
-      // brace as a brace.
+      // A start at this boundary waits on the walk. Its brace read as
+      // escaped, the walk goes on from there as the start's own would, a
+      // group deeper: the start ends where the walk's depth falls below
+      // what it is now.
       const uint64_t sector = (scan->pos + kSectorSize - 1) / kSectorSize * kSectorSize;
-      if (sector == scan->pos && !scan->escaped && view.Equals(scan->pos, kMagic) &&
-          !scan->found.count(scan->pos))
-        scan->stack.push_back({scan->pos, scan->depth, view.Limit(scan->pos)});
+      if (sector == scan->pos && view.Equals(scan->pos, kMagic) && !scan->Decided(scan->pos) &&
+          (!scan->escaped || scan->depth > 0))
+        scan->stack.Append(scan->pos, scan->escaped ? scan->depth - 1 : scan->depth);
       scan->nextSector = sector == scan->pos ? sector + kSectorSize : sector;
       if (scan->stack.empty()) {
         scan->walking = false;
         return;
       }
     }
-    uint64_t until = std::min(scan->nextSector, scan->stack.front().limit);
+    uint64_t until = std::min(scan->nextSector, view.Limit(scan->stack.front().start));
     const uint8_t* data = nullptr;
     const size_t n = view.Peek(scan->pos, static_cast<size_t>(until - scan->pos), &data);
     if (n == 0) {
@@ -199,11 +292,14 @@ class RtfRecogniser : public Recogniser {
           return;
         }
         --scan->depth;
-        if (scan->stack.back().depth == scan->depth) {
-          const RtfScan::Waiting w = scan->stack.back();
-          scan->stack.pop_back();
-          scan->found[w.start] = LineEnd(view, scan->pos + i + 1, w.limit) - w.start;
-          scan->pos += i + 1;
+        if (scan->stack.back().LastDepth() == scan->depth) {
+          const uint64_t end = scan->pos + i + 1;
+          while (!scan->stack.empty() && scan->stack.back().LastDepth() == scan->depth) {
+            const uint64_t s = scan->stack.back().LastStart();
+            scan->found[s] = LineEnd(view, end, view.Limit(s)) - s;
+            scan->stack.PopBack();
+          }
+          scan->pos = end;
           if (scan->stack.empty()) scan->walking = false;
           return;
         }
@@ -253,5 +349,10 @@ class RtfRecogniser : public Recogniser {
 }  // namespace
 
 std::unique_ptr<Recogniser> MakeRtfRecogniser() { return std::make_unique<RtfRecogniser>(); }
+
+size_t RtfStartsHeld(DataView& view, const Recogniser* rtf) {
+  const RtfScan& scan = view.State<RtfScan>(rtf);
+  return scan.stack.size() + scan.failed.size() + scan.found.size();
+}
 
 }  // namespace wendmoor
