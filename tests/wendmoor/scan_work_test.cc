@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "gtest/gtest.h"
 #include "wendmoor/carver/carver.h"
 #include "wendmoor/carver/checksums.h"
@@ -69,6 +71,12 @@ const Start kStarts[] = {
     {"jpg", "\xFF\xD8\xFF\xE0\x01\xFE", '\0'},
     // A file-type box as long as the sector: the boxes run on to the end.
     {"mp4", std::string("\0\0\x02\0ftypisom\0\0\0\0", 16), '\0'},
+    // An APP1 segment of 65,534 bytes, ending where the APP1 of the sector
+    // 128 on begins: 128 chains, each through every 128th sector.
+    {"jpg of 64 KiB segments", "\xFF\xD8\xFF\xE1\xFF\xFE", '\0'},
+    // A stored block, not the last, of 507 bytes: the next one begins after
+    // the next sector's header.
+    {"gz", std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03\0\xFB\x01\x04\xFE", 15), '\0'},
 };
 
 // |sectors| sectors, each beginning with |start|.
@@ -386,6 +394,33 @@ std::string Pdf() {
   return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
+// A gzip file of text that repeats from far back, its deflate stream made at
+// |level| and flushed (its blocks ended) every 5,000 bytes of input.
+std::string Gzip(int level) {
+  std::string text;
+  uint32_t seed = 7;
+  const char* words[] = {"carve ", "sector ", "stream ", "block ", "deflate ", "whole\n"};
+  while (text.size() < 120000) {
+    seed = seed * 1103515245 + 12345;
+    text += words[(seed >> 16) % 6];
+  }
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()) + 1024, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (size_t at = 0; at < text.size(); at += 5000) {
+    const size_t n = std::min<size_t>(5000, text.size() - at);
+    z.next_in = reinterpret_cast<Bytef*>(text.data() + at);
+    z.avail_in = static_cast<uInt>(n);
+    const bool last = at + n == text.size();
+    EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), last ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
   const struct {
     const char* what;
@@ -400,6 +435,9 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
       {"rtf", kStarts[2], "{\\rtf1\\ansi {\\b whole} text}\r\n", "", 'a'},
       {"rtf after a backslash", kStarts[2], "{\\rtf1 {\\i a} b}\r\n", "{\\rtf1{{{", '\\'},
       {"rtf inside binary data", kStarts[2], "{\\rtf1 c}\n", "{\\rtf1\\bin1000 ", 'a'},
+      // The walks from the starts before step into its stream.
+      {"gz of stored blocks", kStarts[6], Gzip(0), "", '\0'},
+      {"gz that copies from before its blocks", kStarts[6], Gzip(6), "", '\0'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
