@@ -455,6 +455,24 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
   }
 }
 
+// A TIFF whose one IFD names the same array of a million strip offsets in
+// each of its 64 entries: the arrays a walk reads are bounded.
+TEST(ScanWorkTest, ATiffThatNamesOneLongArrayAgainAndAgainCostsReadsInProportionToIt) {
+  const size_t count = 64, values = size_t{1} << 20, array = 64 << 10;
+  Bytes volume(array + values * 4 + (3 << 20), 0);
+  std::memcpy(volume.data(), "II*\0\x08\0\0\0", 8);
+  volume[8] = static_cast<uint8_t>(count);
+  volume[9] = static_cast<uint8_t>(count >> 8);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* e = volume.data() + 10 + i * 12;
+    const uint32_t entry[] = {273 | 4 << 16, static_cast<uint32_t>(values), array};
+    for (int k = 0; k < 12; ++k) e[k] = static_cast<uint8_t>(entry[k / 4] >> (8 * (k % 4)));
+  }
+  CountingSource source(volume);
+  EXPECT_TRUE(Carve(&source).empty());
+  EXPECT_LE(source.read(), 4 * volume.size()) << "bytes read: " << source.read();
+}
+
 // A start whose boxes meet those of an earlier start after that one's movie
 // box has no movie box of its own: only the earlier start is a file.
 TEST(ScanWorkTest, AWalkThatMeetsAnotherAfterItsMovieBoxHasNone) {
