@@ -16,16 +16,16 @@ std::optional<uint64_t> WalkMemo::Walk::Step(uint64_t place, uint8_t state,
   lastKey_ = block;
   const uint64_t key = place << 8 | state;
   const auto it = memo_->known_.find(key);
-  if (it != memo_->known_.end() && it->second.place == place && it->second.more == more)
+  if (it != memo_->known_.end() && it->second.more == more)
     return it->second.end;
-  places_.push_back({key, place, std::string(more)});
+  places_.push_back({key, std::string(more)});
   return std::nullopt;
 }
 
 void WalkMemo::Finish(const Walk& walk, uint64_t end) {
   for (const Walk::Place& p : walk.places_) {
     if (known_.size() >= kMaxKeptPlaces) break;
-    known_.emplace(p.key, Known{p.place, p.more, end});
+    known_.emplace(p.key, Known{p.more, end});
   }
 }
 

@@ -47,7 +47,6 @@ class WalkMemo : public ScanState {
     bool cut_ = false;
     struct Place {
       uint64_t key;
-      uint64_t place;
       std::string more;
     };
     std::vector<Place> places_;
@@ -108,7 +107,6 @@ class WalkMemo : public ScanState {
   class Chains;
 
   struct Known {
-    uint64_t place;
     std::string more;
     uint64_t end;
   };
