@@ -12,8 +12,8 @@ void WalkMemo::Forget(uint64_t start) {
 std::optional<uint64_t> WalkMemo::Walk::Step(uint64_t place, uint8_t state,
                                              std::string_view more) {
   const uint64_t block = (place / kBlock) << 8 | state;
-  if (block == lastKey_) return std::nullopt;
-  lastKey_ = block;
+  if (block == lastBlock_) return std::nullopt;
+  lastBlock_ = block;
   const uint64_t key = place << 8 | state;
   const auto it = memo_->known_.find(key);
   if (it != memo_->known_.end() && it->second.more == more)

@@ -50,7 +50,7 @@ class WalkMemo : public ScanState {
       std::string more;
     };
     std::vector<Place> places_;
-    uint64_t lastKey_ = ~uint64_t{0};
+    uint64_t lastBlock_ = ~uint64_t{0};
   };
 
   // Walks that end at a place their start names (a stated size): where the
