@@ -455,6 +455,58 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
   }
 }
 
+// Raw deflate of |text|: with |before| as the history it may copy from, and
+// ending in a final block or else flushed to a byte boundary.
+std::string Deflate(const std::string& text, const std::string& before, bool last) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  if (!before.empty())
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.data()),
+                         static_cast<uInt>(before.size()));
+  std::string out(deflateBound(&z, text.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), last ? Z_STREAM_END : Z_OK);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Two gzip starts whose streams meet at a block boundary, the blocks after it
+// copying from before it: what the earlier start inflated there is not the
+// later one's, so the later one, a whole file, is found.
+TEST(ScanWorkTest, GzipStreamsThatMeetShareOnlyWhatCopiesNothingFromBefore) {
+  std::string first, then;
+  for (int i = 0; i < 60; ++i) first += "line " + std::to_string(i * 7919 % 1000) + " of the first part\n";
+  for (int i = 0; i < 60; ++i) then += "line " + std::to_string(i * 7919 % 1000) + " then\n";
+  const std::string head("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10);
+  std::string file = head + Deflate(first, "", false);
+  const size_t meet = file.size();
+  file += Deflate(then, first, true);
+  const std::string whole = first + then;
+  for (const uint32_t v : {Crc32(0, reinterpret_cast<const uint8_t*>(whole.data()), whole.size()),
+                           static_cast<uint32_t>(whole.size())})
+    for (int i = 0; i < 4; ++i) file += static_cast<char>(v >> (8 * i));
+  // The earlier start, 4 KiB before: one stored block (more than the copies
+  // reach back) up to where the file's blocks meet, in the next 4 KiB.
+  const size_t at = 8 * kSectorSize, before = 0;
+  ASSERT_LT(meet, 4096u);
+  const size_t stored = at + meet - (before + 15);
+  std::string earlier = head + std::string("\0", 1);
+  for (const uint16_t v : {static_cast<uint16_t>(stored), static_cast<uint16_t>(~stored)})
+    earlier += {static_cast<char>(v), static_cast<char>(v >> 8)};
+  Bytes volume(32 * kSectorSize, 0);
+  std::memcpy(volume.data() + before, earlier.data(), earlier.size());
+  std::memcpy(volume.data() + at, file.data(), file.size());
+  CountingSource source(std::move(volume));
+  const auto found = Carve(&source);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].offset, at);
+  EXPECT_EQ(found[0].content, file);
+}
+
 // A TIFF whose one IFD names the same array of a million strip offsets in
 // each of its 64 entries: the arrays a walk reads are bounded.
 TEST(ScanWorkTest, ATiffThatNamesOneLongArrayAgainAndAgainCostsReadsInProportionToIt) {
