@@ -63,7 +63,11 @@ scan() {
 }
 
 ratio() {
-  if [[ $1 == [\>f]* || $2 == [\>f]* ]]; then echo "-"; else awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", a / b}'; fi
+  if [[ $1 == [\>f]* || $2 == [\>f]* ]]; then
+    echo "-"
+  else
+    awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", a / b}'
+  fi
 }
 
 declare -A zeros

@@ -479,8 +479,11 @@ std::string Deflate(const std::string& text, const std::string& before, bool las
 // later one's, so the later one, a whole file, is found.
 TEST(ScanWorkTest, GzipStreamsThatMeetShareOnlyWhatCopiesNothingFromBefore) {
   std::string first, then;
-  for (int i = 0; i < 60; ++i) first += "line " + std::to_string(i * 7919 % 1000) + " of the first part\n";
-  for (int i = 0; i < 60; ++i) then += "line " + std::to_string(i * 7919 % 1000) + " then\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string number = std::to_string(i * 7919 % 1000);
+    first += "line " + number + " of the first part\n";
+    then += "line " + number + " then\n";
+  }
   const std::string head("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10);
   std::string file = head + Deflate(first, "", false);
   const size_t meet = file.size();

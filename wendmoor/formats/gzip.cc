@@ -118,7 +118,8 @@ class Inflation {
     const uint64_t at = In();
     if (at >= limit_) return false;
     const uint8_t* data = nullptr;
-    const size_t n = view_.Peek(at, static_cast<size_t>(std::min<uint64_t>(limit_ - at, 1u << 20)), &data);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(limit_ - at, 1u << 20));
+    const size_t n = view_.Peek(at, want, &data);
     if (n == 0) return false;
     chunkStart_ = at;
     chunk_ = data;
