@@ -1,78 +1,291 @@
 #!/usr/bin/env python3
 """Writes an image for the deep scan's worst case: every sector begins with the
-start of one format whose end is searched for, and no end follows.
+start of one format, and each start's walk runs on through the sectors after
+it (a length, chunk, block or frame that ends inside a later sector where the
+next one fits) or its end is searched for, and no end follows.
 
-    make_worst_image.py IMAGE SIZE_MIB {zip,pdf,rtf,flac,ole2,zeros}
+    make_worst_image.py IMAGE SIZE_MIB KIND
+
+KIND is zeros or one of KINDS below.
 """
+import struct
 import sys
+import zlib
 
-HEADS = {
-    "zip": (b"PK\x03\x04\x14\x00" + bytes(24), b"\x00"),
-    "pdf": (b"%PDF-1.4\n", b" "),
-    "rtf": (b"{\\rtf1\\ansi ", b"a"),
+SECTOR = 512
+
+
+def repeat(sector, sectors):
+    return bytearray(bytes(sector) * sectors)
+
+
+def plain(head, fill, sectors):
+    """A start and bytes that hold no end."""
+    return repeat(head + fill * (SECTOR - len(head)), sectors)
+
+
+def crc32(data):
+    return zlib.crc32(bytes(data)) & 0xFFFFFFFF
+
+
+def forge_crc(data, at, want):
+    """Sets the four bytes at |at| so that the CRC-32 of |data| is |want| (the
+    CRC is affine in them: the 32 bits are solved for over GF(2))."""
+    data[at:at + 4] = bytes(4)
+    base = crc32(data)
+    rows = []
+    for bit in range(32):
+        data[at + bit // 8] = 1 << (bit % 8)
+        rows.append((crc32(data) ^ base) | 1 << (32 + bit))
+        data[at + bit // 8] = 0
+    for out in range(32):
+        pivot = next(r for r in range(out, 32) if rows[r] >> out & 1)
+        rows[out], rows[pivot] = rows[pivot], rows[out]
+        for r in range(32):
+            if r != out and rows[r] >> out & 1:
+                rows[r] ^= rows[out]
+    bits = 0
+    need = want ^ base
+    for out in range(32):
+        if need >> out & 1:
+            bits ^= rows[out] >> 32
+    data[at:at + 4] = struct.pack("<I", bits)
+
+
+def crc_msb(data, width, poly, init=0):
+    """A CRC of |width| bits, most significant bit first, no final xor."""
+    top, mask = 1 << (width - 1), (1 << width) - 1
+    crc = init
+    for byte in data:
+        crc ^= byte << (width - 8)
+        for _ in range(8):
+            crc = ((crc << 1) ^ poly) & mask if crc & top else (crc << 1) & mask
+    return crc
+
+
+def jpeg(sectors):
+    # An APP1 of 65,534 bytes ending where the APP1 128 sectors on begins.
+    return plain(b"\xFF\xD8\xFF\xE1\xFF\xFE", b"\0", sectors)
+
+
+def png(sectors):
+    # The chunk after the header ends just past the next sector's header (its
+    # CRC made to be that header's).
+    s = bytearray(SECTOR)
+    s[0:29] = b"\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\0\0\0\0"
+    s[29:33] = struct.pack(">I", crc32(s[12:29]))
+    s[33:41] = b"\0\0\x01\xF4tEXt"
+    chunk = bytearray(s[37:]) + s[:29]
+    forge_crc(chunk, 4, crc32(s[12:29]))
+    s[41:45] = chunk[4:8]
+    return repeat(s, sectors)
+
+
+def gif(sectors):
+    # A comment's sub-blocks run on to the next sector's first sub-block.
+    s = bytearray(SECTOR)
+    s[0:15] = b"GIF89a\1\0\1\0\0\0\0\x21\xFE"
+    s[15] = 255
+    s[271] = 255
+    return repeat(s, sectors)
+
+
+def bmp(sectors):
+    # A header whose stated size runs past the volume.
+    head = (b"BM" + struct.pack("<IIII", 0xFFFFFFF0, 0, 54, 40) +
+            struct.pack("<iiHHI", 1, 1, 1, 24, 0))
+    return plain(head, b"\0", sectors)
+
+
+def tiff(sectors):
+    # Strip offsets and byte counts (1,000 each) that lie in the sectors after.
+    head = b"II*\0" + struct.pack("<IH", 8, 4)
+    for tag, kind, count, value in ((256, 4, 1, 1), (257, 4, 1, 1), (273, 4, 1000, 600),
+                                    (279, 4, 1000, 4600)):
+        head += struct.pack("<HHII", tag, kind, count, value)
+    return plain(head + struct.pack("<I", 0), b"\x01", sectors)
+
+
+def riff(form, first, sectors):
+    # A chunk that runs on to the next sector's chunk; the form's size ends it
+    # a byte short of the volume's end.
+    v = bytearray(sectors * SECTOR)
+    for k in range(sectors):
+        at = k * SECTOR
+        size = len(v) - at - 9
+        v[at:at + 20] = b"RIFF" + struct.pack("<I", size) + form + first + struct.pack("<I", 504)
+    return v
+
+
+def mp3(sectors):
+    # An ID3v2 tag whose size takes it to a frame of one chain of frames (365
+    # or 417 bytes, no header touching a tag) running past the volume's end.
+    v = bytearray(sectors * SECTOR)
+    near_tag = lambda at: at % SECTOR < 10 or at % SECTOR >= 508
+    frames = []
+    at = 10
+    while at < len(v):
+        frames.append(at)
+        shorter = near_tag(at + 417)
+        v[at:at + 4] = bytes([0xFF, 0xFB, 0x80 if shorter else 0x90, 0])
+        at += 365 if shorter else 417
+    f = 0
+    for k in range(sectors):
+        while frames[f] < k * SECTOR + 10:
+            f += 1
+        size = frames[f] - k * SECTOR - 10
+        v[k * SECTOR:k * SECTOR + 10] = bytes(
+            [0x49, 0x44, 0x33, 3, 0, 0, size >> 21 & 0x7F, size >> 14 & 0x7F, size >> 7 & 0x7F,
+             size & 0x7F])
+    return v
+
+
+def flac(sectors):
+    # STREAMINFO that states no sample count, then a verbatim frame
+    # that runs on to the next sector's first frame, its CRC-16 holding.
+    s = bytearray(SECTOR)
+    s[0:8] = b"fLaC\x80\0\0\x22"
+    s[18:22] = b"\x0A\xC4\x40\x70"  # no total sample count
+    s[42:49] = b"\xFF\xF8\x70\x02\x00\x01\xF4"
+    s[49] = crc_msb(s[42:49], 8, 0x07)
+    s[50] = 0x02
+    covered = s[42:] + s[:40]
+    s[40:42] = struct.pack(">H", crc_msb(covered, 16, 0x8005))
+    return repeat(s, sectors)
+
+
+def ogg(sectors):
+    # An opening page, then a page of its stream running on to just past the
+    # next sector's opening page.
+    def page(flags, lacing):
+        p = bytearray(27)
+        p[0:4] = b"OggS"
+        p[5] = flags
+        p[14] = 7
+        p[26] = len(lacing)
+        p += bytes(lacing) + bytes(sum(lacing))
+        return p
+
+    def seal(p):
+        p[22:26] = struct.pack("<I", crc_msb(p, 32, 0x04C11DB7))
+
+    opening = page(0x02, [30])
+    seal(opening)
+    data = page(0x00, [255, 228])
+    data[len(data) - len(opening):] = opening
+    seal(data)
+    return repeat(opening + data[:len(data) - len(opening)], sectors)
+
+
+def ole2(sectors):
+    # A header whose FAT sectors lie far ahead.
+    h = bytearray(SECTOR)
+    h[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    h[0x18:0x22] = struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6)
+    h[0x2C:0x34] = struct.pack("<II", 109, 0)
+    h[0x38:0x44] = struct.pack("<III", 4096, 0xFFFFFFFE, 0)
+    h[0x44:0x4C] = struct.pack("<II", 0xFFFFFFFE, 0)
+    for i in range(109):
+        struct.pack_into("<I", h, 0x4C + 4 * i, 0x4000 + i * 0x100)
+    return repeat(h, sectors)
+
+
+def zip_member(name, data=b""):
+    return (b"PK\3\4" + struct.pack("<HHHHHIIIHH", 20, 0, 0, 0, 0, crc32(data), len(data),
+                                    len(data), len(name), 0) + name + data)
+
+
+def mp4(sectors):
+    # A file-type box as long as the sector: the boxes run on to the end.
+    return plain(b"\0\0\x02\0ftypisom\0\0\0\0", b"\0", sectors)
+
+
+def mkv(sectors):
+    # A segment whose first child (a void element) runs on to the next
+    # sector's first child; its size ends it a byte short of the volume's end.
+    v = bytearray(sectors * SECTOR)
+    for k in range(sectors):
+        at = k * SECTOR
+        size = len(v) - at - 24 - 1
+        v[at:at + 16] = b"\x1A\x45\xDF\xA3\x87\x42\x82\x84webm\x18\x53\x80\x67"
+        v[at + 16] = 0x01
+        v[at + 17:at + 24] = size.to_bytes(7, "big")
+        v[at + 24:at + 27] = b"\xEC\x41\xFD"
+    return v
+
+
+def flv(sectors):
+    # A tag whose data runs into the next sector.
+    return plain(b"FLV\x01\x05\0\0\0\x09\0\0\0\0" + b"\x08\0\x01\xF1" + bytes(7), b"\0",
+                 sectors)
+
+
+def rar(sectors):
+    # After the main header a block of 501 bytes of data: the walk runs on
+    # through the same blocks of all the sectors after it.
+    s = bytearray(SECTOR)
+    s[0:7] = b"Rar!\x1A\x07\x00"
+    s[7:20] = bytes([0, 0, 0x73, 0, 0, 13, 0, 0, 0, 0, 0, 0, 0])
+    s[20:31] = bytes([0, 0, 0x7A, 0x00, 0x80, 11, 0, 0xF5, 0x01, 0, 0])
+    for at in (7, 20):
+        size = s[at + 5]
+        s[at:at + 2] = struct.pack("<H", crc32(s[at + 2:at + size]) & 0xFFFF)
+    return repeat(s, sectors)
+
+
+def sevenzip(sectors):
+    # A start header naming a next header that runs to the volume's end,
+    # whose CRC does not hold.
+    v = bytearray(b"\x55" * (sectors * SECTOR))
+    for k in range(sectors):
+        at = k * SECTOR
+        size = len(v) - at - 32
+        v[at:at + 8] = b"7z\xBC\xAF\x27\x1C\x00\x04"
+        v[at + 12:at + 32] = struct.pack("<QQI", 0, size, 0)
+        v[at + 8:at + 12] = struct.pack("<I", crc32(v[at + 12:at + 32]))
+    return v
+
+
+def gzip(sectors):
+    # A stored block, not the last, that ends where the next sector's begins.
+    head = b"\x1F\x8B\x08\0\0\0\0\0\0\x03" + b"\0" + struct.pack("<HH", 507, 507 ^ 0xFFFF)
+    return plain(head, b"\0", sectors)
+
+
+KINDS = {
+    "jpeg": jpeg,
+    "png": png,
+    "gif": gif,
+    "bmp": bmp,
+    "tiff": tiff,
+    "webp": lambda n: riff(b"WEBP", b"VP8 ", n),
+    "mp3": mp3,
+    "wav": lambda n: riff(b"WAVE", b"data", n),
+    "flac": flac,
+    "ogg": ogg,
+    "pdf": lambda n: plain(b"%PDF-1.4\n", b" ", n),
+    "ole2": ole2,
+    "ooxml": lambda n: plain(zip_member(b"[Content_Types].xml"), b"\0", n),
+    "odf": lambda n: plain(zip_member(b"mimetype", b"application/vnd.oasis.opendocument.text"),
+                           b"\0", n),
+    "rtf": lambda n: plain(b"{\\rtf1\\ansi ", b"a", n),
+    "mp4": mp4,
+    "avi": lambda n: riff(b"AVI ", b"JUNK", n),
+    "mkv": mkv,
+    "flv": flv,
+    "zip": lambda n: plain(b"PK\x03\x04\x14\x00" + bytes(24), b"\0", n),
+    "rar": rar,
+    "7z": sevenzip,
+    "gzip": gzip,
 }
 
 
 def main():
     path, size_mib, kind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    if kind == "zeros":
-        sector = bytes(512)
-    else:
-        head, fill = HEADS[kind]
-        sector = head + fill * (512 - len(head))
-    chunk = sector * 2048  # 1 MiB
+    sectors = size_mib * 2048
+    image = bytes(sectors * SECTOR) if kind == "zeros" else KINDS[kind](sectors)
     with open(path, "wb") as out:
-        for _ in range(size_mib):
-            out.write(chunk)
-
-
-def crc8(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
-    return crc
-
-
-def crc16(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x8005) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
-    return crc
-
-
-def flac_sector():
-    """A FLAC stream of no stated sample count whose one verbatim frame runs on
-    to the next sector's frame, its CRCs holding: every start's frame walk
-    runs on through the frames of all the sectors after it."""
-    sector = bytearray(512)
-    sector[0:8] = b"fLaC\x80\x00\x00\x22"
-    sector[18:22] = b"\x0A\xC4\x40\x70"  # 44.1 kHz, one channel, 8 bits, no count
-    frame = b"\xFF\xF8\x70\x02\x00\x01\xF4"  # 501 samples
-    sector[42:49] = frame
-    sector[49] = crc8(frame)
-    sector[50] = 0x02  # verbatim
-    crc = crc16(bytes(sector[42:]) + bytes(sector[:40]))
-    sector[40:42] = crc.to_bytes(2, "big")
-    return bytes(sector)
-
-
-def ole2_sector():
-    """An OLE2 header whose 109 FAT sectors lie far ahead of it."""
-    sector = bytearray(512)
-    sector[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
-    sector[0x18:0x22] = b"\x3E\x00\x03\x00\xFE\xFF\x09\x00\x06\x00"
-    sector[0x2C:0x30] = (109).to_bytes(4, "little")
-    for i in range(109):
-        sector[0x4C + 4 * i:0x50 + 4 * i] = (14000 + 1000 * i).to_bytes(4, "little")
-    return bytes(sector)
-
-
-HEADS["flac"] = (flac_sector(), b"")
-HEADS["ole2"] = (ole2_sector(), b"")
+        out.write(image)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "gtest/gtest.h"
 #include "wendmoor/carver/carver.h"
 #include "wendmoor/carver/checksums.h"
@@ -73,6 +75,12 @@ const Start kStarts[] = {
     {"jpg", "\xFF\xD8\xFF\xE0\x01\xFE", '\0'},
     // A file-type box as long as the sector: the boxes run on to the end.
     {"mp4", std::string("\0\0\x02\0ftypisom\0\0\0\0", 16), '\0'},
+    // An APP1 segment of 65,534 bytes, ending where the APP1 of the sector
+    // 128 on begins: 128 chains, each through every 128th sector.
+    {"jpg of 64 KiB segments", "\xFF\xD8\xFF\xE1\xFF\xFE", '\0'},
+    // A stored block, not the last, of 507 bytes: the next one begins after
+    // the next sector's header.
+    {"gz", std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03\0\xFB\x01\x04\xFE", 15), '\0'},
 };
 
 // |sectors| sectors, each beginning with |start|.
@@ -501,6 +509,33 @@ std::string Pdf() {
   return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
+// A gzip file of text that repeats from far back, its deflate stream made at
+// |level| and flushed (its blocks ended) every 5,000 bytes of input.
+std::string Gzip(int level) {
+  std::string text;
+  uint32_t seed = 7;
+  const char* words[] = {"carve ", "sector ", "stream ", "block ", "deflate ", "whole\n"};
+  while (text.size() < 120000) {
+    seed = seed * 1103515245 + 12345;
+    text += words[(seed >> 16) % 6];
+  }
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()) + 1024, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (size_t at = 0; at < text.size(); at += 5000) {
+    const size_t n = std::min<size_t>(5000, text.size() - at);
+    z.next_in = reinterpret_cast<Bytef*>(text.data() + at);
+    z.avail_in = static_cast<uInt>(n);
+    const bool last = at + n == text.size();
+    EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), last ? Z_STREAM_END : Z_OK);
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
   const struct {
     const char* what;
@@ -518,6 +553,9 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
       {"rtf after a backslash, closed with the start before", kStarts[2], "{\\rtf1 y}",
        "{\\rtf1 x", '\\'},
       {"rtf inside binary data", kStarts[2], "{\\rtf1 c}\n", "{\\rtf1\\bin1000 ", 'a'},
+      // The walks from the starts before step into its stream.
+      {"gz of stored blocks", kStarts[6], Gzip(0), "", '\0'},
+      {"gz that copies from before its blocks", kStarts[6], Gzip(6), "", '\0'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -533,6 +571,79 @@ TEST(ScanWorkTest, AWholeFileAmongStartsWithoutAnEndIsFoundWhole) {
     EXPECT_EQ(found[0].extension, c.start.format);
     EXPECT_EQ(found[0].content, c.file);
   }
+}
+
+// Raw deflate of |text|: with |before| as the history it may copy from, and
+// ending in a final block or else flushed to a byte boundary.
+std::string Deflate(const std::string& text, const std::string& before, bool last) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  if (!before.empty())
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.data()),
+                         static_cast<uInt>(before.size()));
+  std::string out(deflateBound(&z, text.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), last ? Z_STREAM_END : Z_OK);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Two gzip starts whose streams meet at a block boundary, the blocks after it
+// copying from before it: what the earlier start inflated there is not the
+// later one's, so the later one, a whole file, is found.
+TEST(ScanWorkTest, GzipStreamsThatMeetShareOnlyWhatCopiesNothingFromBefore) {
+  std::string first, then;
+  for (int i = 0; i < 60; ++i) {
+    const std::string number = std::to_string(i * 7919 % 1000);
+    first += "line " + number + " of the first part\n";
+    then += "line " + number + " then\n";
+  }
+  const std::string head("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10);
+  std::string file = head + Deflate(first, "", false);
+  const size_t meet = file.size();
+  file += Deflate(then, first, true);
+  const std::string whole = first + then;
+  for (const uint32_t v : {Crc32(0, reinterpret_cast<const uint8_t*>(whole.data()), whole.size()),
+                           static_cast<uint32_t>(whole.size())})
+    for (int i = 0; i < 4; ++i) file += static_cast<char>(v >> (8 * i));
+  // The earlier start, 4 KiB before: one stored block (more than the copies
+  // reach back) up to where the file's blocks meet, in the next 4 KiB.
+  const size_t at = 8 * kSectorSize, before = 0;
+  ASSERT_LT(meet, 4096u);
+  const size_t stored = at + meet - (before + 15);
+  std::string earlier = head + std::string("\0", 1);
+  for (const uint16_t v : {static_cast<uint16_t>(stored), static_cast<uint16_t>(~stored)})
+    earlier += {static_cast<char>(v), static_cast<char>(v >> 8)};
+  Bytes volume(32 * kSectorSize, 0);
+  std::memcpy(volume.data() + before, earlier.data(), earlier.size());
+  std::memcpy(volume.data() + at, file.data(), file.size());
+  CountingSource source(std::move(volume));
+  const auto found = Carve(&source);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].offset, at);
+  EXPECT_EQ(found[0].content, file);
+}
+
+// A TIFF whose one IFD names the same array of a million strip offsets in
+// each of its 64 entries: the arrays a walk reads are bounded.
+TEST(ScanWorkTest, ATiffThatNamesOneLongArrayAgainAndAgainCostsReadsInProportionToIt) {
+  const size_t count = 64, values = size_t{1} << 20, array = 64 << 10;
+  Bytes volume(array + values * 4 + (3 << 20), 0);
+  std::memcpy(volume.data(), "II*\0\x08\0\0\0", 8);
+  volume[8] = static_cast<uint8_t>(count);
+  volume[9] = static_cast<uint8_t>(count >> 8);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* e = volume.data() + 10 + i * 12;
+    const uint32_t entry[] = {273 | 4 << 16, static_cast<uint32_t>(values), array};
+    for (int k = 0; k < 12; ++k) e[k] = static_cast<uint8_t>(entry[k / 4] >> (8 * (k % 4)));
+  }
+  CountingSource source(volume);
+  EXPECT_TRUE(Carve(&source).empty());
+  EXPECT_LE(source.read(), 4 * volume.size()) << "bytes read: " << source.read();
 }
 
 // A start whose boxes meet those of an earlier start after that one's movie

@@ -34,7 +34,22 @@ size_t DataView::Peek(uint64_t offset, size_t want, const uint8_t** data) {
     *data = block_.get() + at;
     return std::min(want, blockLength_ - at);
   }
+  if (offset >= pageStart_ && offset - pageStart_ < pageLength_) {
+    const size_t at = static_cast<size_t>(offset - pageStart_);
+    *data = page_ + at;
+    return std::min(want, pageLength_ - at);
+  }
   if (!(offset >= windowStart_ && offset - windowStart_ < windowLength_)) {
+    // A few bytes that do not follow on from the last page: one sector.
+    const uint64_t sector = offset - offset % kSectorSize;
+    if (want <= kSectorSize - offset % kSectorSize && sector != pageStart_ + kSectorSize) {
+      pageStart_ = sector;
+      pageLength_ = ReadFully(source_, sector, page_,
+                              static_cast<size_t>(std::min<uint64_t>(kSectorSize, size_ - sector)));
+      if (offset - pageStart_ >= pageLength_) return 0;
+      *data = page_ + (offset - pageStart_);
+      return std::min(want, pageLength_ - static_cast<size_t>(offset - pageStart_));
+    }
     windowStart_ = offset & ~uint64_t{4095};
     size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - windowStart_));
     windowLength_ = ReadFully(source_, windowStart_, window_.get(), length);

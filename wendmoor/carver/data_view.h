@@ -28,8 +28,9 @@ class ScanState {
 // The one block reader of a scan. The scan reads the source sequentially in
 // large blocks; recognisers read around their candidates through the same
 // object, served from the current block when they can and from a small
-// window of their own otherwise. Every read fails once the stop flag is set,
-// so a long walk ends soon after a stop request.
+// window of their own otherwise: a few bytes far from the last read (a walk
+// that jumps ahead) load only the sector that holds them. Every read fails
+// once the stop flag is set, so a long walk ends soon after a stop request.
 class DataView {
  public:
   static constexpr size_t kBlockSize = 1u << 20;
@@ -92,6 +93,9 @@ class DataView {
   std::unique_ptr<uint8_t[]> window_;
   uint64_t windowStart_ = 0;
   size_t windowLength_ = 0;
+  uint8_t page_[kSectorSize];
+  uint64_t pageStart_ = 0;
+  size_t pageLength_ = 0;
   std::unordered_map<const void*, std::unique_ptr<ScanState>> states_;
 };
 

@@ -6,23 +6,27 @@ void WalkMemo::Forget(uint64_t start) {
   // A start before the last has a smaller size cap: nothing known holds.
   if (start < lastStart_) known_.clear();
   lastStart_ = start;
-  known_.erase(known_.begin(), known_.lower_bound((start / kBlock) << 8));
+  known_.erase(known_.begin(), known_.lower_bound(start << 8));
 }
 
 std::optional<uint64_t> WalkMemo::Walk::Step(uint64_t place, uint8_t state,
                                              std::string_view more) {
-  const uint64_t key = (place / kBlock) << 8 | state;
-  if (key == lastKey_) return std::nullopt;
-  lastKey_ = key;
+  const uint64_t block = (place / kBlock) << 8 | state;
+  if (block == lastBlock_) return std::nullopt;
+  lastBlock_ = block;
+  const uint64_t key = place << 8 | state;
   const auto it = memo_->known_.find(key);
-  if (it != memo_->known_.end() && it->second.place == place && it->second.more == more)
+  if (it != memo_->known_.end() && it->second.more == more)
     return it->second.end;
-  places_.push_back({key, place, std::string(more)});
+  places_.push_back({key, std::string(more)});
   return std::nullopt;
 }
 
 void WalkMemo::Finish(const Walk& walk, uint64_t end) {
-  for (const Walk::Place& p : walk.places_) known_.emplace(p.key, Known{p.place, p.more, end});
+  for (const Walk::Place& p : walk.places_) {
+    if (known_.size() >= kMaxKeptPlaces) break;
+    known_.emplace(p.key, Known{p.more, end});
+  }
 }
 
 size_t WalkMemo::KeptPlaces(DataView& view, const void* owner) {

@@ -16,9 +16,10 @@ namespace wendmoor {
 // The ends that walks of one format's structure came to in a scan. Walks
 // from different starts that meet at the same place in the same state go on
 // alike, so a walk that steps where an earlier one stepped ends where that
-// one ended, without reading the bytes again. One place is kept per block of
-// the volume and state: the first the walk steps on in that block (walks
-// that have met step on the same ones).
+// one ended, without reading the bytes again. A walk keeps one place per
+// block of the volume and state: the first it steps on in that block (walks
+// that have met step on the same ones, so walks that have not met yet keep
+// places of their own). At most kMaxKeptPlaces are kept ahead of the scan.
 class WalkMemo : public ScanState {
  public:
   static constexpr uint64_t kBlock = 4096;
@@ -46,11 +47,10 @@ class WalkMemo : public ScanState {
     bool cut_ = false;
     struct Place {
       uint64_t key;
-      uint64_t place;
       std::string more;
     };
     std::vector<Place> places_;
-    uint64_t lastKey_ = ~uint64_t{0};
+    uint64_t lastBlock_ = ~uint64_t{0};
   };
 
   // Walks that end at a place their start names (a stated size): where the
@@ -110,11 +110,10 @@ class WalkMemo : public ScanState {
   class Chains;
 
   struct Known {
-    uint64_t place;
     std::string more;
     uint64_t end;
   };
-  // By block and state.
+  // By place and state.
   std::map<uint64_t, Known> known_;
   uint64_t lastStart_ = 0;
 };

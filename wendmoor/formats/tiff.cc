@@ -12,6 +12,7 @@ namespace {
 constexpr int kMaxIfds = 64;
 constexpr uint32_t kMaxEntries = 4096;
 constexpr uint32_t kMaxArray = 1u << 20;
+constexpr uint32_t kMaxValues = 4 * kMaxArray;
 
 int TypeSize(uint16_t type) {
   switch (type) {
@@ -65,21 +66,23 @@ class TiffWalk {
     }
     return true;
   }
-  // The values of an entry as numbers (short or long arrays).
+  // The values of an entry as numbers (short or long arrays), read at once;
+  // a walk reads at most kMaxValues of them.
   bool Values(uint16_t type, uint32_t count, uint32_t value, uint64_t valueAt,
               std::vector<uint32_t>* out) {
-    if ((type != 3 && type != 4 && type != 13) || count > kMaxArray) return false;
-    const int width = TypeSize(type);
+    if ((type != 3 && type != 4 && type != 13) || count > kMaxArray || count > valuesLeft_)
+      return false;
+    valuesLeft_ -= count;
+    const size_t width = static_cast<size_t>(TypeSize(type));
     const uint64_t at = uint64_t{count} * width <= 4 ? valueAt : value;
+    bytes_.resize(count * width);
+    if (!view_.Read(start_ + at, bytes_.data(), bytes_.size())) return false;
     out->resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-      if (width == 2) {
-        uint16_t s = 0;
-        if (!U16(at + uint64_t{i} * 2, &s)) return false;
-        (*out)[i] = s;
-      } else if (!U32(at + uint64_t{i} * 4, &(*out)[i])) {
-        return false;
-      }
+      const uint8_t* b = bytes_.data() + i * width;
+      uint32_t v = 0;
+      for (size_t k = 0; k < width; ++k) v = v << 8 | b[little_ ? width - 1 - k : k];
+      (*out)[i] = v;
     }
     return true;
   }
@@ -137,6 +140,8 @@ class TiffWalk {
   uint64_t size_;
   uint64_t end_ = 8;
   uint64_t tail_ = 0;
+  uint32_t valuesLeft_ = kMaxValues;
+  std::vector<uint8_t> bytes_;
 };
 
 class TiffRecogniser : public Recogniser {
