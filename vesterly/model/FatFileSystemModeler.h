@@ -88,10 +88,11 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // Where a walk of |unit| stops: at its first record that begins with 0,
   // unless what follows holds deleted entries only.
   size_t WalkEnd(const uint8_t* unit, size_t bytes) const;
-  // Whether deleted entries |unit| in |cluster| hold together with the
-  // folder read on: the first entry with a start cluster starts at the first
-  // free cluster from |front| that neither |claims| nor |cluster| take. One
-  // |searched| for past other data must name such an entry.
+  // Whether the deleted entries in |unit|, read from |cluster|, hold
+  // together with the folder read on: the first entry with a start cluster
+  // starts at the first free cluster from |front| that neither |claims| nor
+  // |cluster| take. A cluster |searched| for past other data must name such
+  // an entry.
   bool HoldsTogether(const uint8_t* unit, uint32_t cluster, bool searched,
                      const ClaimedClusters& claims, uint64_t front);
   // Whether |unit| begins with the "." and ".." entries of |dir|.

@@ -276,7 +276,9 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
   }
   // The Sleuth Kit lists some files of the FUSE driver's folders as orphans
   // with other content: there it is held only to the files it lists.
-  if (!fusefat) EXPECT_EQ(deleted.size(), compared.size());
+  if (!fusefat) {
+    EXPECT_EQ(deleted.size(), compared.size());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ScanProbeFatTest,
