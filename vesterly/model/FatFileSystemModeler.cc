@@ -466,7 +466,7 @@ void FatFileSystemModeler::CollectFolderStarts() {
   std::vector<uint8_t> unit;
   auto walkUnit = [&](const Folder& folder, size_t bytes) {
     const size_t walkEnd = WalkEnd(unit.data(), bytes);
-    for (size_t at = 0; at < walkEnd; at += kEntrySize) {
+    for (size_t at = 0; at + kEntrySize <= walkEnd; at += kEntrySize) {
       uint8_t e[kEntrySize];
       std::memcpy(e, unit.data() + at, kEntrySize);
       if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName || (e[0x0B] & kAttrVolumeLabel) ||
@@ -625,7 +625,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
   const size_t walkEnd = WalkEnd(unit, bytes);
   const uint64_t entries = CountShortEntries(unit, walkEnd);
   uint64_t entryIndex = 0;
-  for (size_t at = 0; at < walkEnd; at += kEntrySize) {
+  for (size_t at = 0; at + kEntrySize <= walkEnd; at += kEntrySize) {
     if (IsAllZero(unit + at, kEntrySize)) continue;  // never used
     // An entry marked deleted with a 0 reads as one marked 0xE5.
     uint8_t e[kEntrySize];
