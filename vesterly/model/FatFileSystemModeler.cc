@@ -73,7 +73,9 @@ bool LongNameMatches(uint8_t checksum, const char16_t* chars, int length, const 
 
 // A DOS time and date as a driver writes them, or zero. Some drivers write
 // the month counted from 0.
-bool ValidTime(uint16_t t) { return (t >> 11) <= 23 && ((t >> 5) & 0x3F) <= 59 && (t & 0x1F) <= 29; }
+bool ValidTime(uint16_t t) {
+  return (t >> 11) <= 23 && ((t >> 5) & 0x3F) <= 59 && (t & 0x1F) <= 29;
+}
 bool ValidDate(uint16_t d) { return d == 0 || ((d & 0x1F) != 0 && ((d >> 5) & 0x0F) <= 12); }
 
 // A character a long name may hold.

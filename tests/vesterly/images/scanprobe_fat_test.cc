@@ -145,7 +145,8 @@ TEST_P(ScanProbeFatTest, FindsAndRestoresEveryDeletedFile) {
                                        std::to_string(GetParam().sectorsPerCluster)},
                                       nullptr,
                                       test_support::StandardError::kDiscard);
-  if (made == kSkipStatus) GTEST_SKIP() << "the tools for this file system cannot run here (a tool, root or FUSE is missing)";
+  if (made == kSkipStatus)
+    GTEST_SKIP() << "the tools for this file system cannot run here (a tool, root or FUSE is missing)";
   ASSERT_EQ(0, made);
 
   const fs::path image = work / "fat.img";
