@@ -16,7 +16,7 @@ packages=(
   # file-type icons: content types and the desktop's icon theme
   libglib2.0-dev shared-mime-info adwaita-icon-theme
   # tests: real file systems, a reference reader, a virtual display
-  xvfb xauth xdotool x11-utils x11-apps openbox ntfs-3g dosfstools mtools exfatprogs exfat-fuse sleuthkit fdisk util-linux
+  xvfb xauth xdotool x11-utils x11-apps openbox ntfs-3g dosfstools mtools exfatprogs exfat-fuse fusefat sleuthkit fdisk util-linux
   # tests: real files of the formats the deep scan recovers
   imagemagick flac lame vorbis-tools p7zip-full zip
 )

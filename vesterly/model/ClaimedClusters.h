@@ -18,6 +18,8 @@ class ClaimedClusters {
   // Takes over every run of |other|, which is left empty.
   void Absorb(ClaimedClusters* other);
   void Clear() { runs_.clear(); }
+  // One past the last cluster claimed; 0 when none is.
+  uint64_t End() const { return runs_.empty() ? 0 : runs_.rbegin()->second; }
   bool empty() const { return runs_.empty(); }
   size_t runs() const { return runs_.size(); }
 

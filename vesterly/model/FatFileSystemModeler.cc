@@ -22,6 +22,10 @@ constexpr int kPieceOffsets[kLongNamePieceChars] = {1,  3,  5,  7,  9,  14, 16,
 constexpr int kMaxNameChars = 255;
 constexpr uint8_t kDotName[11] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
+bool IsAllZero(const uint8_t* bytes, size_t n) {
+  return std::all_of(bytes, bytes + n, [](uint8_t b) { return b == 0; });
+}
+
 bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // The checksum a long name keeps of its short entry's 11 name bytes, with
@@ -56,13 +60,49 @@ bool MayBeginShortName(const char16_t* chars, int length, uint8_t first) {
 
 // Whether long-name pieces with |checksum| and characters |chars| belong to
 // short entry |e|. A deleted entry has lost its first byte: the one the long
-// name itself gives must make the checksum.
+// name itself gives must make the checksum, or the first character of a
+// short name some drivers make up without the long name ("~1", "85").
 bool LongNameMatches(uint8_t checksum, const char16_t* chars, int length, const uint8_t* e) {
   if (e[0] != kDeletedMark) return ShortNameChecksum(e[0], e) == checksum;
   for (int first = 0; first < 256; ++first)
     if (ShortNameChecksum(static_cast<uint8_t>(first), e) == checksum)
-      return MayBeginShortName(chars, length, static_cast<uint8_t>(first));
+      return first == '~' || (first >= '0' && first <= '9') ||
+             MayBeginShortName(chars, length, static_cast<uint8_t>(first));
   return false;
+}
+
+// A DOS time and date as a driver writes them, or zero. Some drivers write
+// the month counted from 0.
+bool ValidTime(uint16_t t) {
+  return (t >> 11) <= 23 && ((t >> 5) & 0x3F) <= 59 && (t & 0x1F) <= 29;
+}
+bool ValidDate(uint16_t d) { return d == 0 || ((d & 0x1F) != 0 && ((d >> 5) & 0x0F) <= 12); }
+
+// A character a long name may hold.
+bool IsLongNameChar(char16_t c) {
+  return c >= 0x20 && !(c < 0x80 && std::strchr("\"*/:<>?\\|", static_cast<char>(c)));
+}
+
+// A long-name piece as drivers write it, its order byte not looked at:
+// its characters into |chars|; |*length| = how many before its end (13
+// when it has none).
+bool WellFormedPiece(const uint8_t* e, char16_t* chars, int* length) {
+  if (e[0x0B] != kAttrLongName || e[0x0C] != 0 || e[0x1A] != 0 || e[0x1B] != 0) return false;
+  *length = kLongNamePieceChars;
+  for (int i = 0; i < kLongNamePieceChars; ++i) {
+    const char16_t c =
+        static_cast<char16_t>(e[kPieceOffsets[i]] | (e[kPieceOffsets[i] + 1] << 8));
+    chars[i] = c;
+    if (*length < kLongNamePieceChars) {
+      if (c != 0xFFFF && c != 0) return false;  // padding after the end
+    } else if (c == 0) {
+      if (i == 0) return false;
+      *length = i;
+    } else if (!IsLongNameChar(c)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The 8.3 name of |e| into |name|; returns its length. The entry's case
@@ -102,18 +142,21 @@ bool BeginsFolder(const uint8_t* unit) {
          (unit[0x0B] & FoundEntry::kDirectory) != 0;
 }
 
-// The entries of |unit| that are walked one by one: those before its end
-// marker that are neither long-name pieces nor volume labels.
+// The entries of the first |bytes| of |unit| that are walked one by one:
+// those used that are neither long-name pieces nor volume labels.
 uint64_t CountShortEntries(const uint8_t* unit, size_t bytes) {
   uint64_t n = 0;
-  for (size_t at = 0; at + kEntrySize <= bytes && unit[at] != 0; at += kEntrySize)
-    if (unit[at + 0x0B] != kAttrLongName && !(unit[at + 0x0B] & kAttrVolumeLabel)) ++n;
+  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize)
+    if (unit[at + 0x0B] != kAttrLongName && !(unit[at + 0x0B] & kAttrVolumeLabel) &&
+        !IsAllZero(unit + at, kEntrySize))
+      ++n;
   return n;
 }
 
-bool HasEndMarker(const uint8_t* unit, size_t bytes) {
+// Whether |unit| holds a record never used: the directory ends there.
+bool HasUnusedRecord(const uint8_t* unit, size_t bytes) {
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize)
-    if (unit[at] == 0) return true;
+    if (IsAllZero(unit + at, kEntrySize)) return true;
   return false;
 }
 
@@ -242,36 +285,92 @@ uint32_t FatFileSystemModeler::NextFreeCluster(uint32_t cluster) {
   return IsDataCluster(next) ? static_cast<uint32_t>(next) : 0;
 }
 
-bool FatFileSystemModeler::PlausibleEntry(const uint8_t* e) const {
-  const bool deleted = e[0] == kDeletedMark;
+bool FatFileSystemModeler::WellFormedShort(const uint8_t* e) const {
   base::LeReader r(e, kEntrySize);
   const uint8_t attr = e[0x0B];
-  if (attr == kAttrLongName) {
-    const uint8_t order = e[0] & 0x3F;
-    if (!deleted && ((e[0] & ~0x40) > 20 || order == 0)) return false;
-    return e[0x0C] == 0 && r.U16(0x1A) == 0;
-  }
-  if (attr & 0xC0) return false;
-  if (!deleted && e[0] != 0x05 && e[0] < 0x20) return false;
+  // Read-only, hidden, system, directory and archive bits only.
+  if (attr & 0xC8) return false;
   for (int i = 1; i < 11; ++i)
-    if (e[i] < 0x20 && e[i] != 0) return false;
+    if (e[i] < 0x20 || std::strchr("\"*+,./:;<=>?[\\]|", e[i])) return false;
+  if (e[0x0D] > 199 || !ValidTime(r.U16(0x0E)) || !ValidDate(r.U16(0x10)) ||
+      !ValidDate(r.U16(0x12)) || !ValidTime(r.U16(0x16)) || !ValidDate(r.U16(0x18)))
+    return false;
   const uint32_t start = StartCluster(e);
-  if (start != 0 && !IsDataCluster(start)) return false;
   const uint32_t size = r.U32(0x1C);
-  return (attr & FoundEntry::kDirectory) ? size == 0 : size <= totalClusters_ * ClusterBytes();
+  if (attr & FoundEntry::kDirectory) return IsDataCluster(start) && size == 0;
+  if (start == 0) return size == 0;
+  return IsDataCluster(start) && size <= totalClusters_ * ClusterBytes();
 }
 
-bool FatFileSystemModeler::HoldsDirectoryEntries(const uint8_t* unit, size_t bytes,
-                                                  bool deletedOnly) const {
-  // A folder's cluster is given out for an entry: an end marker first is
-  // other data, or a cluster never written.
-  if (bytes < kEntrySize || unit[0] == 0) return false;
-  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
+bool FatFileSystemModeler::HoldsDeletedEntries(const uint8_t* unit, size_t bytes,
+                                               size_t from) const {
+  // The long name being gathered, last part first.
+  char16_t name[FoundEntry::kMaxName];
+  int nameLength = 0;
+  int pieces = 0;
+  uint8_t checksum = 0;
+  for (size_t at = from; at + kEntrySize <= bytes; at += kEntrySize) {
     const uint8_t* e = unit + at;
-    if (e[0] == 0) return true;  // nothing more in this directory
-    if ((deletedOnly && e[0] != kDeletedMark) || !PlausibleEntry(e)) return false;
+    if (IsAllZero(e, kEntrySize)) {
+      pieces = 0;
+      continue;
+    }
+    if (e[0] != kDeletedMark && e[0] != 0) return false;
+    if (e[0x0B] == kAttrLongName) {
+      char16_t chars[kLongNamePieceChars];
+      int length = 0;
+      if (!WellFormedPiece(e, chars, &length)) return false;
+      // A name's last part comes first and alone may end early; pieces cut
+      // off by another name's stand alone (their short entry is gone).
+      if (pieces == 0 || e[0x0D] != checksum || length < kLongNamePieceChars) {
+        pieces = 0;
+        nameLength = 0;
+        checksum = e[0x0D];
+      }
+      if (++pieces > 20) return false;
+      // Each piece goes in front of the ones before it.
+      std::copy_backward(name, name + nameLength, name + nameLength + length);
+      std::copy(chars, chars + length, name);
+      nameLength += length;
+      continue;
+    }
+    uint8_t entry[kEntrySize];
+    std::memcpy(entry, e, kEntrySize);
+    entry[0] = kDeletedMark;
+    if (!WellFormedShort(entry)) return false;
+    if (pieces > 0 && !LongNameMatches(checksum, name, nameLength, entry)) return false;
+    pieces = 0;
   }
   return true;
+}
+
+size_t FatFileSystemModeler::WalkEnd(const uint8_t* unit, size_t bytes) const {
+  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
+    if (unit[at] != 0) continue;
+    // Some drivers mark a deleted entry with 0 in place of 0xE5: what
+    // follows counts only when every record is a deleted entry or unused.
+    if (IsAllZero(unit + at, kEntrySize) || !HoldsDeletedEntries(unit, bytes, at)) return at;
+    return bytes;
+  }
+  return bytes;
+}
+
+bool FatFileSystemModeler::HoldsTogether(const uint8_t* unit, uint32_t cluster, bool searched,
+                                         const ClaimedClusters& claims, uint64_t front) {
+  for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
+    const uint8_t* e = unit + at;
+    if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName) continue;
+    const uint32_t start = StartCluster(e);
+    if (start == 0) continue;
+    // The allocator gave out the clusters in turn: the first entry's own
+    // start at the first free one after the files named before it.
+    uint32_t expected = static_cast<uint32_t>(front - 1);
+    do expected = NextFreeUnclaimed(expected, claims);
+    while (expected == cluster);
+    return start == expected;
+  }
+  // Nothing to tell: only a cluster that follows the folder's at once.
+  return !searched;
 }
 
 bool FatFileSystemModeler::BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const {
@@ -301,36 +400,28 @@ uint32_t FatFileSystemModeler::NextFreeUnclaimed(uint32_t cluster,
   }
 }
 
-bool FatFileSystemModeler::ContinuesLongName(const uint8_t* unit, const LongName& pending) const {
-  if (pending.length == 0 || pending.dropped) return true;
-  if (unit[0x0B] == kAttrLongName) return unit[0x0D] == pending.checksum;
-  // The short entry the name was made for.
-  const char16_t* chars = pending.chars + FoundEntry::kMaxName - pending.length;
-  int length = 0;
-  while (length < pending.length && chars[length] != 0) ++length;
-  return LongNameMatches(pending.checksum, chars, length, unit);
-}
-
 uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
-                                                 const LongName& pending, uint8_t* unit) {
+                                                 uint64_t front, uint8_t* unit) {
   const uint32_t next = NextFreeUnclaimed(cluster, claims);
   // Another deleted directory's cluster: the walk ends there.
   if (next == 0 || deletedClusters_.count(next)) return next;
-  if (!ReadClusters(next, 1, unit) || BeginsFolder(unit)) return 0;
-  // A cluster never written: the folder ended with the one before.
-  if (std::all_of(unit, unit + ClusterBytes(), [](uint8_t b) { return b == 0; })) return 0;
-  if (HoldsDirectoryEntries(unit, ClusterBytes(), false) && ContinuesLongName(unit, pending))
-    return next;
-  return SearchFolderCluster(next, claims, pending, unit);
+  // So does a cluster that begins a folder, or one never written.
+  if (folderStarts_.count(next) || !ReadClusters(next, 1, unit) || BeginsFolder(unit) ||
+      IsAllZero(unit, ClusterBytes()))
+    return 0;
+  if (IsAllZero(unit, kEntrySize) || !HoldsDeletedEntries(unit, ClusterBytes(), 0))
+    return SearchFolderCluster(next, claims, front, unit);
+  return HoldsTogether(unit, next, false, claims, front) ? next : 0;
 }
 
 uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
                                                    const ClaimedClusters& claims,
-                                                   const LongName& pending, uint8_t* unit) {
+                                                   uint64_t front, uint8_t* unit) {
   // |cluster| was read and holds other data. The folder's next cluster may
   // lie past the data of files it names further on (written before it), so
-  // the search goes on to the next cluster of deleted entries. All it passes
-  // over holds no folder cluster and is not looked at again in this scan.
+  // the search goes on to the next cluster of deleted entries, which decides.
+  // All it passes over holds no folder cluster and is not looked at again in
+  // this scan.
   const uint64_t from = cluster;
   auto end = [this, from](uint64_t at, uint32_t result) {
     searched_.Add(from, at);
@@ -350,11 +441,78 @@ uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
       continue;
     }
     if (deletedClusters_.count(cluster)) continue;  // walked as another's
-    if (!ReadClusters(cluster, 1, unit)) return end(uint64_t{cluster} + 1, 0);
     // Another folder's own clusters are left for its walk.
+    if (folderStarts_.count(cluster)) return end(cluster, 0);
+    if (!ReadClusters(cluster, 1, unit)) return end(uint64_t{cluster} + 1, 0);
     if (BeginsFolder(unit)) return end(cluster, 0);
-    if (HoldsDirectoryEntries(unit, ClusterBytes(), true))
-      return end(cluster, ContinuesLongName(unit, pending) ? cluster : 0);
+    if (!IsAllZero(unit, kEntrySize) && HoldsDeletedEntries(unit, ClusterBytes(), 0))
+      return end(cluster, HoldsTogether(unit, cluster, true, claims, front) ? cluster : 0);
+  }
+}
+
+void FatFileSystemModeler::CollectFolderStarts() {
+  // The folders named in the tree's live units and in deleted folders' own
+  // first clusters, before any read-on: a read-on then never takes a cluster
+  // a folder named later in the walk begins at.
+  folderStarts_.clear();
+  if (rootCluster_ != 0) folderStarts_.insert(rootCluster_);
+  struct Folder {
+    DirRef dir;
+    int depth;
+  };
+  std::vector<Folder> stack;
+  stack.push_back({DirRef(), 0});
+  stack.back().dir.root = true;
+  stack.back().dir.firstCluster = rootCluster_;
+  std::unordered_set<uint32_t> read;
+  std::vector<uint8_t> unit;
+  auto walkUnit = [&](const Folder& folder, size_t bytes) {
+    const size_t walkEnd = WalkEnd(unit.data(), bytes);
+    for (size_t at = 0; at + kEntrySize <= walkEnd; at += kEntrySize) {
+      uint8_t e[kEntrySize];
+      std::memcpy(e, unit.data() + at, kEntrySize);
+      if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName || (e[0x0B] & kAttrVolumeLabel) ||
+          !(e[0x0B] & FoundEntry::kDirectory) || e[0] == '.')
+        continue;
+      if (e[0] == 0) e[0] = kDeletedMark;
+      const bool marked = folder.dir.deleted || e[0] == kDeletedMark;
+      if (marked && !WellFormedShort(e)) continue;
+      const uint32_t start = StartCluster(e);
+      if (!IsDataCluster(start)) continue;
+      folderStarts_.insert(start);
+      if (folder.depth + 1 >= kMaxWalkDepth) continue;
+      Folder child{DirRef(), folder.depth + 1};
+      child.dir.firstCluster = start;
+      child.dir.parentCluster = folder.dir.root ? 0 : folder.dir.firstCluster;
+      child.dir.deleted = marked;
+      stack.push_back(child);
+    }
+  };
+  while (!stack.empty()) {
+    if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0) return;
+    const Folder folder = stack.back();
+    stack.pop_back();
+    if (folder.dir.root && fatType_ != 32) {
+      PassPauseGate(pauseEvent_);
+      unit.resize(size_t{rootDirSectors_} * bytesPerSector_);
+      if (!unit.empty() &&
+          ReadSectors(firstDataSector_ - rootDirSectors_, rootDirSectors_, unit.data()))
+        walkUnit(folder, unit.size());
+      continue;
+    }
+    // A deleted folder's first cluster only, when it is still its own.
+    if (folder.dir.deleted && !IsFreeCluster(folder.dir.firstCluster)) continue;
+    unit.resize(ClusterBytes());
+    for (uint32_t cluster = folder.dir.firstCluster;
+         IsDataCluster(cluster) && read.insert(cluster).second;
+         cluster = folder.dir.deleted ? 0 : NextCluster(cluster)) {
+      PassPauseGate(pauseEvent_);
+      if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0) return;
+      if (!ReadClusters(cluster, 1, unit.data()) ||
+          (folder.dir.deleted && !BeginsOwnFolder(folder.dir, unit.data())))
+        break;
+      walkUnit(folder, unit.size());
+    }
   }
 }
 
@@ -374,6 +532,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
   liveClusters_.clear();
   deletedClusters_.clear();
   searched_.Clear();
+  CollectFolderStarts();
   DirRef root;
   root.root = true;
   root.firstCluster = rootCluster_;
@@ -381,6 +540,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
   fatWindow_.Drop();
   std::unordered_set<uint32_t>().swap(liveClusters_);
   std::unordered_set<uint32_t>().swap(deletedClusters_);
+  std::unordered_set<uint32_t>().swap(folderStarts_);
   std::vector<uint64_t>().swap(clusterList_);
   searched_.Clear();
   stopFlag_ = nullptr;
@@ -405,8 +565,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
       readFailed_ = true;
       return true;
     }
-    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, nullptr, dir.share) !=
-           Step::kEndScan;
+    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, nullptr, nullptr,
+                    dir.share) != Step::kEndScan;
   }
   if (dir.root && !IsDataCluster(dir.firstCluster)) {
     readFailed_ = true;
@@ -419,6 +579,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   bool unitRead = false;  // the read-on read the cluster already
   const uint64_t units = FolderUnits(dir);
   uint64_t unitIndex = 0;
+  // Where the folder's next file was given its clusters, as far as known.
+  uint64_t front = uint64_t{dir.firstCluster} + 1;
   for (uint32_t cluster = dir.firstCluster; cluster != 0;) {
     PassPauseGate(pauseEvent_);
     if (stopped()) return false;
@@ -437,15 +599,17 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
     const WalkShare unitShare =
         units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
     ++unitIndex;
-    const Step step =
-        WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims, unitShare);
+    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims,
+                               dir.deleted ? &front : nullptr, unitShare);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) return true;
     if (dir.deleted) {
-      if (HasEndMarker(unit.data(), unit.size())) return true;
+      if (WalkEnd(unit.data(), unit.size()) < unit.size() ||
+          HasUnusedRecord(unit.data(), unit.size()))
+        return true;
       // Its next cluster was given out after the data of the files it names
       // so far: the free clusters they take are passed over.
-      cluster = NextFolderCluster(cluster, *claims, longName, unit.data());
+      cluster = NextFolderCluster(cluster, *claims, front, unit.data());
       unitRead = true;
     } else {
       cluster = NextCluster(cluster);
@@ -458,21 +622,24 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
 FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, const uint8_t* unit,
                                                           size_t bytes, LongName* longName,
                                                           int depth, ClaimedClusters* claims,
+                                                          uint64_t* front,
                                                           const WalkShare& share) {
-  const uint64_t entries = CountShortEntries(unit, bytes);
+  const size_t walkEnd = WalkEnd(unit, bytes);
+  const uint64_t entries = CountShortEntries(unit, walkEnd);
   uint64_t entryIndex = 0;
-  for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
-    const uint8_t* e = unit + at;
-    if (e[0] == 0) break;  // nothing more in this unit
+  for (size_t at = 0; at + kEntrySize <= walkEnd; at += kEntrySize) {
+    if (IsAllZero(unit + at, kEntrySize)) continue;  // never used
+    // An entry marked deleted with a 0 reads as one marked 0xE5.
+    uint8_t e[kEntrySize];
+    std::memcpy(e, unit + at, kEntrySize);
+    if (e[0] == 0) e[0] = kDeletedMark;
     const uint8_t attr = e[0x0B];
     if (attr == kAttrLongName) {
-      if (longName->dropped) continue;
       const uint8_t sum = e[0x0D];
-      if (longName->length > 0 && sum != longName->checksum) {
-        // Pieces of another name: what was gathered is dropped.
-        *longName = LongName();
-        continue;
-      }
+      // Pieces of another name: what was gathered is dropped, and this
+      // piece begins a name.
+      if (longName->length > 0 && sum != longName->checksum) *longName = LongName();
+      if (longName->dropped) continue;
       if (longName->length + kLongNamePieceChars > FoundEntry::kMaxName) {
         // More pieces than any name has: the short name will do.
         *longName = LongName();
@@ -535,9 +702,13 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
           claims->Add(clusterList_[i], clusterList_[end - 1] + 1);
           i = end;
         }
+        if (!clusterList_.empty()) *front = clusterList_.back() + 1;
       }
     }
     ++visited_;
+    // Read-ons never take a cluster a folder begins at.
+    if (isDirectory && (!marked || WellFormedShort(e)) && IsDataCluster(StartCluster(e)))
+      folderStarts_.insert(StartCluster(e));
     if (isDirectory && depth + 1 < kMaxWalkDepth) {
       DirRef child;
       child.firstCluster = StartCluster(e);
@@ -549,7 +720,10 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       if (!WalkDirectory(child, depth + 1, marked ? &childClaims : nullptr)) return Step::kEndScan;
       // A subfolder's clusters and its files' were given out in its
       // folder's time too.
-      if (claims) claims->Absorb(&childClaims);
+      if (claims) {
+        *front = std::max<uint64_t>(uint64_t{child.firstCluster} + 1, childClaims.End());
+        claims->Absorb(&childClaims);
+      }
     }
   }
   return Step::kGoOn;

@@ -77,35 +77,46 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
     uint32_t value = 0;
     return TableEntry(cluster, &value) && value == 0;
   }
-  // Whether 32-byte entry |e| could be a directory entry; a deleted one's
-  // first byte is not looked at.
-  bool PlausibleEntry(const uint8_t* e) const;
-  // Whether |unit| could be a later cluster of a directory: it begins with
-  // an entry, and every entry up to its end marker could be one (deleted
-  // ones only, when |deletedOnly|).
-  bool HoldsDirectoryEntries(const uint8_t* unit, size_t bytes, bool deletedOnly) const;
+  // Whether short entry |e| is well-formed as drivers write one: legal name
+  // bytes, attributes, times and dates, a start cluster and size that fit
+  // the volume. Its first byte is not looked at.
+  bool WellFormedShort(const uint8_t* e) const;
+  // Whether every record of |unit| from byte |from| on is unused (all
+  // zeros) or a well-formed entry marked deleted (0xE5, or 0 as some
+  // drivers write), each long name fitting the short entry it leads to.
+  bool HoldsDeletedEntries(const uint8_t* unit, size_t bytes, size_t from) const;
+  // Where a walk of |unit| stops: at its first record that begins with 0,
+  // unless what follows holds deleted entries only.
+  size_t WalkEnd(const uint8_t* unit, size_t bytes) const;
+  // Whether the deleted entries in |unit|, read from |cluster|, hold
+  // together with the folder read on: the first entry with a start cluster
+  // starts at the first free cluster from |front| that neither |claims| nor
+  // |cluster| take. A cluster |searched| for past other data must name such
+  // an entry.
+  bool HoldsTogether(const uint8_t* unit, uint32_t cluster, bool searched,
+                     const ClaimedClusters& claims, uint64_t front);
   // Whether |unit| begins with the "." and ".." entries of |dir|.
   bool BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const;
-  // Whether |unit| goes on with the long name its folder's previous cluster
-  // left |pending|: with its next piece or the short entry it names.
-  bool ContinuesLongName(const uint8_t* unit, const LongName& pending) const;
   // The first free cluster after |cluster| that |claims| does not hold; 0
   // when none is left.
   uint32_t NextFreeUnclaimed(uint32_t cluster, const ClaimedClusters& claims);
   // The cluster a deleted directory goes on in after |cluster|, read into
-  // |unit|; 0 when it ends. |pending| is the long name its last cluster
-  // left unfinished.
-  uint32_t NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
-                             const LongName& pending, uint8_t* unit);
+  // |unit|; 0 when it ends. |front|: see HoldsTogether.
+  uint32_t NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims, uint64_t front,
+                             uint8_t* unit);
   // Looks on past file data from |cluster| for the next cluster of deleted
   // entries; each cluster of the volume is looked at by one search only.
-  uint32_t SearchFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
-                               const LongName& pending, uint8_t* unit);
+  uint32_t SearchFolderCluster(uint32_t cluster, const ClaimedClusters& claims, uint64_t front,
+                               uint8_t* unit);
+  // The first clusters of the folders the tree names outside read-ons.
+  void CollectFolderStarts();
   // False when the scan must end. A deleted directory's walk adds the
   // clusters it and its files take to |claims| (required for it).
   bool WalkDirectory(const DirRef& dir, int depth, ClaimedClusters* claims);
+  // |front|, for a deleted directory: where its next file's clusters
+  // begin, moved on past each one it names.
   Step WalkUnit(const DirRef& dir, const uint8_t* unit, size_t bytes, LongName* longName,
-                int depth, ClaimedClusters* claims, const WalkShare& share);
+                int depth, ClaimedClusters* claims, uint64_t* front, const WalkShare& share);
   // Reports short entry |e| of |dir| named in entry_; |*number| = its
   // running number. False when the report asks the walk to end.
   bool ReportEntry(const DirRef& dir, const uint8_t* e, uint64_t* number);
@@ -119,6 +130,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // space was reused never hides a live one.
   std::unordered_set<uint32_t> liveClusters_;
   std::unordered_set<uint32_t> deletedClusters_;
+  // The first clusters of folders named anywhere in the scan (and the FAT32
+  // root's): never a read-on's.
+  std::unordered_set<uint32_t> folderStarts_;
   // The longest run of clusters in use met by NextFreeCluster, [first,
   // second): deleted files after the same live data skip it at once.
   std::pair<uint64_t, uint64_t> usedRun_{0, 0};

@@ -497,9 +497,10 @@ TEST_F(FatModelerTest, DeletedFolderGoesOnThroughTheFreeClustersAfterIt) {
     other.Short(name11("A", i), 0x20, 0, 0);
     expected["~THER/~A" + std::to_string(100 + i).substr(1) + ".JPG"] = {};
   }
+  // That data is the file the cluster names first.
   img.PutBytes(fat.ClusterAt(41), Pattern(512, 1));
-  DirWriter(&img, fat.ClusterAt(42)).Short(name11("B", 0), 0x20, 0, 0);
-  expected["~THER/~B00.JPG"] = {};
+  DirWriter(&img, fat.ClusterAt(42)).Short(name11("B", 0), 0x20, 41, 512);
+  expected["~THER/~B00.JPG"] = Pattern(512, 1);
 
   FatFileSystemModeler* reader = OpenFat(fat);
   ASSERT_NE(nullptr, reader);
@@ -741,8 +742,9 @@ TEST_F(FatModelerTest, LongNamesNameOnlyTheirOwnShortEntry) {
                              {"~ONE/Right name.txt", {}}});
 }
 
-// The walk passes the pause gate before each folder unit it reads; a stop
-// given while paused ends it before the next unit.
+// The walk passes the pause gate before each folder unit it reads (first
+// the units that name folders, then all of them); a stop given while paused
+// ends it before the next unit.
 TEST_F(FatModelerTest, WalkPassesThePauseGateAtEachFolderUnit) {
   FatImage fat(5000);
   VolumeImage& img = fat.image;
@@ -763,8 +765,9 @@ TEST_F(FatModelerTest, WalkPassesThePauseGateAtEachFolderUnit) {
     int passes;
     std::set<std::string> found;
   } cases[] = {
-      {0, 4, {"DIR", "DIR/~NE.TXT", "DIR/~WO.TXT", "~ONE", "~ONE/~HREE.TXT"}},
-      {2, 2, {"DIR"}},
+      {0, 8, {"DIR", "DIR/~NE.TXT", "DIR/~WO.TXT", "~ONE", "~ONE/~HREE.TXT"}},
+      {2, 2, {}},
+      {6, 6, {"DIR"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopAtPass);
@@ -919,21 +922,29 @@ TEST_F(FatModelerTest, DeletedFolderGoesOnPastTheDataOfItsFiles) {
   }
 }
 
-// Past file data, a cluster of deleted entries is the folder's only when it
-// goes on with the long name the folder's last cluster left open; a cluster
-// that begins a folder, or the end of the free clusters, ends the search.
+// Past file data, a cluster of deleted entries is the folder's only when the
+// first file it names starts at the data passed over; it goes on with the
+// long name the folder's last cluster left open, or the name is dropped. A
+// cluster that begins a folder, or the end of the free clusters, ends the
+// search.
 TEST_F(FatModelerTest, SearchForAFolderClusterEndsAtTheFirstCandidate) {
   struct Case {
     const char* what;
     bool openName;     // the first cluster ends with a long name's first piece
-    int candidate;     // 0: pieces of that name, 1: of another, 2: a folder start, 3: none
+    // 0: the rest of that name's pieces, 1: a short entry alone, 2: a folder
+    // start, 3: none, 4: pieces whose checksum does not fit their short entry
+    int candidate;
     bool found;
+    uint32_t start = 31;  // of the file the candidate names
   } cases[] = {
       {"no name left open", false, 1, true},
       {"the open name goes on", true, 0, true},
-      {"another name", true, 1, false},
+      {"the open name does not go on", true, 1, true},
       {"another folder begins", false, 2, false},
       {"nothing after", false, 3, false},
+      {"its file starts later in the data passed over", false, 1, false, 45},
+      {"its file starts past it", false, 1, false, 61},
+      {"a long name not its short entry's", false, 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -952,15 +963,17 @@ TEST_F(FatModelerTest, SearchForAFolderClusterEndsAtTheFirstCandidate) {
     VolumeImage open, pieces;
     DirWriter(&open, 0).Long(name, sum, true);
     DirWriter(&pieces, 0).Long(name, c.candidate == 0 ? sum : sum + 1, true);
+    // The piece that begins the name, if any, then the short entry.
+    const size_t lead = c.candidate == 1 ? 0 : 32;
     if (c.openName) img.PutBytes(dir.at(), {open.bytes.begin(), open.bytes.begin() + 32});
     for (uint32_t n = 31; n < 60; ++n) img.PutBytes(fat.ClusterAt(n), Pattern(512, n));
     const uint64_t at = fat.ClusterAt(60);
     if (c.candidate == 2) {
       FolderStart(&img, at, 60, 0).Short("\xE5" "THER   TXT", 0x20, 0, 0);
     } else if (c.candidate != 3) {
-      img.PutBytes(at, {pieces.bytes.begin() + 32, pieces.bytes.end()});
-      DirWriter rest(&img, at + 32);
-      rest.Short("\xE5" "WENTY~1TXT", 0x20, 0, 0);
+      img.PutBytes(at, {pieces.bytes.begin() + 32, pieces.bytes.begin() + 32 + lead});
+      DirWriter rest(&img, at + lead);
+      rest.Short("\xE5" "WENTY~1TXT", 0x20, c.start, 512);
     }
     FatFileSystemModeler* reader = OpenFat(fat);
     ASSERT_NE(nullptr, reader);
@@ -969,7 +982,7 @@ TEST_F(FatModelerTest, SearchForAFolderClusterEndsAtTheFirstCandidate) {
     const bool named = found.count("~OLDER/Twenty-six characters.txt") != 0;
     const bool unnamed = found.count("~OLDER/~WENTY~1.TXT") != 0;
     EXPECT_EQ(c.found, named || unnamed);
-    EXPECT_EQ(c.found && c.openName, named);
+    EXPECT_EQ(c.found && c.openName && c.candidate == 0, named);
     EXPECT_EQ(1u + shorts + (c.found ? 1 : 0), found.size());
   }
 }
@@ -1176,5 +1189,179 @@ TEST_F(FatModelerTest, DataThatBeginsLikeAnEndIsNotTakenForTheFolder) {
     FatFileSystemModeler* reader = OpenFat(fat);
     ASSERT_NE(nullptr, reader);
     ExpectFiles(Scan(reader), expected);
+  }
+}
+
+// A deleted folder whose last cluster is full, then the data of a deleted
+// file that is not a folder's cluster: text saved as UTF-16, a tar archive,
+// or a copy of another volume's folder cluster (deleted entries naming that
+// volume's clusters), right after the folder or far past other data. None
+// of it gives a file.
+TEST_F(FatModelerTest, FolderReadOnTakesNoEntriesFromFileData) {
+  std::vector<uint8_t> text;
+  const std::string sentence =
+      "The quick brown fox jumps over the lazy dog while the river runs by. ";
+  while (text.size() < 2896)
+    for (char c : sentence) {
+      text.push_back(static_cast<uint8_t>(c));
+      text.push_back(0);
+    }
+  text.resize(2896);
+  std::vector<uint8_t> tar(10240, 0);
+  auto field = [&tar](size_t at, const std::string& value) {
+    std::copy(value.begin(), value.end(), tar.begin() + at);
+  };
+  field(0, "notes.txt");
+  field(100, "0000644");
+  field(108, "0001750");
+  field(116, "0001750");
+  field(124, "00000000014");
+  field(136, "14712345670");
+  field(148, "0012345");
+  field(156, "0");
+  field(257, "ustar");
+  field(263, "00");
+  field(265, "user");
+  field(512, "Hello there\n");
+  // A later cluster of a folder on another volume.
+  VolumeImage copy;
+  {
+    DirWriter inner(&copy, 0);
+    for (uint32_t k = 0; k < 5; ++k) {
+      const std::string short11 = "INNER~" + std::to_string(k + 1) + " TXT";
+      const std::u16string name = u"Inner file number " + std::u16string(1, u'1' + k) + u".txt";
+      inner.Long(name, ChecksumWithFirst('I', short11), true);
+      inner.Short("\xE5" + short11.substr(1), 0x20, 3 + 2 * k, 900);
+    }
+  }
+  copy.bytes.resize(512);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+    bool far;  // past other data and unwritten clusters
+  } cases[] = {
+      {"UTF-16 text", text, false},
+      {"tar archive", tar, false},
+      {"folder cluster copy", copy.bytes, false},
+      {"folder cluster copy far on", copy.bytes, true},
+  };
+  for (bool fat32 : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fat32 ? " on FAT32" : " on FAT16"));
+      FatImage fat(20000, 0, fat32);
+      VolumeImage& img = fat.image;
+      std::map<std::string, std::vector<uint8_t>> expected;
+      DirWriter root(&img, fat.RootAt());
+      root.Short("\xE5" "LBUM      ", 0x10, 30, 0);
+      expected["~LBUM"] = {};
+      DirWriter first = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+      for (uint32_t i = 0; i < 14; ++i) {
+        char name11[12];
+        snprintf(name11, sizeof name11, "\xE5" "ILE%03u TXT", i);
+        const std::vector<uint8_t> bytes = Pattern(300, static_cast<uint8_t>(i + 1));
+        img.PutBytes(fat.ClusterAt(31 + i), bytes);
+        first.Short(name11, 0x20, 31 + i, 300);
+        expected["~LBUM/~ILE" + std::to_string(1000 + i).substr(1) + ".TXT"] = bytes;
+      }
+      ASSERT_EQ(fat.ClusterAt(31), first.at());  // full: read on
+      uint32_t at = 45;
+      if (c.far) {
+        img.PutBytes(fat.ClusterAt(at), Pattern(512, 0x41));
+        at += 2000;
+      }
+      img.PutBytes(fat.ClusterAt(at), c.data);
+      FatFileSystemModeler* reader = OpenFat(fat);
+      ASSERT_NE(nullptr, reader);
+      ExpectFiles(Scan(reader), expected);
+    }
+  }
+}
+
+// A read-on never enters a cluster a folder entry names as its first one,
+// though the entry comes later in the walk: after the folder read on, in the
+// root or inside another deleted folder. Named by none, the same cluster is
+// the folder's.
+TEST_F(FatModelerTest, ReadOnNeverEntersAFolderNamedLater) {
+  enum Namer { kNone, kRoot, kOtherFolder };
+  for (Namer namer : {kNone, kRoot, kOtherFolder}) {
+    SCOPED_TRACE(namer);
+    FatImage fat(5000);
+    VolumeImage& img = fat.image;
+    std::set<std::string> expected = {"~HOTOS"};
+    DirWriter root(&img, fat.RootAt());
+    root.Short("\xE5" "HOTOS     ", 0x10, 30, 0);
+    DirWriter photos = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+    for (int i = 0; i < 14; ++i) {
+      char name11[12];
+      snprintf(name11, sizeof name11, "\xE5" "P%02d    JPG", i);
+      photos.Short(name11, 0x20, 0, 0);
+      expected.insert("~HOTOS/~P" + std::to_string(100 + i).substr(1) + ".JPG");
+    }
+    // Deleted entries, without "." and "..", in the cluster after it.
+    DirWriter(&img, fat.ClusterAt(31)).Short("\xE5" "INX    TXT", 0x20, 0, 0);
+    if (namer == kRoot) {
+      root.Short("\xE5" "USIC      ", 0x10, 31, 0);
+      expected.insert("~USIC");
+    } else if (namer == kOtherFolder) {
+      root.Short("\xE5" "THER      ", 0x10, 40, 0);
+      FolderStart(&img, fat.ClusterAt(40), 40, 0).Short("\xE5" "USIC      ", 0x10, 31, 0);
+      expected.insert("~THER");
+      expected.insert("~THER/~USIC");
+    } else {
+      expected.insert("~HOTOS/~INX.TXT");
+    }
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    std::set<std::string> found;
+    ScanCounting(reader, &volume_, &found);
+    EXPECT_EQ(expected, found);
+  }
+}
+
+// Drivers that make short names up without the long name ("~1", "85")
+// leave deleted entries whose long name fits with that first character;
+// a long name that fits only with another first byte is not the entry's.
+TEST_F(FatModelerTest, LongNamesOfMadeUpShortNames) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Long(u"Holiday at the sea.jpg", ChecksumWithFirst('~', "~1         "), true);
+  root.Short("\xE5" "1         ", 0x20, 0, 0);
+  root.Long(u"Song.mp3", ChecksumWithFirst('8', "85         "), true);
+  root.Short("\xE5" "5         ", 0x20, 0, 0);
+  root.Long(u"Report.txt", ChecksumWithFirst('Q', "QEPORT  TXT"), true);
+  root.Short("\xE5" "EPORT  TXT", 0x20, 0, 0);
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader),
+              {{"Holiday at the sea.jpg", {}}, {"Song.mp3", {}}, {"~EPORT.TXT", {}}});
+}
+
+// Some drivers mark a deleted entry with 0 in place of 0xE5. Such entries
+// are read when every record after the first 0 is a well-formed deleted
+// entry or unused; anything else after a 0 ends the folder as before.
+TEST_F(FatModelerTest, EntriesMarkedDeletedWithZero) {
+  for (bool wellFormed : {true, false}) {
+    SCOPED_TRACE(wellFormed ? "deleted entries after the 0" : "other bytes after the 0");
+    FatImage fat(5000);
+    VolumeImage& img = fat.image;
+    DirWriter root(&img, fat.RootAt());
+    root.Short("LIVE    TXT", 0x20, 0, 0);
+    const uint64_t zeroed = root.at();
+    root.Long(u"Music", ChecksumWithFirst('~', "~1         "), true);
+    root.Short("\xE5" "1         ", 0x10, 30, 0);
+    img.Put(zeroed, 1, 0);
+    img.Put(zeroed + 32, 1, 0);
+    if (!wellFormed) img.PutBytes(root.at(), Pattern(32, 7));
+    DirWriter music = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+    music.Short("\xE5" "ONG    MP3", 0x20, 0, 0);
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    std::set<std::string> found;
+    ScanCounting(reader, &volume_, &found);
+    const std::set<std::string> expected =
+        wellFormed ? std::set<std::string>{"Music", "Music/~ONG.MP3"} : std::set<std::string>();
+    EXPECT_EQ(expected, found);
   }
 }
