@@ -36,6 +36,7 @@
 #include "model/RestoreFileCumstomUtil.h"
 #include "model/RestoreFileUtil.h"
 #include "model/ScanCacheContent.h"
+#include "model/ScanResultReader.h"
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
 #include "tests/support/address_limit.h"
@@ -115,6 +116,14 @@ class ScanResultFileTest : public testing::Test {
     file->fileIndex = stored.fileIndex;
     file->zipedDataSize = stored.zipedDataSize;
     file->dataSize = stored.zipedDataSize;
+    file->recordId = stored.recordId;
+  }
+
+  // The scan identity of |cache| as a result file keeps it.
+  static std::string ScanIdOf(const FileRecoverUtilBase& cache) {
+    FileRecoverUtilBase::ScanId id;
+    EXPECT_TRUE(cache.GetScanId(&id));
+    return ScanIdText(id);
   }
 
   static std::string Content(const RecoverFileInfo& file) {
@@ -206,7 +215,7 @@ TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
   const std::string expected =
       "<?xml version='1.0' encoding='utf-8' ?>\n"
       "<Record RecordCount=\"2\" CreateTime=\"T\" DiskPart=\"D:\" RecoverDataFile=\"" +
-      cache +
+      cache + "\" ScanId=\"" + ScanIdOf(*RestoreFileUtil::GetInstance()) +
       "\">\n"
       "\t<RecordItem>\n"
       "\t\t<fileIndex>28</fileIndex>\n"
@@ -222,6 +231,7 @@ TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
       "\t\t<fileExt>jpg</fileExt>\n"
       "\t\t<zipedDataSize>10</zipedDataSize>\n"
       "\t\t<curDirectoryFileReferenceNumber>7</curDirectoryFileReferenceNumber>\n"
+      "\t\t<recordId>" + std::to_string(photo->recordId) + "</recordId>\n"
       "\t</RecordItem>\n"
       "\t<RecordItem>\n"
       "\t\t<fileIndex>-1</fileIndex>\n"
@@ -237,6 +247,7 @@ TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
       "\t\t<fileExt/>\n"
       "\t\t<zipedDataSize>-2147483647</zipedDataSize>\n"
       "\t\t<curDirectoryFileReferenceNumber>-1</curDirectoryFileReferenceNumber>\n"
+      "\t\t<recordId>0</recordId>\n"
       "\t</RecordItem>\n"
       "</Record>\n"
       "\n";  // the printer ends the document with a line of its own
@@ -316,10 +327,33 @@ TEST_F(ScanResultFileTest, RoundTripKeepsEveryFieldAndTheContents) {
     EXPECT_EQ(in.fileName, out.fileName);
     EXPECT_EQ(in.fileFullPath, out.fileFullPath);
     EXPECT_EQ(in.fileExt, out.fileExt);
+    EXPECT_EQ(in.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+    if (original == big) {
+      // Its content is not in the data file: listed without one.
+      EXPECT_EQ(RecoverFileInfo::kNoFileIndex, out.fileIndex);
+      EXPECT_NE(ContentError::kNone, out.contentError);
+      continue;
+    }
     EXPECT_EQ(in.zipedDataSize, out.zipedDataSize);
     EXPECT_EQ(in.fileIndex, out.fileIndex);
-    EXPECT_EQ(in.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+    EXPECT_EQ(in.recordId, out.recordId);
+    EXPECT_EQ(ContentError::kNone, out.contentError);
   }
+  // As the file keeps them, big's place and length are whole.
+  std::vector<ScanResultRecord> records;
+  const std::string payload = Payload(path);
+  ASSERT_TRUE(ReadScanResultRecords(payload.data(), payload.size(), &records));
+  bool seenBig = false;
+  for (const ScanResultRecord& record : records) {
+    for (const auto& file : record.files) {
+      if (file->fileName != u"big.iso")
+        continue;
+      seenBig = true;
+      EXPECT_EQ(big->fileIndex, file->fileIndex);
+      EXPECT_EQ(big->zipedDataSize, file->zipedDataSize);
+    }
+  }
+  EXPECT_TRUE(seenBig);
   // The imported records read their contents from the run's cache file.
   EXPECT_EQ("content of a", Content(*match[a]->file));
   EXPECT_EQ("content of b, a little longer", Content(*match[b]->file));
@@ -378,17 +412,24 @@ TEST_F(ScanResultFileTest, EveryNumberIsRangeChecked) {
        RecoverFileInfo()},
       {"names are exact", "<FileIndex>100</FileIndex><fileindex>100</fileindex>",
        RecoverFileInfo()},
+      {"record identity", "<recordId>18446744073709551615</recordId>",
+       with([](RecoverFileInfo& f) { f.recordId = std::numeric_limits<uint64_t>::max(); })},
+      {"record identity beyond 64 bits", "<recordId>18446744073709551616</recordId>",
+       RecoverFileInfo()},
+      {"negative record identity", "<recordId>-1</recordId>", RecoverFileInfo()},
+      {"record identity with text", "<recordId>12x</recordId>", RecoverFileInfo()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const base::FilePath path = Path("numbers.KZT");
-    WriteContainer(path, Xml("<Record RecordCount=\"1\" RecoverDataFile=\"rkdata1.dat\">"
-                             "<RecordItem><fileName>n</fileName>" +
-                             c.fields + "</RecordItem></Record>"));
-    std::vector<Imported> got;
-    ASSERT_TRUE(Import(path, &got));
-    ASSERT_EQ(1u, got.size());
-    const RecoverFileInfo& out = *got[0].file;
+    // As read from the file, before the import looks for the contents.
+    const std::string xml = Xml("<Record RecordCount=\"1\" RecoverDataFile=\"rkdata1.dat\">"
+                                "<RecordItem><fileName>n</fileName>" +
+                                c.fields + "</RecordItem></Record>");
+    std::vector<ScanResultRecord> records;
+    ASSERT_TRUE(ReadScanResultRecords(xml.data(), xml.size(), &records));
+    ASSERT_EQ(1u, records.size());
+    ASSERT_EQ(1u, records[0].files.size());
+    const RecoverFileInfo& out = *records[0].files[0];
     EXPECT_EQ(c.expect.fileIndex, out.fileIndex);
     EXPECT_EQ(c.expect.creationTime, out.creationTime);
     EXPECT_EQ(c.expect.changeTime, out.changeTime);
@@ -397,6 +438,7 @@ TEST_F(ScanResultFileTest, EveryNumberIsRangeChecked) {
     EXPECT_EQ(c.expect.fileAttributes, out.fileAttributes);
     EXPECT_EQ(c.expect.zipedDataSize, out.zipedDataSize);
     EXPECT_EQ(c.expect.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+    EXPECT_EQ(c.expect.recordId, out.recordId);
   }
 }
 
@@ -418,7 +460,10 @@ TEST_F(ScanResultFileTest, OnlyTheProgramsOwnCacheNamesAreUsed) {
     ASSERT_TRUE(Import(path, &got));
     ASSERT_EQ(1u, got.size());
     const RecoverFileInfo& file = *got[0].file;
-    EXPECT_EQ(usable ? 28 : RecoverFileInfo::kNoFileIndex, file.fileIndex);
+    // Without identities (no data file, or an older result file) the
+    // content is not looked for; either way the file has none.
+    EXPECT_EQ(RecoverFileInfo::kNoFileIndex, file.fileIndex);
+    EXPECT_EQ(usable ? ContentError::kNoIdentity : ContentError::kNoDataFile, file.contentError);
     const FileRecoverUtilBase* data = file.GetDataFile();
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(usable ? base::UTF8ToUTF16(name) : u"", data->GetName());
@@ -444,7 +489,9 @@ TEST_F(ScanResultFileTest, EveryImportKeepsItsOwnCacheFile) {
     const std::string cache = file == &one ? "rkdata11.dat" : "rkdata-22.dat";
     WriteContainer(Path(name),
                    Xml("<Record RecordCount=\"1\" DiskPart=\"G:\" RecoverDataFile=\"" + cache +
-                       "\"><RecordItem><fileIndex>" + std::to_string(file->fileIndex) +
+                       "\" ScanId=\"" + ScanIdOf(file == &one ? first : second) +
+                       "\"><RecordItem><recordId>" + std::to_string(file->recordId) +
+                       "</recordId><fileIndex>" + std::to_string(file->fileIndex) +
                        "</fileIndex><dataSize>" + std::to_string(file->dataSize) +
                        "</dataSize><zipedDataSize>" + std::to_string(file->zipedDataSize) +
                        "</zipedDataSize><fileName>" + name +
@@ -511,8 +558,8 @@ TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
     if (c.hasData) {
       EXPECT_EQ(u"H:", got[0].file->partitionName);
     }
-    EXPECT_EQ(c.hasData ? 40 : -1, got[0].file->fileIndex);
-    EXPECT_EQ(c.hasData ? 50 : -1, got[1].file->fileIndex);
+    for (const Imported& i : got)
+      EXPECT_EQ(c.hasData ? u"rkdata1.dat" : u"", i.file->GetDataFile()->GetName());
   }
 }
 
@@ -734,6 +781,9 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
        }, false},
       {"this version's", [](const base::FilePath& path, RecoverFileInfo* file) {
          FileRecoverUtilBase data;
+         FileRecoverUtilBase::ScanId id;
+         ASSERT_TRUE(ParseScanId("0123456789abcdef0123456789abcdef", &id));
+         data.SetScanId(&id);
          data.SetFilePath(path.DirName(), u"rkdata7.dat");
          Store(&data, file, "ten bytes!");
        }, true},
@@ -752,7 +802,7 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
     // with a deadline.
     const base::FilePath path = Path("data.KZT");
     auto import = std::async(std::launch::async, [path] {
-      bool readable = true;
+      ImportedData report;
       std::string content = "<not imported>";
       ReadScanResultFile(
           path,
@@ -760,8 +810,8 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
             content = Content(*file);
             delete file;
           },
-          &readable);
-      return std::pair(readable, content);
+          &report);
+      return std::pair(report.dataError == ContentError::kNone, content);
     });
     if (import.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << "the import waits on the data file";
