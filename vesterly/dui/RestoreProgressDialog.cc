@@ -194,7 +194,8 @@ void RestoreProgressDialog::OnFileRestored(const base::string16&, int32_t result
 }
 
 base::string16 RestoreProgressDialog::FailedText(const base::string16& name, ContentError why) {
-  return base::StringPrintf(u"文件%s恢复失败:%s", ShownName(name, kMaxShownNameChars).c_str(),
+  // The reason matters most: the name is cut shorter than in the progress.
+  return base::StringPrintf(u"%s恢复失败:%s", ShownName(name, kMaxFailedNameChars).c_str(),
                             ContentErrorText(why));
 }
 

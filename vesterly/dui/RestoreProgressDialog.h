@@ -25,6 +25,8 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
  public:
   // Names longer than this are cut and followed by "...".
   static constexpr size_t kMaxShownNameChars = 18;
+  // The same beside the reason a file was not restored.
+  static constexpr size_t kMaxFailedNameChars = 10;
   static constexpr const char16_t* kTitleRunning = u"正在恢复中...";
   static constexpr const char16_t* kTitleFinished = u"数据恢复完成";
   static constexpr const char16_t* kFileStarting = u"开始恢复数据...";

@@ -12,12 +12,12 @@ Texts TextsOf(ContentError error) {
     case ContentError::kNone:
       return {u"", ""};
     case ContentError::kNotStored:
-      return {u"扫描时未能保存该文件的数据", "no content was stored for the file"};
+      return {u"扫描时未保存该文件的数据", "no content was stored for the file"};
     case ContentError::kSizesDisagree:
-      return {u"文件记录的大小与保存的数据不符",
+      return {u"文件大小与保存的数据不符",
               "the record's sizes do not agree with its content"};
     case ContentError::kNoIdentity:
-      return {u"扫描结果文件来自旧版本,无法确认数据属于该文件",
+      return {u"结果文件来自旧版本,无法确认数据",
               "the result file carries no identity of the scan and the file (older version)"};
     case ContentError::kNoDataFile:
       return {u"找不到扫描数据文件", "the data file is missing"};
@@ -28,7 +28,7 @@ Texts TextsOf(ContentError error) {
     case ContentError::kOtherScan:
       return {u"扫描数据文件属于另一次扫描", "the data file belongs to another scan"};
     case ContentError::kNotInDataFile:
-      return {u"扫描数据文件中没有该文件的数据(文件不完整)",
+      return {u"扫描数据文件不完整,缺少该文件",
               "the data file does not hold the file's content (cut short?)"};
     case ContentError::kOtherRecord:
       return {u"该位置的数据属于另一个文件", "the content there was stored for another file"};

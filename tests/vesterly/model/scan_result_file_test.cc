@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -668,7 +670,7 @@ std::pair<std::string, std::map<std::string, std::string>> RestoreWithTool(
   std::string output;
   test_support::RunProgramWithDeadline(
       {probe, "--import", result.value(), "--restore", folder.value()}, &output,
-      test_support::StandardError::kDiscard, 60);
+      test_support::StandardError::kToOutput, 60);
   std::map<std::string, std::string> written;
   for (const auto& entry : std::filesystem::directory_iterator(folder.value())) {
     std::string bytes;
@@ -823,6 +825,181 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
     EXPECT_EQ(c.readable, readable);
     EXPECT_EQ(c.readable ? "ten bytes!" : "<none>", content);
   }
+}
+
+// Two photos of one name and length from two camera folders and a text: each
+// content is restored only for its own record, from its own scan's data file,
+// with the sizes the record gives; any other file is refused, and the tool
+// says why.
+TEST_F(ScanResultFileTest, AContentIsRestoredOnlyForItsOwnRecordOfItsOwnScan) {
+  PartitionerInfo* d = Volume(u"D:");
+  const std::string photo1(5000, 'a'), photo2(5000, 'b'), notes(10400, 'n');
+  RecoverFileInfo* first = File(d, u"IMG_0001.JPG");
+  first->fileFullPath = u"D:\\DCIM\\100CANON\\";
+  Store(RestoreFileUtil::GetInstance(), first, photo1);
+  RecoverFileInfo* second = File(d, u"IMG_0001.JPG");
+  second->fileFullPath = u"D:\\DCIM\\101CANON\\";
+  Store(RestoreFileUtil::GetInstance(), second, photo2);
+  RecoverFileInfo* text = File(d, u"notes.txt");
+  Store(RestoreFileUtil::GetInstance(), text, notes);
+  const base::FilePath exported = Path("camera.KZT");
+  ASSERT_TRUE(WriteScanResultFile(exported));
+  const std::string xml = Payload(exported);
+  const base::FilePath cache = RestoreFileUtil::GetInstance()->GetFilePath();
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(cache, &bytes));
+
+  // An older scan of the same files (another run, the same key), each
+  // stored at the same place.
+  FileRecoverUtilBase older;
+  older.SetFilePath(ProfileService::GetInstance()->GetCacheFolder(), u"rkdata-77.dat");
+  for (const auto& [file, content] : {std::pair{first, std::string(5000, 'A')},
+                                      std::pair{second, std::string(5000, 'B')},
+                                      std::pair{text, std::string(10400, 'N')}}) {
+    RecoverFileInfo scratch = *file;
+    Store(&older, &scratch, content);
+    ASSERT_EQ(file->fileIndex, scratch.fileIndex);
+  }
+  std::string olderBytes;
+  ASSERT_TRUE(base::ReadFileToString(older.GetFilePath(), &olderBytes));
+
+  // |text| with the |n|th (from 0) occurrence of |from| replaced by |to|.
+  auto replaced = [](std::string text, const std::string& from, const std::string& to, int n) {
+    size_t at = text.find(from);
+    while (at != std::string::npos && n-- > 0)
+      at = text.find(from, at + 1);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos)
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string index1 = "<fileIndex>" + std::to_string(first->fileIndex) + "<";
+  const std::string index2 = "<fileIndex>" + std::to_string(second->fileIndex) + "<";
+  const std::string exchanged =
+      replaced(replaced(replaced(xml, index1, "@", 0), index2, index1, 0), "@", index2, 0);
+  const std::string oneContent = replaced(xml, index2, index1, 0);
+  const std::string noSize = replaced(xml, "<dataSize>10400<", "<dataSize>-1<", 0);
+
+  const std::map<std::string, std::string> all = {
+      {"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}, {"notes.txt", notes}};
+  struct Case {
+    const char* what;
+    const std::string& file;
+    std::string cacheBytes;
+    std::map<std::string, std::string> written;
+    size_t refused;
+  };
+  const Case cases[] = {
+      {"as exported", xml, bytes, all, 0},
+      {"the photos' places exchanged", exchanged, bytes, {{"notes.txt", notes}}, 2},
+      {"both photos at the first one's content", oneContent, bytes,
+       {{"IMG_0001.JPG", photo1}, {"notes.txt", notes}}, 1},
+      {"the data file replaced by an older scan's", xml, olderBytes, {}, 3},
+      {"a size of -1", noSize, bytes,
+       {{"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}}, 1},
+      {"the data file cut to its header", xml, bytes.substr(0, 28), {}, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::WriteFile(cache, std::string_view(c.cacheBytes)));
+    const base::FilePath path = Path(("camera" + std::to_string(n) + ".KZT").c_str());
+    WriteContainer(path, c.file);
+    const auto [output, written] =
+        RestoreWithTool(path, Path(("camera_restored" + std::to_string(n++)).c_str()));
+    EXPECT_EQ(c.written, written) << output;
+    EXPECT_EQ(3 - c.refused, Count(output, "\"result\":0")) << output;
+    EXPECT_EQ(c.refused, Count(output, "\"result\":-1")) << output;
+    // Every refusal is told, with its reason.
+    EXPECT_EQ(c.refused, Count(output, "cannot restore ")) << output;
+  }
+  ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
+}
+
+// An import looks for every content its files claim in their data file: a
+// data file cut short, or one that cannot be read at all, leaves the files
+// whose contents it lacks listed without content, each with its reason, and
+// the import tells how many.
+TEST_F(ScanResultFileTest, AnImportListsTheFilesWhoseContentsItsDataFileLacks) {
+  PartitionerInfo* d = Volume(u"D:");
+  const std::string contents[] = {std::string(60000, 'x'), std::string(200000, 'y'),
+                                  std::string(316000, 'z')};
+  const char16_t* const names[] = {u"a.bin", u"b.bin", u"c.bin"};
+  for (int i = 0; i < 3; ++i)
+    Store(RestoreFileUtil::GetInstance(), File(d, names[i]), contents[i]);
+  File(d, u"lost.bin")->dataSize = 5;  // found without content
+  const base::FilePath exported = Path("cut.KZT");
+  ASSERT_TRUE(WriteScanResultFile(exported));
+  const base::FilePath cache = RestoreFileUtil::GetInstance()->GetFilePath();
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(cache, &bytes));
+  ASSERT_GT(bytes.size(), 576000u);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    // Contents still there; the rest listed without content, for |why|.
+    std::set<std::u16string> whole;
+    ContentError why;
+    ContentError dataError;
+  };
+  const Case cases[] = {
+      {"whole", [&] { ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes))); },
+       {u"a.bin", u"b.bin", u"c.bin"}, ContentError::kNone, ContentError::kNone},
+      {"cut to 100,000 bytes",
+       [&] { ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes).substr(0, 100000))); },
+       {u"a.bin"}, ContentError::kNotInDataFile, ContentError::kNone},
+      {"a FIFO",
+       [&] {
+         ASSERT_TRUE(base::DeleteFile(cache, false));
+         ASSERT_EQ(0, mkfifo(cache.value().c_str(), 0600));
+       },
+       {}, ContentError::kDataFileUnreadable, ContentError::kDataFileUnreadable},
+      {"a folder",
+       [&] {
+         ASSERT_TRUE(base::DeleteFile(cache, true));
+         ASSERT_TRUE(base::CreateDirectory(cache));
+       },
+       {}, ContentError::kDataFileUnreadable, ContentError::kDataFileUnreadable},
+      {"missing", [&] { ASSERT_TRUE(base::DeleteFile(cache, true)); }, {},
+       ContentError::kNoDataFile, ContentError::kNoDataFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::vector<Imported> got;
+    ImportedData report;
+    ASSERT_TRUE(ReadScanResultFile(
+        exported,
+        [&got](PartitionerInfo* volume, RecoverFileInfo* file) {
+          got.push_back({volume, std::unique_ptr<RecoverFileInfo>(file)});
+        },
+        &report));
+    ASSERT_EQ(4u, got.size());
+    EXPECT_EQ(3 - c.whole.size(), report.withoutContent);
+    EXPECT_EQ(c.dataError, report.dataError);
+    for (const Imported& i : got) {
+      const RecoverFileInfo& file = *i.file;
+      SCOPED_TRACE(base::UTF16ToUTF8(file.fileName));
+      if (file.fileName == u"lost.bin") {
+        // Without content as the scan found it: nothing more to say.
+        EXPECT_EQ(RecoverFileInfo::kNoFileIndex, file.fileIndex);
+        EXPECT_EQ(ContentError::kNone, file.contentError);
+        continue;
+      }
+      const bool whole = c.whole.count(file.fileName) > 0;
+      EXPECT_EQ(whole, file.fileIndex != RecoverFileInfo::kNoFileIndex);
+      EXPECT_EQ(whole ? ContentError::kNone : c.why, file.contentError);
+      // A file listed without content fails its read with that reason.
+      ContentError why = ContentError::kNone;
+      const bool read = file.ReadData(
+          0, UINT64_MAX, [](const uint8_t*, size_t) { return true; }, &why);
+      EXPECT_EQ(whole, read);
+      EXPECT_EQ(whole ? ContentError::kNone : c.why, why);
+    }
+    base::DeleteFile(cache, true);
+  }
+  ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
 }
 
 }  // namespace
