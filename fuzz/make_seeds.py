@@ -642,12 +642,16 @@ def result_file_seeds():
     identity = ('RecordCount="3" DiskPart="D:" RecoverDataFile="rkdata-5.dat" '
                 'ScanId="404142434445464748494a4b4c4d4e4f"')
     write("result_file", "identities.xml",
-          head + result_record([result_item().replace("</RecordItem>", "<recordId>1</recordId></RecordItem>"),
-                                result_item(60, "b.txt").replace(
-                                    "</RecordItem>", "<recordId>1</recordId></RecordItem>"),
-                                result_item(90, "c.txt").replace(
-                                    "</RecordItem>", "<recordId>18446744073709551616</recordId></RecordItem>")],
+          head + result_record([with_record(result_item(), "1"),
+                                with_record(result_item(60, "b.txt"), "1"),
+                                with_record(result_item(90, "c.txt"), "18446744073709551616")],
                                attributes=identity))
+
+
+def with_record(item, record):
+    return item.replace("</RecordItem>", "<recordId>%s</recordId></RecordItem>" % record)
+
+
 # ---- deep-scan carver ----------------------------------------------------------
 
 def deep_carver_seeds():

@@ -69,7 +69,8 @@ std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader(
   std::memcpy(header.data(), kMagic, sizeof(kMagic));
   header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
   header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatCurrent);
-  static_assert(FileRecoverUtilBase::kScanIdAt + sizeof(scanId) == FileRecoverUtilBase::kHeaderSize);
+  static_assert(FileRecoverUtilBase::kScanIdAt + sizeof(scanId) ==
+                FileRecoverUtilBase::kHeaderSize);
   std::memcpy(header.data() + FileRecoverUtilBase::kScanIdAt, scanId.data(), scanId.size());
   return header;
 }

@@ -211,9 +211,10 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
             why = ContentError::kClaimedTwice;
         }
         if (why != ContentError::kNone) {
-          // Listed as a file without content, as a scan lists one.
+          // Listed as a file without content, as a scan lists one. The
+          // stored length stays: exported again, the file is still not
+          // taken for an empty one.
           file->fileIndex = RecoverFileInfo::kNoFileIndex;
-          file->zipedDataSize = 0;
           file->contentError = why;
           if (report) {
             ++report->withoutContent;
