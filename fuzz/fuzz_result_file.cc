@@ -43,6 +43,8 @@ void CheckRanges(const RecoverFileInfo& file, const base::FilePath& cacheFolder)
   FUZZ_CHECK(file.zipedDataSize >= 0 && file.zipedDataSize <= 0xFFFFFFFFll);
   FUZZ_CHECK(file.curDirectoryFileReferenceNumber >= -1 &&
              file.curDirectoryFileReferenceNumber <= 0xFFFFFFFFll);
+  // A file is listed with a content, or without one and why.
+  FUZZ_CHECK(file.fileIndex == -1 || file.contentError == ContentError::kNone);
   const FileRecoverUtilBase* data = file.GetDataFile();
   FUZZ_CHECK(data != nullptr);
   const base::string16 name = data->GetName();
@@ -60,7 +62,7 @@ bool SameNumbers(const RecoverFileInfo& a, const RecoverFileInfo& b) {
          a.changeTime == b.changeTime && a.lastWriteTime == b.lastWriteTime &&
          a.lastAccessTime == b.lastAccessTime && a.allocatedSize == b.allocatedSize &&
          a.dataSize == b.dataSize && a.fileAttributes == b.fileAttributes &&
-         a.zipedDataSize == b.zipedDataSize &&
+         a.zipedDataSize == b.zipedDataSize && a.recordId == b.recordId &&
          a.curDirectoryFileReferenceNumber == b.curDirectoryFileReferenceNumber;
 }
 

@@ -33,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FileRecoverUtilBase cache;
   cache.SetFilePath(dir, u"rkdata1.dat");
+  // The scan the input's header names, so that its contents are read on.
+  FileRecoverUtilBase::ScanId scanId{};
+  if (fileSize >= FileRecoverUtilBase::kHeaderSize)
+    std::memcpy(scanId.data(), file + FileRecoverUtilBase::kScanIdAt, scanId.size());
+  cache.SetScanId(&scanId);
   const uint8_t zeroIv[ContentCipher::kIvSize] = {};
   std::unique_ptr<uint8_t[]> blob = cache.ReadBlob(offset, length);
   if (blob) {
@@ -48,12 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // its check, which a crafted file cannot forge.
     for (const uint64_t from : {uint64_t{length / 3}, uint64_t{0}}) {
       std::string range;
-      const bool read = ReadDecryptedContent(
-          cache, offset, length, u"f.bin", from, length,
-          [&range](const uint8_t* bytes, size_t count) {
-            range.append(reinterpret_cast<const char*>(bytes), count);
-            return true;
-          });
+      const bool read = ContentError::kNone ==
+                        ReadDecryptedContent(cache, offset, length, u"f.bin", 1, from, length,
+                                             [&range](const uint8_t* bytes, size_t count) {
+                                               range.append(
+                                                   reinterpret_cast<const char*>(bytes), count);
+                                               return true;
+                                             });
       if (!read)
         continue;
       FUZZ_CHECK(from > 0);
@@ -61,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(std::memcmp(file + offset + length, "VKQC", 4) == 0);
       // Decrypted from the IV in the trailer, the whole gives the range.
       ByteBuffer own;
-      FUZZ_CHECK(DecryptBlob(file + offset + length + 16, blob.get(), length, &own) == 0);
+      FUZZ_CHECK(DecryptBlob(file + offset + length + 24, blob.get(), length, &own) == 0);
       FUZZ_CHECK(range.size() == length - from &&
                  std::memcmp(range.data(), own.Data() + from, range.size()) == 0);
     }
@@ -91,24 +97,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       back.append(reinterpret_cast<const char*>(bytes), count);
       return true;
     };
-    FUZZ_CHECK(ReadDecryptedContent(own, content.fileIndex, size, u"own.bin", 0, size, collect));
+    auto read = [&](int64_t at, const char16_t* name, uint64_t record) {
+      return ReadDecryptedContent(own, at, size, name, record, 0, size, collect) ==
+             ContentError::kNone;
+    };
+    FUZZ_CHECK(read(content.fileIndex, u"own.bin", content.recordId));
     FUZZ_CHECK(back.size() == size && std::memcmp(back.data(), data, size) == 0);
-    // It is the content of that file only.
-    FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex, size, u"other.bin", 0, size, collect));
+    // It is the content of that file and record only.
+    FUZZ_CHECK(!read(content.fileIndex, u"other.bin", content.recordId));
+    FUZZ_CHECK(!read(content.fileIndex, u"own.bin", content.recordId + 1));
     // The first byte chooses what is spoilt: a shift of the index, or one
     // byte of the ciphertext or trailer.
     const uint64_t span = size + kContentTrailerSize;
     const uint64_t pick = (uint64_t{data[0]} << 8 | data[size - 1]) % (span + 2);
     if (pick >= span) {
       const int64_t shift = pick == span ? 1 : -1;
-      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex + shift, size, u"own.bin", 0, size,
-                                       collect));
+      FUZZ_CHECK(!read(content.fileIndex + shift, u"own.bin", content.recordId));
     } else {
       std::string bytes;
       FUZZ_CHECK(base::ReadFileToString(stored, &bytes));
       bytes[content.fileIndex + pick] = static_cast<char>(~bytes[content.fileIndex + pick]);
       FUZZ_CHECK(base::WriteFile(stored, std::string_view(bytes)));
-      FUZZ_CHECK(!ReadDecryptedContent(own, content.fileIndex, size, u"own.bin", 0, size, collect));
+      FUZZ_CHECK(!read(content.fileIndex, u"own.bin", content.recordId));
     }
   }
   ByteBuffer whole;

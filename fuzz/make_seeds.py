@@ -556,16 +556,21 @@ def machine_seeds():
 
 # ---- scan cache ------------------------------------------------------------
 
-def cache_file(content, fmt=2):
-    return b"VKQD" + bytes([28]) + bytes(3) + u32(fmt) + bytes(16) + content
+def cache_file(content, fmt=3):
+    # Format 3 keeps the scan's identity after the format.
+    scan = bytes(range(0x40, 0x50)) if fmt >= 3 else bytes(16)
+    return b"VKQD" + bytes([28]) + bytes(3) + u32(fmt) + scan + content
 
 
-def trailer(length, iv=bytes(range(16)), fmt=2):
-    # Length, the content's IV, the check. The check cannot be made here (the
-    # key is the fuzzer's own): a range reads, the whole content does not.
+def trailer(length, iv=bytes(range(16)), fmt=3, record=1):
+    # Length, the record (format 3), the content's IV, the check. The check
+    # cannot be made here (the key is the fuzzer's own): a range reads, the
+    # whole content does not.
     if fmt == 1:  # one IV for all contents, no IV kept
         return b"VKQC" + bytes(4) + struct.pack("<Q", length) + bytes(32)
-    return b"VKQC" + bytes(4) + struct.pack("<Q", length) + iv + bytes(32)
+    if fmt == 2:  # no record
+        return b"VKQC" + bytes(4) + struct.pack("<Q", length) + iv + bytes(32)
+    return b"VKQC" + bytes(4) + struct.pack("<QQ", length, record) + iv + bytes(32)
 
 
 def scan_cache_seeds():
@@ -580,11 +585,16 @@ def scan_cache_seeds():
     write("scan_cache", "key_file.bin", bytes(range(48)))
     write("scan_cache", "with_trailer.bin",
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content))))
+    write("scan_cache", "other_record.bin",
+          u32(28) + u32(len(content)) + cache_file(content + trailer(len(content), record=2)))
     write("scan_cache", "unchecked_format.bin",
-          u32(28) + u32(len(content)) + cache_file(content + trailer(len(content)), fmt=0))
+          u32(28) + u32(len(content)) + cache_file(content + trailer(len(content), fmt=2), fmt=0))
     write("scan_cache", "one_iv_format.bin",
           u32(28) + u32(len(content)) +
           cache_file(content + trailer(len(content), fmt=1), fmt=1))
+    write("scan_cache", "no_identity_format.bin",
+          u32(28) + u32(len(content)) +
+          cache_file(content + trailer(len(content), fmt=2), fmt=2))
     write("scan_cache", "trailer_length_other.bin",
           u32(28) + u32(len(content)) + cache_file(content + trailer(len(content) + 1)))
 
@@ -628,6 +638,20 @@ def result_file_seeds():
           head + result_record([result_item()], attributes='diskpart="D:" RecordCount="1" '
                                'RECOVERDATAFILE="rkdata1.dat"') + "<Other/>\n")
     write("result_file", "broken.xml", head + "<Record RecordCount=\"1\"><RecordItem>")
+    # With the scan's and the records' identities; two records claim one.
+    identity = ('RecordCount="3" DiskPart="D:" RecoverDataFile="rkdata-5.dat" '
+                'ScanId="404142434445464748494a4b4c4d4e4f"')
+    write("result_file", "identities.xml",
+          head + result_record([with_record(result_item(), "1"),
+                                with_record(result_item(60, "b.txt"), "1"),
+                                with_record(result_item(90, "c.txt"), "18446744073709551616")],
+                               attributes=identity))
+
+
+def with_record(item, record):
+    return item.replace("</RecordItem>", "<recordId>%s</recordId></RecordItem>" % record)
+
+
 # ---- deep-scan carver ----------------------------------------------------------
 
 def deep_carver_seeds():

@@ -191,16 +191,21 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
 
     if (importing) {
       // The imported files, shown as the scanned ones are.
-      bool dataReadable = true;
+      ImportedData report;
       if (!ReadScanResultFile(base::FilePath(importFile),
                               [&controller](PartitionerInfo* volume, RecoverFileInfo* file) {
                                 controller.AddFoundFile(volume, file);
                               },
-                              &dataReadable)) {
+                              &report)) {
         fprintf(stderr, "cannot read the result file %s\n", importFile.c_str());
         status = 1;
-      } else if (!dataReadable) {
-        fprintf(stderr, "cannot read the data of the files in %s\n", importFile.c_str());
+      } else if (report.dataError != ContentError::kNone) {
+        fprintf(stderr, "cannot read the data of the files in %s: %s\n", importFile.c_str(),
+                ContentErrorReason(report.dataError));
+        status = 1;
+      } else if (report.withoutContent > 0) {
+        fprintf(stderr, "%llu of the files in %s have no content in their data file\n",
+                static_cast<unsigned long long>(report.withoutContent), importFile.c_str());
         status = 1;
       }
     } else {
@@ -228,21 +233,26 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       RestoreController* restore = controller.GetRestoreController();
       restore->SetFolderProvider([folder] { return folder; });
       // One line per file, with the name written (a numbered one when the
-      // name was taken); told on the restore thread, in restore order.
-      restore->SetResultObserver(
-          [&status](const RecoverFileInfo* file, int32_t result, const base::FilePath& written) {
-            std::string line = JsonLine()
-                                   .Text("restored", file->fileName)
-                                   .Text("written", written.empty()
-                                                        ? std::string()
-                                                        : written.BaseName().value())
-                                   .Number("result", result)
-                                   .Finish() +
-                               "\n";
-            fputs(line.c_str(), stdout);
-            if (result != 0)
-              status = 1;
-          });
+      // name was taken) or why nothing was; told on the restore thread, in
+      // restore order.
+      restore->SetResultObserver([&status](const RecoverFileInfo* file, int32_t result,
+                                           const base::FilePath& written, ContentError why) {
+        const char* reason = result != 0 ? ContentErrorReason(why) : "";
+        std::string line = JsonLine()
+                               .Text("restored", file->fileName)
+                               .Text("written", written.empty() ? std::string()
+                                                                : written.BaseName().value())
+                               .Number("result", result)
+                               .Text("reason", std::string_view(reason))
+                               .Finish() +
+                           "\n";
+        fputs(line.c_str(), stdout);
+        if (result != 0) {
+          fprintf(stderr, "cannot restore %s: %s\n", base::UTF16ToUTF8(file->fileName).c_str(),
+                  reason);
+          status = 1;
+        }
+      });
       base::RunLoop run;
       window.run = &run;
       controller.StartRestore(window.files);

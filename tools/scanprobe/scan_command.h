@@ -16,10 +16,12 @@
 // cache the result file names; otherwise in a work folder of the run, see
 // work_folder.h). With --restore every file is then restored into DIR through
 // the restore controller, one JSON line per file: its name, the name written
-// ("" when nothing was) and the result. Returns the process exit code: 2 for
-// bad arguments, 1 when the volume is missing, has no file system that a
-// quick scan reads or could not be read, a result file cannot be read or written, or a restore
-// failed; 0 otherwise.
+// ("" when nothing was), the result and the reason of a failure (also told on
+// standard error). Returns the process exit code: 2 for bad arguments, 1 when
+// the volume is missing, has no file system that a quick scan reads or could
+// not be read, a result file cannot be read or written, the data file it names
+// cannot be read or lacks contents its files claim (told, with how many), or a
+// restore failed; 0 otherwise.
 int RunScanCommand(const std::string& volume, const std::string& restoreDir,
                    bool hashContent, bool deep = false,
                    const std::string& exportFile = std::string(),

@@ -6,6 +6,7 @@
 
 #include "base/strings/string16.h"
 #include "controller/Controller.h"
+#include "model/ContentError.h"
 
 class DiskAtaSmart;
 class DiskController;
@@ -57,6 +58,8 @@ class AbstractRecoverController : public Controller {
   virtual void OnRestoreProgress(const base::string16& name, uint64_t total,
                                  uint64_t done) = 0;
   virtual void OnFileRestored(const base::string16& name, int32_t result) = 0;
+  // Before OnFileRestored of a file that was not restored: why not.
+  virtual void OnFileRestoreFailed(const base::string16& /*name*/, ContentError /*why*/) {}
   virtual void OnRestoreFinished() = 0;
   virtual void SetScanObserver(ui::VesterlyBaseWindow* observer) = 0;
   virtual void SetRestoreObserver(ui::VesterlyBaseWindow* observer) = 0;

@@ -253,6 +253,11 @@ void RecoverController::OnFileRestored(const base::string16& name, int32_t resul
     restoreObserver_->OnFileRestored(name, result);
 }
 
+void RecoverController::OnFileRestoreFailed(const base::string16& name, ContentError why) {
+  if (restoreObserver_)
+    restoreObserver_->OnFileRestoreFailed(name, why);
+}
+
 void RecoverController::OnRestoreFinished() {
   if (restoreObserver_)
     restoreObserver_->OnRestoreFinished();

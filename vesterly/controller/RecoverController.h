@@ -71,6 +71,7 @@ class RecoverController : public AbstractRecoverController {
   void OnRestoreProgress(const base::string16& name, uint64_t total,
                          uint64_t done) override;
   void OnFileRestored(const base::string16& name, int32_t result) override;
+  void OnFileRestoreFailed(const base::string16& name, ContentError why) override;
   void OnRestoreFinished() override;
   void SetScanObserver(ui::VesterlyBaseWindow* observer) override;
   void SetRestoreObserver(ui::VesterlyBaseWindow* observer) override;

@@ -234,7 +234,7 @@ void RestoreController::RestoreOne(RecoverFileInfo* file) {
   if (file->fileAttributes & kFolderAttribute) {
     // A folder has no content of its own: its files are restored one by one.
     // Nothing is written and nothing is lost, so it counts as done.
-    ReportResult(file, 0, base::FilePath());
+    ReportResult(file, 0, base::FilePath(), ContentError::kNone);
     return;
   }
   AbstractFileSystemModeler* modeler = nullptr;
@@ -246,23 +246,31 @@ void RestoreController::RestoreOne(RecoverFileInfo* file) {
   if (!modeler)
     return;
   base::FilePath written;
-  int result = WriteFile(modeler, file, folder, &written);
-  ReportResult(file, result, written);
+  ContentError why = ContentError::kNone;
+  int result = WriteFile(modeler, file, folder, &written, &why);
+  ReportResult(file, result, written, why);
   delete modeler;
 }
 
 void RestoreController::ReportResult(const RecoverFileInfo* file, int32_t result,
-                                     const base::FilePath& written) {
+                                     const base::FilePath& written, ContentError why) {
   if (resultObserver_)
-    resultObserver_(file, result, written);
+    resultObserver_(file, result, written, why);
   base::string16 name = file->fileName;
+  if (result != 0) {
+    owner_->PostToUi([name, why](RecoverController* controller) {
+      NotifyFileRestoreFailed(controller, name, why);
+    });
+  }
   owner_->PostToUi([name, result](RecoverController* controller) {
     NotifyFileRestored(controller, name, result);
   });
 }
 
 int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
-                                 const base::FilePath& folder, base::FilePath* written) {
+                                 const base::FilePath& folder, base::FilePath* written,
+                                 ContentError* why) {
+  *why = ContentError::kNotWritten;
   if (folder.empty())
     return -1;
   std::string safeName = SafeFileName(file->fileName);
@@ -306,10 +314,14 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
     return -1;
   int unused = 0;
   int result = -1;
+  // Empty: a file of size 0 with no content stored for it, nor one lost.
+  const bool empty = file->dataSize == 0 && file->fileIndex == RecoverFileInfo::kNoFileIndex &&
+                     file->zipedDataSize == 0 && file->contentError == ContentError::kNone;
   try {
-    result = file->dataSize == 0
-                 ? CreateEmptyFile(temp, onProgress)
-                 : modeler->Extract(file, temp.AsUTF16(), &unused, onProgress);
+    result = empty ? CreateEmptyFile(temp, onProgress)
+                   : modeler->Extract(file, temp.AsUTF16(), &unused, onProgress);
+    if (result != 0 && !empty)
+      *why = modeler->ExtractError();
   } catch (const std::exception& e) {
     LOG(ERROR) << "restore of a file failed: " << e.what();
     result = -1;
@@ -319,11 +331,13 @@ int RestoreController::WriteFile(AbstractFileSystemModeler* modeler, RecoverFile
   if (result == 0) {
     // The name is given only when it is free at that moment; nothing that
     // is there, a dangling link included, is ever replaced.
+    *why = ContentError::kNotWritten;
     for (int n = first; n < kMaxNumberedNames; ++n) {
       const base::FilePath target = folder.Append(NumberedName(safeName, n));
       if (base::MoveNoReplace(temp, target)) {
         plat::GiveToInvokingUser(target);
         *written = target;
+        *why = ContentError::kNone;
         return 0;
       }
       if (errno != EEXIST)
@@ -397,6 +411,13 @@ void RestoreController::NotifyFileRestored(RecoverController* controller,
                                            const base::string16& name, int32_t result) {
   if (controller)
     controller->OnFileRestored(name, result);
+}
+
+// static
+void RestoreController::NotifyFileRestoreFailed(RecoverController* controller,
+                                                const base::string16& name, ContentError why) {
+  if (controller)
+    controller->OnFileRestoreFailed(name, why);
 }
 
 // static

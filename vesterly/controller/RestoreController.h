@@ -14,6 +14,7 @@
 #include "base/threading/simple_thread.h"
 #include "base/time/time.h"
 #include "controller/Controller.h"
+#include "model/ContentError.h"
 
 class AbstractFileSystemModeler;
 class RecoverController;
@@ -55,9 +56,9 @@ class RestoreController : public AbstractRestoreController {
   // The restore folder, read anew for each file on the restore thread.
   using FolderProvider = std::function<base::FilePath()>;
   // Told on the restore thread of each file's result before it is posted,
-  // with the path written (empty when nothing was).
+  // with the path written (empty when nothing was) or why nothing was.
   using ResultObserver = std::function<void(const RecoverFileInfo* file, int32_t result,
-                                            const base::FilePath& written)>;
+                                            const base::FilePath& written, ContentError why)>;
 
   explicit RestoreController(RecoverController* owner);
   // Stops the running restores (each ends after its current file) and joins
@@ -107,6 +108,8 @@ class RestoreController : public AbstractRestoreController {
                                     uint64_t total, uint64_t done);
   static void NotifyFileRestored(RecoverController* controller, const base::string16& name,
                                  int32_t result);
+  static void NotifyFileRestoreFailed(RecoverController* controller, const base::string16& name,
+                                      ContentError why);
   static void NotifyRestoreFinished(RecoverController* controller);
 
   class RestoreThreadRunner : public base::DelegateSimpleThread::Delegate {
@@ -132,12 +135,14 @@ class RestoreController : public AbstractRestoreController {
  private:
   void RunRestore(const std::vector<RecoverFileInfo*>& files, uint64_t generation);
   void RestoreOne(RecoverFileInfo* file);
-  // Tells the observer, then posts the result.
-  void ReportResult(const RecoverFileInfo* file, int32_t result, const base::FilePath& written);
+  // Tells the observer, then posts the result (after why, for a failure).
+  void ReportResult(const RecoverFileInfo* file, int32_t result, const base::FilePath& written,
+                    ContentError why);
   // Extracts |file| (an empty one is created) into |folder| under a free
-  // name, set in |written|. 0 written, -1 failed (nothing is left behind then).
+  // name, set in |written|. 0 written, -1 failed (nothing is left behind
+  // then; why in |why|).
   int WriteFile(AbstractFileSystemModeler* modeler, RecoverFileInfo* file,
-                const base::FilePath& folder, base::FilePath* written);
+                const base::FilePath& folder, base::FilePath* written, ContentError* why);
   bool IsStopped(uint64_t generation) const;
   // A pacing wait that a stop ends early.
   void PaceWait(base::TimeDelta duration);

@@ -26,6 +26,11 @@ int Percent(uint64_t total, uint64_t done) {
   return static_cast<int>(static_cast<unsigned __int128>(done) * 100 / total);
 }
 
+// |name| cut to |max| characters and "...".
+base::string16 ShownName(const base::string16& name, size_t max) {
+  return name.size() <= max ? name : name.substr(0, max) + u"...";
+}
+
 }  // namespace
 
 RestoreProgressDialog::RestoreProgressDialog(WindowBase* owner,
@@ -87,6 +92,7 @@ bool RestoreProgressDialog::StartRestore(uibase::HWND parent, std::vector<Recove
   }
   g_instance->running_ = true;
   g_instance->filesBegun_ = g_instance->filesRestored_ = 0;
+  g_instance->lastFailure_.clear();
   // Files a stop leaves out count as not restored.
   g_instance->filesTotal_ =
       static_cast<int32_t>(files.size() - std::count(files.begin(), files.end(), nullptr));
@@ -155,6 +161,7 @@ void RestoreProgressDialog::OnRestoreFileBegin() {
   if (!running_) {  // a run not started through StartRestore
     running_ = true;
     filesTotal_ = filesBegun_ = filesRestored_ = 0;
+    lastFailure_.clear();
   }
   ++filesBegun_;
   if (progress_) progress_->SetValue(0);
@@ -165,8 +172,7 @@ base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, u
                                                    uint64_t done) {
   if (total == 0 || done == 0) return base::string16();
   const int percent = Percent(total, done);
-  const base::string16 shown =
-      name.size() <= kMaxShownNameChars ? name : name.substr(0, kMaxShownNameChars) + u"...";
+  const base::string16 shown = ShownName(name, kMaxShownNameChars);
   if (percent < 100)
     return base::StringPrintf(u"正在恢复%s,总大小%s,已恢复%d%%", shown.c_str(),
                               FormatFileSize(static_cast<int64_t>(total)), percent);
@@ -187,6 +193,17 @@ void RestoreProgressDialog::OnFileRestored(const base::string16&, int32_t result
   if (result == 0) ++filesRestored_;
 }
 
+base::string16 RestoreProgressDialog::FailedText(const base::string16& name, ContentError why) {
+  // The reason matters most: the name is cut shorter than in the progress.
+  return base::StringPrintf(u"%s恢复失败:%s", ShownName(name, kMaxFailedNameChars).c_str(),
+                            ContentErrorText(why));
+}
+
+void RestoreProgressDialog::OnFileRestoreFailed(const base::string16& name, ContentError why) {
+  lastFailure_ = FailedText(name, why);
+  if (fileLabel_) fileLabel_->SetText(lastFailure_);
+}
+
 base::string16 RestoreProgressDialog::FinishedText(int32_t total, int32_t restored) {
   if (restored >= total) return kTitleFinished;
   return base::StringPrintf(u"数据恢复完成,%d个文件恢复失败", total - restored);
@@ -196,7 +213,8 @@ void RestoreProgressDialog::OnRestoreFinished() {
   running_ = false;
   const base::string16 text = FinishedText(std::max(filesTotal_, filesBegun_), filesRestored_);
   SetTitle(text);
-  if (fileLabel_) fileLabel_->SetText(text);
+  // A failure stays told, with its reason, under the count in the title.
+  if (fileLabel_) fileLabel_->SetText(lastFailure_.empty() ? text : lastFailure_);
   EnableStop(false);  // nothing left to stop
 }
 

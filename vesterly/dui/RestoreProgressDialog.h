@@ -25,6 +25,8 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
  public:
   // Names longer than this are cut and followed by "...".
   static constexpr size_t kMaxShownNameChars = 18;
+  // The same beside the reason a file was not restored.
+  static constexpr size_t kMaxFailedNameChars = 10;
   static constexpr const char16_t* kTitleRunning = u"正在恢复中...";
   static constexpr const char16_t* kTitleFinished = u"数据恢复完成";
   static constexpr const char16_t* kFileStarting = u"开始恢复数据...";
@@ -63,6 +65,8 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   static base::string16 ProgressText(const base::string16& name, uint64_t total, uint64_t done);
   // "数据恢复完成" when all |total| files were written, else how many were not.
   static base::string16 FinishedText(int32_t total, int32_t restored);
+  // The label's text for a file that was not restored, and why.
+  static base::string16 FailedText(const base::string16& name, ContentError why);
 
  protected:
   RestoreProgressDialog(WindowBase* owner, AbstractRecoverController* controller);
@@ -76,6 +80,7 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   void OnRestoreFileBegin() override;
   void OnRestoreProgress(const base::string16& name, uint64_t total, uint64_t done) override;
   void OnFileRestored(const base::string16& name, int32_t result) override;
+  void OnFileRestoreFailed(const base::string16& name, ContentError why) override;
   void OnRestoreFinished() override;
 
  private:
@@ -93,6 +98,8 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   int32_t filesTotal_ = 0;
   int32_t filesBegun_ = 0;
   int32_t filesRestored_ = 0;
+  // The label's text for the last file not restored in this run.
+  base::string16 lastFailure_;
 };
 
 }  // namespace ui

@@ -38,14 +38,26 @@ bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bo
   base::FilePath path;
   if (!uibase::GetOpenFileName(owner, options, &path))
     return false;
-  bool dataReadable = true;
-  if (!ReadScanResultFile(path, onFile, &dataReadable)) {
+  ImportedData report;
+  if (!ReadScanResultFile(path, onFile, &report)) {
     ui::DuiMessageBox::Show(owner, u"无法读取该文件，文件无效或已损坏!", 0);
     return false;
   }
-  if (!dataReadable) {
+  if (report.dataError != ContentError::kNone) {
     // The files are listed, but their contents cannot be read.
-    ui::DuiMessageBox::Show(owner, u"无法读取导入文件的数据，这些文件无法预览和恢复!", 0);
+    ui::DuiMessageBox::Show(owner,
+                            FormatWide(u"无法读取导入文件的数据(%s)，这些文件无法预览和恢复!",
+                                       ContentErrorText(report.dataError)),
+                            0);
+    return false;
+  }
+  if (report.withoutContent > 0) {
+    // Listed without content, as a scan lists files it could not keep.
+    ui::DuiMessageBox::Show(
+        owner,
+        FormatWide(u"导入数据完成!其中%I64d个文件的数据不在数据文件中，这些文件无法预览和恢复。",
+                   static_cast<int64_t>(report.withoutContent)),
+        0);
     return false;
   }
   return true;

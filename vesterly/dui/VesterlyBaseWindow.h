@@ -5,6 +5,7 @@
 
 #include "base/strings/string16.h"
 #include "dui/WindowBase.h"
+#include "model/ContentError.h"
 
 class PartitionerInfo;
 class RecoverFileInfo;
@@ -38,6 +39,7 @@ class VesterlyBaseWindow : public WindowBase {
   virtual void OnRestoreProgress(const base::string16& /*name*/, uint64_t /*total*/,
                                  uint64_t /*done*/) {}
   virtual void OnFileRestored(const base::string16& /*name*/, int32_t /*result*/) {}
+  virtual void OnFileRestoreFailed(const base::string16& /*name*/, ContentError /*why*/) {}
   virtual void OnRestoreFinished() {}
 };
 

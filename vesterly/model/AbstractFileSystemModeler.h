@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "base/strings/string16.h"
+#include "model/ContentError.h"
 #include "model/Modeler.h"
 
 namespace base {
@@ -49,6 +50,8 @@ class AbstractFileSystemModeler : public Modeler {
   virtual int Extract(const RecoverFileInfo* info,
                       const base::string16& targetPath, int* unused,
                       const ExtractProgressCallback& onProgress) = 0;
+  // Why the last Extract failed.
+  virtual ContentError ExtractError() const { return ContentError::kNotWritten; }
   // Releases the volume handle and the directory-name cache.
   virtual void Close() = 0;
 };

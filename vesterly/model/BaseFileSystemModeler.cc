@@ -171,31 +171,45 @@ int64_t BaseFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t
 int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
                                    const base::string16& targetPath, int*,
                                    const ExtractProgressCallback& onProgress) {
-  if (!info || info->fileIndex == RecoverFileInfo::kNoFileIndex) return -1;
+  extractError_ = ContentError::kNotStored;
+  if (!info) return -1;
+  if (info->fileIndex == RecoverFileInfo::kNoFileIndex) {
+    if (info->contentError != ContentError::kNone) extractError_ = info->contentError;
+    return -1;
+  }
   // The target is a native path: its backslashes are part of its names.
   base::FilePath path(base::UTF16ToUTF8(targetPath));
   // A new file only: nothing in the way is replaced or followed.
   int fd = open(path.value().c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  extractError_ = ContentError::kNotWritten;
   if (fd < 0) return -1;
   // The content goes through in pieces: any size restores in bounded memory.
   uint64_t written = 0;
   bool ok = false;
   try {
-    ok = info->ReadData(0, UINT64_MAX, [fd, &written](const uint8_t* p, size_t n) {
-      if (!base::WriteFileDescriptor(fd, p, n)) return false;
-      written += n;
-      return true;
-    });
+    ok = info->ReadData(
+        0, UINT64_MAX,
+        [fd, &written](const uint8_t* p, size_t n) {
+          if (!base::WriteFileDescriptor(fd, p, n)) return false;
+          written += n;
+          return true;
+        },
+        &extractError_);
   } catch (const std::exception& e) {
     LOG(ERROR) << "extract: " << e.what();
     ok = false;
+    extractError_ = ContentError::kNoKey;
   }
-  if (close(fd) != 0) ok = false;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    extractError_ = ContentError::kNotWritten;
+  }
   if (!ok) {
     unlink(path.value().c_str());
     return -1;
   }
+  extractError_ = ContentError::kNone;
   plat::GiveToInvokingUser(path);
   const uint32_t length =
       static_cast<uint32_t>(std::min<uint64_t>(written, UINT32_MAX));
@@ -326,6 +340,7 @@ bool BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& li
         info->fileName, nullptr, &contentState_);
     info->zipedDataSize = stored.zipedDataSize;
     info->fileIndex = stored.fileIndex;
+    info->recordId = stored.recordId;
   } catch (const std::exception& e) {
     // Counts as a content that could not be stored.
     LOG(ERROR) << "store found file: " << e.what();

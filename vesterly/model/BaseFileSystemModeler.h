@@ -44,6 +44,7 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
                const ScanProgressCallback& onProgress) override;
   int Extract(const RecoverFileInfo* info, const base::string16& targetPath,
               int* unused, const ExtractProgressCallback& onProgress) override;
+  ContentError ExtractError() const override { return extractError_; }
   void Close() override;
 
   // Passes the pause gate: waits on the event and signals it again.
@@ -155,6 +156,7 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // Kept by StoreContent from one found file to the next: the piece buffer
   // and cipher stream, and the buffer of clusters only partly wanted.
   ContentStoreState contentState_;
+  ContentError extractError_ = ContentError::kNone;
   std::vector<uint8_t> clusterPiece_;
   PauseGate pauseGate_;
 };

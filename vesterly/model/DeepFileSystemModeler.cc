@@ -142,8 +142,10 @@ int DeepFileSystemModeler::Extract(const RecoverFileInfo* info,
                                    const base::string16& targetPath, int* unused,
                                    const ExtractProgressCallback& onProgress) {
   // Stored contents are extracted as the other readers extract theirs.
-  return BaseFileSystemModeler(plat::INVALID_HANDLE_VALUE)
-      .Extract(info, targetPath, unused, onProgress);
+  BaseFileSystemModeler plain(plat::INVALID_HANDLE_VALUE);
+  const int result = plain.Extract(info, targetPath, unused, onProgress);
+  extractError_ = plain.ExtractError();
+  return result;
 }
 
 void DeepFileSystemModeler::Close() { engine_.Forget(); }
@@ -202,6 +204,7 @@ int DeepFileSystemModeler::OnEngineFile(const char* name, uint32_t, const uint8_
           info->fileName, nullptr, g_scan ? &g_scan->store : &scratch);
       info->zipedDataSize = stored.zipedDataSize;
       info->fileIndex = stored.fileIndex;
+      info->recordId = stored.recordId;
     } catch (const std::exception& e) {
       // Reported without stored content.
       LOG(ERROR) << "store deep-scan file: " << e.what();

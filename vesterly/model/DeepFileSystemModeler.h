@@ -50,6 +50,7 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
                const ScanProgressCallback& onProgress) override;
   int Extract(const RecoverFileInfo* info, const base::string16& targetPath, int* unused,
               const ExtractProgressCallback& onProgress) override;
+  ContentError ExtractError() const override { return extractError_; }
   void Close() override;
 
   // The engine's per-file callback. A missing name or content, or a length
@@ -71,6 +72,7 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
   PartitionerInfo* partition_;
   DeepLibraryWrapper engine_;
   ScanProgressMeter::Clock clock_;
+  ContentError extractError_ = ContentError::kNone;
 };
 
 #endif  // VESTERLY_MODEL_DEEPFILESYSTEMMODELER_H_

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "base/logging.h"
+#include "base/rand_util.h"
 #include "platform/special_folders.h"
 #include "platform/storage/volumes.h"
 #include "Profile/ProfileService.h"
@@ -65,11 +66,15 @@ bool ReadAt(int fd, uint8_t* data, uint64_t length, uint64_t offset) {
   return true;
 }
 
-std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader() {
+std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> MakeHeader(
+    const FileRecoverUtilBase::ScanId& scanId) {
   std::array<uint8_t, FileRecoverUtilBase::kHeaderSize> header{};
   std::memcpy(header.data(), kMagic, sizeof(kMagic));
   header[4] = static_cast<uint8_t>(FileRecoverUtilBase::kHeaderSize);
   header[8] = static_cast<uint8_t>(FileRecoverUtilBase::kFormatCurrent);
+  static_assert(FileRecoverUtilBase::kScanIdAt + sizeof(scanId) ==
+                FileRecoverUtilBase::kHeaderSize);
+  std::memcpy(header.data() + FileRecoverUtilBase::kScanIdAt, scanId.data(), scanId.size());
   return header;
 }
 
@@ -86,7 +91,9 @@ bool Addressable(uint64_t offset, uint64_t length) {
 
 }  // namespace
 
-FileRecoverUtilBase::FileRecoverUtilBase() = default;
+FileRecoverUtilBase::FileRecoverUtilBase() {
+  base::RandBytes(scanId_.data(), scanId_.size());
+}
 
 FileRecoverUtilBase::~FileRecoverUtilBase() {
   CancelBlob();
@@ -123,6 +130,19 @@ void FileRecoverUtilBase::SetFilePath(const base::FilePath& folder,
     LOG(WARNING) << "Unusable scan data file name";
   std::lock_guard<std::mutex> hold(pathLock_);
   path_ = path;
+}
+
+bool FileRecoverUtilBase::GetScanId(ScanId* id) const {
+  std::lock_guard<std::mutex> hold(pathLock_);
+  if (hasScanId_)
+    *id = scanId_;
+  return hasScanId_;
+}
+
+void FileRecoverUtilBase::SetScanId(const ScanId* id) {
+  std::lock_guard<std::mutex> hold(pathLock_);
+  hasScanId_ = id != nullptr;
+  scanId_ = id ? *id : ScanId{};
 }
 
 base::FilePath FileRecoverUtilBase::GetFilePath() const {
@@ -195,7 +215,9 @@ int FileRecoverUtilBase::OpenFileForAppend(const base::FilePath& path) {
   if (fd < 0)
     return -1;
   plat::GiveToInvokingUser(path);
-  const auto header = MakeHeader();
+  ScanId scanId{};
+  GetScanId(&scanId);
+  const auto header = MakeHeader(scanId);
   if (!WriteAt(fd, header.data(), header.size(), 0)) {
     if (DiskFull(errno))
       spaceShort_.store(true);
@@ -334,77 +356,63 @@ void FileRecoverUtilBase::DropPartialContent() {
     LOG(WARNING) << "Scan data file keeps a failed content: " << strerror(errno);
 }
 
-FileRecoverUtilBase::BlobReader::BlobReader(int fd, uint64_t offset,
-                                             uint64_t length, uint32_t format)
-    : fd_(fd), offset_(offset), length_(length), format_(format) {}
+FileRecoverUtilBase::DataReader::DataReader(int fd, uint64_t size, uint32_t format,
+                                             const ScanId& scanId)
+    : fd_(fd), size_(size), format_(format), scanId_(scanId) {}
 
-FileRecoverUtilBase::BlobReader::~BlobReader() {
+FileRecoverUtilBase::DataReader::~DataReader() {
   close(fd_);
 }
 
-bool FileRecoverUtilBase::BlobReader::Read(uint64_t at, uint8_t* out,
-                                           size_t count) const {
-  if (at > length_ || count > length_ - at)
+bool FileRecoverUtilBase::DataReader::Read(uint64_t at, uint8_t* out, size_t count) const {
+  if (at > size_ || count > size_ - at)
     return false;
-  return ReadAt(fd_, out, count, offset_ + at);
+  return ReadAt(fd_, out, count, at);
 }
 
-std::unique_ptr<FileRecoverUtilBase::BlobReader> FileRecoverUtilBase::OpenBlob(
-    int64_t offset, uint64_t length) const {
-  if (length == 0 || offset < static_cast<int64_t>(kHeaderSize))
-    return nullptr;
-  uint64_t size = 0;
-  uint32_t format = 0;
-  int fd = OpenForRead(&size, &format);
-  if (fd < 0)
-    return nullptr;
-  const uint64_t start = static_cast<uint64_t>(offset);
-  if (size < start || length > size - start) {
-    close(fd);
+std::unique_ptr<FileRecoverUtilBase::DataReader> FileRecoverUtilBase::OpenData(
+    ContentError* why) const {
+  ContentError unused;
+  if (!why)
+    why = &unused;
+  const base::FilePath path = GetFilePath();
+  if (path.empty()) {
+    *why = ContentError::kNoDataFile;
     return nullptr;
   }
-  return std::make_unique<BlobReader>(fd, start, length, format);
-}
-
-int FileRecoverUtilBase::OpenForRead(uint64_t* size, uint32_t* format) const {
-  const base::FilePath path = GetFilePath();
-  if (path.empty())
-    return -1;
   // Without waiting: a FIFO or a device at the path would hold the open.
   int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return -1;
+  if (fd < 0) {
+    *why = errno == ENOENT ? ContentError::kNoDataFile : ContentError::kDataFileUnreadable;
+    return nullptr;
+  }
   struct stat st;
   std::array<uint8_t, kHeaderSize> header{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       !ReadAt(fd, header.data(), header.size(), 0) ||
       std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0) {
     close(fd);
-    return -1;
+    *why = ContentError::kDataFileUnreadable;
+    return nullptr;
   }
-  *size = static_cast<uint64_t>(st.st_size);
-  *format = uint32_t{header[8]} | uint32_t{header[9]} << 8 | uint32_t{header[10]} << 16 |
-            uint32_t{header[11]} << 24;
-  return fd;
-}
-
-bool FileRecoverUtilBase::CanRead() const {
-  uint64_t size = 0;
-  uint32_t format = 0;
-  int fd = OpenForRead(&size, &format);
-  if (fd < 0)
-    return false;
-  close(fd);
-  return format == kFormatCurrent;
+  const uint32_t format = uint32_t{header[8]} | uint32_t{header[9]} << 8 |
+                          uint32_t{header[10]} << 16 | uint32_t{header[11]} << 24;
+  ScanId scanId;
+  std::memcpy(scanId.data(), header.data() + kScanIdAt, scanId.size());
+  *why = ContentError::kNone;
+  return std::make_unique<DataReader>(fd, static_cast<uint64_t>(st.st_size), format, scanId);
 }
 
 std::unique_ptr<uint8_t[]> FileRecoverUtilBase::ReadBlob(
     int64_t offset, uint32_t length) const {
-  std::unique_ptr<BlobReader> blob = OpenBlob(offset, length);
-  if (!blob)
+  if (length == 0 || offset < static_cast<int64_t>(kHeaderSize))
+    return nullptr;
+  std::unique_ptr<DataReader> data = OpenData();
+  const uint64_t start = static_cast<uint64_t>(offset);
+  if (!data || start > data->size() || length > data->size() - start)
     return nullptr;
   std::unique_ptr<uint8_t[]> result(new (std::nothrow) uint8_t[length]);
-  if (result && !blob->Read(0, result.get(), length))
+  if (result && !data->Read(start, result.get(), length))
     result.reset();
   return result;
 }

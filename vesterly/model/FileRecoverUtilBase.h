@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,9 +14,10 @@
 
 #include "base/files/file_path.h"
 #include "base/strings/string16.h"
+#include "model/ContentError.h"
 
 // Access to one scan data file: a 28-byte header ("VKQD", header size 28,
-// the format, zeros) followed by stored contents back to back. Offsets and
+// the format, the scan's identity) followed by stored contents back to back. Offsets and
 // lengths of the contents live only in the found-file records; how a content
 // is laid out is ScanCacheContent's business.
 //
@@ -36,10 +38,15 @@ class FileRecoverUtilBase {
   static constexpr int64_t kInvalidIndex = -1;
   static constexpr uint32_t kHeaderSize = 28;
   // The format written into the header (32 bits at offset 8): contents each
-  // with an IV of its own and a check of its place, file name, length and
-  // bytes. Older versions wrote 0 (no checks) and 1 (one IV for all, checks
-  // of length and bytes alone); such files are not read.
-  static constexpr uint32_t kFormatCurrent = 2;
+  // with an IV of its own and a check of the scan, the record, its place,
+  // file name, length and bytes. Older versions wrote 0 (no checks), 1 (one
+  // IV for all, checks of length and bytes alone) and 2 (checks without the
+  // scan and the record); such files are not read.
+  static constexpr uint32_t kFormatCurrent = 3;
+  // A scan's random identity, kept in its data file's header (bytes 12 to
+  // 27) and in the result files that name it.
+  using ScanId = std::array<uint8_t, 16>;
+  static constexpr uint32_t kScanIdAt = 12;
 
   FileRecoverUtilBase();
   virtual ~FileRecoverUtilBase();
@@ -60,6 +67,15 @@ class FileRecoverUtilBase {
   // The bare name of the data file; empty when there is none.
   base::string16 GetName() const;
 
+  // The identity of the scan whose contents this file holds: drawn at random
+  // for a new object; an imported file takes its result file's, or has none
+  // (null) when the result file names none.
+  bool GetScanId(ScanId* id) const;
+  void SetScanId(const ScanId* id);
+  // Identity of the next content stored (1, 2, ...): the one record it is
+  // stored for. Called by the appending thread.
+  uint64_t TakeRecordId() { return nextRecordId_++; }
+
   // Stores |length| bytes; returns their offset in the file, or kInvalidIndex
   // when they cannot be stored (no bytes or a write failure).
   int64_t AppendBlob(const uint8_t* bytes, uint32_t length);
@@ -78,40 +94,38 @@ class FileRecoverUtilBase {
   }
   void CancelBlob();
 
-  // A stored content opened for reading: the data file is checked once, then
-  // read in pieces.
-  class BlobReader {
+  // The data file opened for reading: checked once (a regular file with
+  // the magic), then read in pieces.
+  class DataReader {
    public:
-    BlobReader(int fd, uint64_t offset, uint64_t length, uint32_t format);
-    ~BlobReader();
-    BlobReader(const BlobReader&) = delete;
-    BlobReader& operator=(const BlobReader&) = delete;
+    DataReader(int fd, uint64_t size, uint32_t format, const ScanId& scanId);
+    ~DataReader();
+    DataReader(const DataReader&) = delete;
+    DataReader& operator=(const DataReader&) = delete;
 
-    uint64_t length() const { return length_; }
-    // The data file's format, from its header.
+    uint64_t size() const { return size_; }
+    // From the header.
     uint32_t format() const { return format_; }
-    // |count| bytes from |at| within the content. False for a range beyond
-    // the content or a failed read.
+    const ScanId& scanId() const { return scanId_; }
+    // |count| bytes at |at|; false for a range beyond the file or a failed
+    // read.
     bool Read(uint64_t at, uint8_t* out, size_t count) const;
 
    private:
     int fd_;
-    uint64_t offset_;
-    uint64_t length_;
+    uint64_t size_;
     uint32_t format_;
+    ScanId scanId_;
   };
 
-  // The content of |length| bytes at |offset|, or null when the file is
-  // missing, short or foreign, or the range does not lie within the file's
-  // contents.
-  std::unique_ptr<BlobReader> OpenBlob(int64_t offset, uint64_t length) const;
+  // Null, with the reason in |why| (kNoDataFile or kDataFileUnreadable),
+  // when the file is missing or is not a data file. Never waits on what is
+  // at the path.
+  std::unique_ptr<DataReader> OpenData(ContentError* why = nullptr) const;
 
-  // Whether the data file is there as a regular file of this version's
-  // format, whose contents can be read. Never waits on what is at the path.
-  bool CanRead() const;
-
-  // |length| bytes at |offset| in a new buffer, or null as OpenBlob (the
-  // range is checked before anything is allocated) or on a failed read.
+  // |length| bytes at |offset| in a new buffer, or null when the file
+  // cannot be opened, the range does not lie within it behind the header
+  // (checked before anything is allocated) or a read fails.
   std::unique_ptr<uint8_t[]> ReadBlob(int64_t offset, uint32_t length) const;
 
   // Bytes that a writer may still use on the disk under |path| and the
@@ -137,9 +151,6 @@ class FileRecoverUtilBase {
   void RestartFile();
 
  private:
-  // The data file opened for reading, without waiting, when it is a regular
-  // file with the magic; its size and format. -1 otherwise.
-  int OpenForRead(uint64_t* size, uint32_t* format) const;
   // The descriptor to append with: the kept one while the same file is at
   // the path, else the file opened anew (created with its header when
   // missing). -1 when there is none.
@@ -156,6 +167,9 @@ class FileRecoverUtilBase {
 
   mutable std::mutex pathLock_;  // path_ may be renamed while workers read
   base::FilePath path_;
+  ScanId scanId_{};      // guarded by pathLock_
+  bool hasScanId_ = true;  // guarded by pathLock_
+  uint64_t nextRecordId_ = 1;
   uint64_t writeOffset_ = 0;
 
   // The file appends go to, kept open, and which file it is.

@@ -20,6 +20,8 @@ RecoverFileInfo::RecoverFileInfo()
       curDirectoryFileReferenceNumber(-1),
       zipedDataSize(0),
       fileIndex(kNoFileIndex),
+      recordId(0),
+      contentError(ContentError::kNone),
       dataFile(nullptr) {}
 
 RecoverFileInfo::~RecoverFileInfo() = default;
@@ -47,19 +49,30 @@ bool RecoverFileInfo::GetDataRange(uint64_t offset, uint64_t length,
   return ok;
 }
 
-bool RecoverFileInfo::ReadData(
-    uint64_t offset, uint64_t length,
-    const std::function<bool(const uint8_t*, size_t)>& sink) const {
+bool RecoverFileInfo::ReadData(uint64_t offset, uint64_t length,
+                               const std::function<bool(const uint8_t*, size_t)>& sink,
+                               ContentError* why) const {
+  ContentError unused;
+  if (!why)
+    why = &unused;
+  if (fileIndex < 0) {
+    *why = contentError != ContentError::kNone ? contentError : ContentError::kNotStored;
+    return false;
+  }
   // The stored content is the whole file: a record whose stored length is
   // not its size does not describe that content.
-  if (zipedDataSize <= 0 || dataSize <= 0 || fileIndex < 0 || zipedDataSize != dataSize)
+  if (zipedDataSize <= 0 || dataSize <= 0 || zipedDataSize != dataSize) {
+    *why = ContentError::kSizesDisagree;
     return false;
+  }
   const FileRecoverUtilBase* source = GetDataFile();
-  if (!source)
+  if (!source) {
+    *why = ContentError::kNoDataFile;
     return false;
-  return ReadDecryptedContent(*source, fileIndex,
-                              static_cast<uint64_t>(zipedDataSize), fileName, offset,
-                              length, sink);
+  }
+  *why = ReadDecryptedContent(*source, fileIndex, static_cast<uint64_t>(zipedDataSize),
+                              fileName, recordId, offset, length, sink);
+  return *why == ContentError::kNone;
 }
 
 const FileRecoverUtilBase* RecoverFileInfo::GetDataFile() const {

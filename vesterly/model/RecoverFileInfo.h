@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/strings/string16.h"
+#include "model/ContentError.h"
 
 class ByteBuffer;
 class FileRecoverUtilBase;
@@ -31,8 +32,8 @@ class RecoverFileInfo {
   // Appends the decrypted stored content to |out|. False when nothing was
   // stored, the file is empty, the stored length is not the file's size, the
   // data file cannot be read, or the content is not the one stored at
-  // fileIndex (its length or check differ); |out| is then left as it was. A
-  // cipher exception passes to the caller.
+  // fileIndex for this record (its length, record or check differ); |out| is
+  // then left as it was. A cipher exception passes to the caller.
   bool GetData(ByteBuffer* out) const;
   // The same for the bytes [offset, offset + length) of the content only (cut
   // at its end), reading no more of the data file than they need. False also
@@ -41,9 +42,11 @@ class RecoverFileInfo {
   // Hands the decrypted bytes [offset, offset + length) of the content to
   // |sink| piece by piece, holding one piece in memory; false as
   // GetDataRange, or when |sink| returns false (the pieces before were handed
-  // over). A cipher exception passes to the caller.
+  // over). |why|, when given, is set to the reason of a failure. A cipher
+  // exception passes to the caller.
   bool ReadData(uint64_t offset, uint64_t length,
-                const std::function<bool(const uint8_t*, size_t)>& sink) const;
+                const std::function<bool(const uint8_t*, size_t)>& sink,
+                ContentError* why = nullptr) const;
 
   // The data file that holds the stored content: this run's scan cache, or
   // for an imported record (dataSource 1) its import's file (dataFile), or
@@ -67,6 +70,12 @@ class RecoverFileInfo {
   std::vector<PathChainEntry> pathChain;
   int64_t zipedDataSize;  // stored length
   int64_t fileIndex;      // stored offset, kNoFileIndex when none
+  // The identity the content was stored for (0: none); with the data file's
+  // scan identity it is what the content's check binds it to.
+  uint64_t recordId;
+  // Why a record without content has none, when it is not kNotStored (an
+  // import found its content missing or not its own).
+  ContentError contentError;
   // Imported records: the data file of their own import; not owned.
   const FileRecoverUtilBase* dataFile;
 };

@@ -18,12 +18,13 @@ class RestoreFileCumstomUtil : public FileRecoverUtilBase {
   RestoreFileCumstomUtil();
   ~RestoreFileCumstomUtil() override;
 
-  // The data file of an import that names the scan cache file |name|: one
-  // object per name, kept until the process ends, so that every import's
+  // The data file of an import that names the scan cache file |name|, of
+  // the scan |scanId| (null: the result file names none): one object per
+  // name and scan, kept until the process ends, so that every import's
   // records keep reading from their own file. A name that is not a scan
   // cache name of this program gives an object without a file. An accepted
   // name also becomes this object's file (the last import's).
-  const FileRecoverUtilBase* AddImportedFile(const base::string16& name);
+  const FileRecoverUtilBase* AddImportedFile(const base::string16& name, const ScanId* scanId);
 
  private:
   std::mutex importedLock_;

@@ -67,6 +67,10 @@ bool RestoreFileUtil::InitIn(const base::FilePath& folder,
     if (path.empty() || lstat(path.value().c_str(), &st) == 0)
       continue;
     fileName_ = std::move(name);
+    // A new file is a new scan's.
+    ScanId id;
+    base::RandBytes(id.data(), id.size());
+    SetScanId(&id);
     RestartFile();
     return true;
   }

@@ -42,15 +42,15 @@ uint64_t GetLe64(const uint8_t* in) {
 
 // A data file of an earlier layout: its contents carry no check, or one that
 // does not bind them to their place and file, and share one IV; not read.
-bool RefuseOlderFormat(const FileRecoverUtilBase& cache) {
+void TellOlderFormat(const FileRecoverUtilBase& cache) {
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
     LOG(WARNING) << "Scan data file of an older version is not read: "
                  << cache.GetFilePath().value();
-  return false;
 }
 
-constexpr uint32_t kTrailerIvAt = 16;
+constexpr uint32_t kTrailerRecordAt = 16;
+constexpr uint32_t kTrailerIvAt = 24;
 constexpr uint32_t kTrailerCheckAt = kTrailerIvAt + ContentCipher::kIvSize;
 
 // Appends the pieces of one content to the cache on a thread of its own. A
@@ -115,6 +115,17 @@ class PieceWriter {
   std::thread thread_;
 };
 
+// What a content's check binds it to beside its place and length: the scan,
+// the record and the file's name.
+std::string OwnerBytes(const FileRecoverUtilBase::ScanId& scanId, uint64_t recordId,
+                       const base::string16& fileName) {
+  std::string owner(reinterpret_cast<const char*>(scanId.data()), scanId.size());
+  uint8_t record[8];
+  PutLe64(record, recordId);
+  owner.append(reinterpret_cast<const char*>(record), sizeof(record));
+  return owner + ContentOwnerText(fileName);
+}
+
 }  // namespace
 
 std::string ContentOwnerText(const base::string16& fileName) {
@@ -129,8 +140,9 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const base::string16& fileName,
                                      const ContentCipher* cipher,
                                      ContentStoreState* state) {
-  const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0};
-  if (!cache || !source)
+  const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0, 0};
+  FileRecoverUtilBase::ScanId scanId;
+  if (!cache || !source || !cache->GetScanId(&scanId))
     return none;
   if (!cipher)
     cipher = ContentCipher::Get();
@@ -144,7 +156,8 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
   ContentCipher::EncryptStream* stream = state->stream.get();
   if (!stream)
     return none;
-  stream->Begin(ContentOwnerText(fileName));
+  const uint64_t recordId = cache->TakeRecordId();
+  stream->Begin(OwnerBytes(scanId, recordId, fileName));
   if (state->piece.size() < kContentChunkSize) {
     try {
       state->piece.resize(kContentChunkSize);
@@ -214,6 +227,7 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
       uint8_t trailer[kContentTrailerSize] = {};
       std::memcpy(trailer, kTrailerTag, sizeof(kTrailerTag));
       PutLe64(trailer + 8, total);
+      PutLe64(trailer + kTrailerRecordAt, recordId);
       std::memcpy(trailer + kTrailerIvAt, stream->iv(), ContentCipher::kIvSize);
       stream->Finish(total, static_cast<uint64_t>(place), trailer + kTrailerCheckAt);
       stored = cache->AppendBlobChunk(trailer, sizeof(trailer));
@@ -233,32 +247,66 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
   if (index == FileRecoverUtilBase::kInvalidIndex || index != place ||
       length != total + kContentTrailerSize)
     return none;
-  return {index, static_cast<int64_t>(total)};
+  return {index, static_cast<int64_t>(total), recordId};
 }
 
-bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
-                          uint64_t storedLength, const base::string16& fileName,
-                          uint64_t from, uint64_t count,
-                          const PlainContentSink& sink,
-                          const ContentCipher* cipher) {
-  if (!sink || from >= storedLength || count == 0 || storedLength > kMaxContentLength)
-    return false;
-  const uint64_t end = from + std::min(count, storedLength - from);
-  std::unique_ptr<FileRecoverUtilBase::BlobReader> blob =
-      cache.OpenBlob(offset, storedLength + kContentTrailerSize);
-  if (!blob)
-    return false;
-  if (blob->format() != FileRecoverUtilBase::kFormatCurrent)
-    return RefuseOlderFormat(cache);
+ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
+                                const FileRecoverUtilBase::ScanId& scanId, int64_t offset,
+                                uint64_t storedLength, uint64_t recordId, uint8_t* trailer) {
+  if (data.format() != FileRecoverUtilBase::kFormatCurrent)
+    return ContentError::kOlderDataFile;
+  if (data.scanId() != scanId)
+    return ContentError::kOtherScan;
+  if (storedLength == 0 || storedLength > kMaxContentLength)
+    return ContentError::kSizesDisagree;
+  if (offset < static_cast<int64_t>(FileRecoverUtilBase::kHeaderSize))
+    return ContentError::kNotInDataFile;
+  const uint64_t start = static_cast<uint64_t>(offset);
+  const uint64_t span = storedLength + kContentTrailerSize;
+  if (start > data.size() || span > data.size() - start)
+    return ContentError::kNotInDataFile;
+  uint8_t own[kContentTrailerSize];
+  if (!trailer)
+    trailer = own;
+  if (!data.Read(start + storedLength, trailer, kContentTrailerSize))
+    return ContentError::kDataFileUnreadable;
   // The content's own trailer lies right behind it.
-  uint8_t trailer[kContentTrailerSize];
-  if (!blob->Read(storedLength, trailer, sizeof(trailer)) ||
-      std::memcmp(trailer, kTrailerTag, sizeof(kTrailerTag)) != 0 ||
-      trailer[4] != 0 || trailer[5] != 0 || trailer[6] != 0 || trailer[7] != 0 ||
+  if (std::memcmp(trailer, kTrailerTag, sizeof(kTrailerTag)) != 0 || trailer[4] != 0 ||
+      trailer[5] != 0 || trailer[6] != 0 || trailer[7] != 0 ||
       GetLe64(trailer + 8) != storedLength)
-    return false;
+    return ContentError::kNotInDataFile;
+  if (GetLe64(trailer + kTrailerRecordAt) != recordId)
+    return ContentError::kOtherRecord;
+  return ContentError::kNone;
+}
+
+ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
+                                  uint64_t storedLength, const base::string16& fileName,
+                                  uint64_t recordId, uint64_t from, uint64_t count,
+                                  const PlainContentSink& sink, const ContentCipher* cipher) {
+  if (!sink || count == 0)
+    return ContentError::kNotWritten;
+  if (storedLength == 0 || storedLength > kMaxContentLength)
+    return ContentError::kSizesDisagree;
+  if (from >= storedLength)
+    return ContentError::kNotInDataFile;
+  FileRecoverUtilBase::ScanId scanId;
+  if (!cache.GetScanId(&scanId) || recordId == 0)
+    return ContentError::kNoIdentity;
+  ContentError why = ContentError::kNone;
+  std::unique_ptr<FileRecoverUtilBase::DataReader> data = cache.OpenData(&why);
+  if (!data)
+    return why;
+  uint8_t trailer[kContentTrailerSize];
+  why = CheckStoredContent(*data, scanId, offset, storedLength, recordId, trailer);
+  if (why == ContentError::kOlderDataFile)
+    TellOlderFormat(cache);
+  if (why != ContentError::kNone)
+    return why;
   if (!cipher)
     cipher = ContentCipher::Get();
+  const uint64_t start = static_cast<uint64_t>(offset);
+  const uint64_t end = from + std::min(count, storedLength - from);
   const bool whole = from == 0 && end == storedLength;
 
   // Decryption starts at the block that holds |from|, fed by the stored
@@ -266,34 +314,36 @@ bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
   constexpr uint64_t kBlock = ContentCipher::kBlockSize;
   uint64_t pos = from - from % kBlock;
   uint8_t feedback[kBlock];
-  if (pos > 0 && !blob->Read(pos - kBlock, feedback, kBlock))
-    return false;
+  if (pos > 0 && !data->Read(start + pos - kBlock, feedback, kBlock))
+    return ContentError::kDataFileUnreadable;
   std::unique_ptr<ContentCipher::DecryptStream> stream =
       pos > 0 ? cipher->NewDecryptStreamWithin(feedback)
-              : cipher->NewDecryptStream(trailer + kTrailerIvAt, ContentOwnerText(fileName));
+              : cipher->NewDecryptStream(trailer + kTrailerIvAt,
+                                         OwnerBytes(scanId, recordId, fileName));
   if (!stream)
-    return false;
+    return ContentError::kNoKey;
 
   std::vector<uint8_t> piece;
   try {
     piece.resize(static_cast<size_t>(
         std::min<uint64_t>(end - pos, kContentChunkSize)));
   } catch (const std::bad_alloc&) {
-    return false;
+    return ContentError::kNotWritten;
   }
   while (pos < end) {
     const size_t length =
         static_cast<size_t>(std::min<uint64_t>(end - pos, piece.size()));
-    if (!blob->Read(pos, piece.data(), length))
-      return false;
+    if (!data->Read(start + pos, piece.data(), length))
+      return ContentError::kDataFileUnreadable;
     stream->Process(piece.data(), piece.data(), length);
     const size_t skip = pos < from ? static_cast<size_t>(from - pos) : 0;
     if (!sink(piece.data() + skip, length - skip))
-      return false;
+      return ContentError::kNotWritten;
     pos += length;
   }
-  return !whole ||
-         stream->Verify(storedLength, static_cast<uint64_t>(offset), trailer + kTrailerCheckAt);
+  if (whole && !stream->Verify(storedLength, start, trailer + kTrailerCheckAt))
+    return ContentError::kAltered;
+  return ContentError::kNone;
 }
 
 int DecryptBlob(const uint8_t* iv, const uint8_t* bytes, uint32_t length, ByteBuffer* out) {

@@ -11,9 +11,10 @@
 #include "base/files/file_path.h"
 #include "base/strings/string16.h"
 #include "model/ContentCipher.h"
+#include "model/ContentError.h"
+#include "model/FileRecoverUtilBase.h"
 
 class ByteBuffer;
-class FileRecoverUtilBase;
 
 // Encrypted contents in the scan cache. The cipher's std::runtime_error
 // ("Error encrypting" / "Error decrypting") passes through every function
@@ -23,13 +24,15 @@ class FileRecoverUtilBase;
 inline constexpr uint32_t kContentChunkSize = 1u << 20;
 
 // Each stored content is its ciphertext followed by a trailer: "VKQC", 4 zero
-// bytes, the content's length (64-bit little-endian), the IV it was encrypted
-// from (drawn for it alone) and its keyed check (ContentCipher::kCheckSize
-// bytes), which binds the content to its place (the ciphertext's offset) and
-// to its file's name. A record's fileIndex is the ciphertext's offset and its
-// zipedDataSize the content's length.
+// bytes, the content's length and the identity of the record it was stored
+// for (64-bit little-endian each), the IV it was encrypted from (drawn for it
+// alone) and its keyed check (ContentCipher::kCheckSize bytes), which binds
+// the content to its place (the ciphertext's offset), to its scan (the data
+// file's identity), to its record's identity and to its file's name. A
+// record's fileIndex is the ciphertext's offset, its zipedDataSize the
+// content's length and its recordId the record's identity.
 inline constexpr uint32_t kContentTrailerSize =
-    16 + ContentCipher::kIvSize + ContentCipher::kCheckSize;
+    24 + ContentCipher::kIvSize + ContentCipher::kCheckSize;
 // Longest content whose ciphertext and trailer one stored blob holds.
 inline constexpr uint64_t kMaxContentLength = 0xFFFFFFFFull - kContentTrailerSize;
 
@@ -55,15 +58,18 @@ struct ContentStoreState {
 // U+FFFD), so that a record read back from a result file still matches.
 std::string ContentOwnerText(const base::string16& fileName);
 
-// Where a content was stored: fileIndex is FileRecoverUtilBase::kInvalidIndex
-// and zipedDataSize 0 when nothing was stored.
+// Where a content was stored and for which record: fileIndex is
+// FileRecoverUtilBase::kInvalidIndex, zipedDataSize and recordId 0 when
+// nothing was stored.
 struct StoredContent {
   int64_t fileIndex;
   int64_t zipedDataSize;
+  uint64_t recordId;
 };
 
 // Reads the content of the file named |fileName| from |source| piece by
-// piece, encrypts it with |cipher|
+// piece, stores it for a new record of |cache|'s scan, encrypts it with
+// |cipher|
 // (the process-wide one when null) and stores it in |cache|, holding at most
 // two pieces in memory: once a content fills a whole piece, each piece is
 // written on a thread of its own while the next is read and encrypted, and
@@ -71,7 +77,8 @@ struct StoredContent {
 // written. The stored ciphertext is what one Encrypt of the whole content
 // gives; the trailer follows it, its check taken in the same pass as the
 // encryption. Nothing is stored for an empty content, one longer than
-// kMaxContentLength, without a key, or when the source or a write fails.
+// kMaxContentLength, without a key or a scan identity, or when the source or
+// a write fails.
 // |state|, when given, is kept by the caller from one content to the next.
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
                                      const ContentSource& source,
@@ -82,24 +89,36 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
 // Receives decrypted bytes piece by piece; returns false to stop.
 using PlainContentSink = std::function<bool(const uint8_t* bytes, size_t length)>;
 
+// Checks, without decrypting, that |data| holds a content of |storedLength|
+// bytes at |offset| stored for the record |recordId| of the scan |scanId|:
+// a data file of this version and of that scan, the range within it and
+// the content's trailer right behind, of that length and record. kNone, or
+// why not. The trailer goes to |trailer| (kContentTrailerSize bytes) when
+// given. What it cannot tell (bytes altered in place) the keyed check of a
+// whole read does.
+ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
+                                const FileRecoverUtilBase::ScanId& scanId, int64_t offset,
+                                uint64_t storedLength, uint64_t recordId,
+                                uint8_t* trailer = nullptr);
+
 // Reads the bytes [from, from + count) of the content of |storedLength|
-// bytes of the file named |fileName| stored at |offset| in |cache| (cut at the
-// content's end), decrypts
-// them with |cipher| (the process-wide one when null) and hands them to
-// |sink| in pieces of at most kContentChunkSize bytes, holding one piece in
-// memory at a time; only the blocks of the range (and the trailer) are read.
-// False when the range starts at or beyond the content's end, the data file
-// cannot be read or is of an older format, no trailer of a content of
-// |storedLength| bytes follows (|offset| is not a content's start, or the
-// length is not its own), there is no key, or |sink| returns false. When the
-// range is the whole content its check is verified after the last piece: a
-// false result then means that the pieces handed over are not the content of
-// that file at that place.
-bool ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
-                          uint64_t storedLength, const base::string16& fileName,
-                          uint64_t from, uint64_t count,
-                          const PlainContentSink& sink,
-                          const ContentCipher* cipher = nullptr);
+// bytes stored at |offset| in |cache| for the record |recordId| of the file
+// named |fileName| (cut at the content's end), decrypts them with |cipher|
+// (the process-wide one when null) and hands them to |sink| in pieces of at
+// most kContentChunkSize bytes, holding one piece in memory at a time; only
+// the blocks of the range (and the trailer) are read. kNone, or why not: the
+// range starts at or beyond the content's end, the data file cannot be read,
+// is of an older format or of another scan than |cache| names, the content
+// there is not one of |storedLength| bytes of that record (CheckStoredContent),
+// there is no key, or |sink| returns false (kNotWritten). When the range is
+// the whole content its keyed check is verified after the last piece: a
+// failure then (kAltered) means that the pieces handed over are not the
+// content of that record at that place.
+ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
+                                  uint64_t storedLength, const base::string16& fileName,
+                                  uint64_t recordId, uint64_t from, uint64_t count,
+                                  const PlainContentSink& sink,
+                                  const ContentCipher* cipher = nullptr);
 
 // Decrypts |length| bytes encrypted from |iv| with the process-wide cipher
 // (created if needed) and appends them to |out|: 0, or -1 for missing bytes

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,13 +60,16 @@ class ResultWriter {
     doc_.append_node(doc_.allocate_node(rapidxml::node_pi, kDeclaration));
   }
 
-  void AddRecord(const base::string16& volumeName, const base::string16& cacheName,
+  void AddRecord(const base::string16& volumeName, const FileRecoverUtilBase* data,
                  const std::vector<const RecoverFileInfo*>& files, int64_t createTime) {
     Node* record = doc_.allocate_node(rapidxml::node_element, "Record");
     AddAttribute(record, "RecordCount", std::to_string(files.size()));
     AddAttribute(record, "CreateTime", std::to_string(createTime));
     AddAttribute(record, "DiskPart", Utf8(volumeName));
-    AddAttribute(record, "RecoverDataFile", Utf8(cacheName));
+    AddAttribute(record, "RecoverDataFile", Utf8(data ? data->GetName() : base::string16()));
+    FileRecoverUtilBase::ScanId scanId;
+    if (data && data->GetScanId(&scanId))
+      AddAttribute(record, "ScanId", ScanIdText(scanId));
     for (const RecoverFileInfo* file : files)
       record->append_node(Item(*file));
     doc_.append_node(record);
@@ -96,6 +100,7 @@ class ResultWriter {
         {"zipedDataSize", std::to_string(Low32Signed(file.zipedDataSize))},
         {"curDirectoryFileReferenceNumber",
          std::to_string(Low32Signed(file.curDirectoryFileReferenceNumber))},
+        {"recordId", std::to_string(file.recordId)},
     };
     for (const auto& [name, text] : fields)
       item->append_node(doc_.allocate_node(rapidxml::node_element, name, Keep(text), 0,
@@ -129,12 +134,54 @@ PartitionerInfo* NewImportedVolume() {
   return volumes->back().get();
 }
 
-// Hands the records over with their volumes and data files; tells through
-// |dataReadable| (when given) whether the data files that hold their
-// contents can be read.
+// Why the content of |file|, stored in |dataFile| (opened as |data|, or not
+// opened for |openError|) by the scan |record|, cannot be read back; kNone
+// when the data file holds it. Reads the content's trailer only: bytes
+// altered in place are found by the keyed check when it is read.
+ContentError MissingContent(const ScanResultRecord& record, const RecoverFileInfo& file,
+                            const FileRecoverUtilBase::DataReader* data,
+                            ContentError openError) {
+  if (!record.hasScanId || file.recordId == 0)
+    return ContentError::kNoIdentity;
+  if (file.zipedDataSize <= 0 || file.dataSize != file.zipedDataSize)
+    return ContentError::kSizesDisagree;
+  if (!data)
+    return openError;
+  return CheckStoredContent(*data, record.scanId, file.fileIndex,
+                            static_cast<uint64_t>(file.zipedDataSize), file.recordId);
+}
+
+// Whether |error| concerns the whole data file rather than one content.
+bool DataFileError(ContentError error) {
+  return error == ContentError::kNoDataFile || error == ContentError::kDataFileUnreadable ||
+         error == ContentError::kOlderDataFile || error == ContentError::kOtherScan ||
+         error == ContentError::kNoIdentity;
+}
+
+// Hands the records over with their volumes and data files. A file whose
+// content its data file does not hold (or not for it) is handed over as one
+// without content, with the reason; |report| counts them.
 void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback& onFile,
-              bool* dataReadable) {
+              ImportedData* report) {
+  // A content is its one record's: records that claim the same one lose it.
+  struct ClaimHash {
+    size_t operator()(const std::pair<const FileRecoverUtilBase*, uint64_t>& key) const {
+      return std::hash<const void*>()(key.first) ^ std::hash<uint64_t>()(key.second);
+    }
+  };
+  std::unordered_map<std::pair<const FileRecoverUtilBase*, uint64_t>, int, ClaimHash> claims;
+  std::vector<const FileRecoverUtilBase*> dataFiles;
   for (ScanResultRecord& record : *records) {
+    const FileRecoverUtilBase* dataFile = RestoreFileCumstomUtil::GetInstance()->AddImportedFile(
+        record.cacheName, record.hasScanId ? &record.scanId : nullptr);
+    dataFiles.push_back(dataFile);
+    for (const std::unique_ptr<RecoverFileInfo>& file : record.files) {
+      if (file->fileIndex != RecoverFileInfo::kNoFileIndex && file->recordId != 0)
+        ++claims[{dataFile, file->recordId}];
+    }
+  }
+  for (size_t r = 0; r < records->size(); ++r) {
+    ScanResultRecord& record = (*records)[r];
     PartitionerInfo* volume = NewImportedVolume();
     if (record.hasVolume) {
       volume->SetRootPath(record.volumeName);
@@ -142,20 +189,40 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
     }
     // Every import keeps its own data file; a name that is not one of the
     // program's scan cache names names none.
-    const FileRecoverUtilBase* dataFile =
-        RestoreFileCumstomUtil::GetInstance()->AddImportedFile(record.cacheName);
+    const FileRecoverUtilBase* dataFile = dataFiles[r];
     const bool hasData = !dataFile->GetName().empty();
-    bool stored = false;
-    for (const std::unique_ptr<RecoverFileInfo>& file : record.files)
-      stored = stored || file->fileIndex != RecoverFileInfo::kNoFileIndex;
-    if (hasData && stored && dataReadable && !dataFile->CanRead())
-      *dataReadable = false;
+    std::unique_ptr<FileRecoverUtilBase::DataReader> data;
+    ContentError openError = ContentError::kNone;
+    bool opened = false;
     for (std::unique_ptr<RecoverFileInfo>& file : record.files) {
       file->dataSource = 1;
       file->dataFile = dataFile;
       file->partitionName = volume->GetRootPath();
-      if (!hasData)
-        file->fileIndex = RecoverFileInfo::kNoFileIndex;
+      if (file->fileIndex != RecoverFileInfo::kNoFileIndex) {
+        ContentError why = ContentError::kNoDataFile;
+        if (hasData) {
+          // Opened once, for the first file that has a content.
+          if (!opened) {
+            data = dataFile->OpenData(&openError);
+            opened = true;
+          }
+          why = MissingContent(record, *file, data.get(), openError);
+          if (why == ContentError::kNone && claims[{dataFile, file->recordId}] > 1)
+            why = ContentError::kClaimedTwice;
+        }
+        if (why != ContentError::kNone) {
+          // Listed as a file without content, as a scan lists one. The
+          // stored length stays: exported again, the file is still not
+          // taken for an empty one.
+          file->fileIndex = RecoverFileInfo::kNoFileIndex;
+          file->contentError = why;
+          if (report) {
+            ++report->withoutContent;
+            if (DataFileError(why) && report->dataError == ContentError::kNone)
+              report->dataError = why;
+          }
+        }
+      }
       if (onFile)
         onFile(volume, file.release());
     }
@@ -172,23 +239,23 @@ bool WriteScanResultFile(const base::FilePath& path) {
   for (const auto& [volume, files] : store->GetPartitionFiles()) {
     if (!volume || !files)
       continue;
-    // One "Record" per data file, so that every file keeps the cache name of
-    // its own contents (a volume's files normally share one).
-    std::vector<std::pair<base::string16, std::vector<const RecoverFileInfo*>>> groups;
+    // One "Record" per data file, so that every file keeps the cache name and
+    // scan of its own contents (a volume's files normally share one).
+    std::vector<std::pair<const FileRecoverUtilBase*, std::vector<const RecoverFileInfo*>>>
+        groups;
     for (const RecoverFileInfo* file : *files) {
       if (!file)
         continue;
       const FileRecoverUtilBase* data = file->GetDataFile();
-      const base::string16 name = data ? data->GetName() : base::string16();
       auto group = groups.begin();
-      while (group != groups.end() && group->first != name)
+      while (group != groups.end() && group->first != data)
         ++group;
       if (group == groups.end())
-        group = groups.insert(groups.end(), {name, {}});
+        group = groups.insert(groups.end(), {data, {}});
       group->second.push_back(file);
     }
-    for (const auto& [cacheName, members] : groups)
-      writer.AddRecord(volume->GetName(), cacheName, members, now);
+    for (const auto& [data, members] : groups)
+      writer.AddRecord(volume->GetName(), data, members, now);
   }
   const std::string text = writer.Print();
   if (text.size() > std::numeric_limits<uint32_t>::max())
@@ -207,9 +274,9 @@ bool WriteScanResultFile(const base::FilePath& path) {
 }
 
 bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile,
-                        bool* dataReadable) {
-  if (dataReadable)
-    *dataReadable = true;
+                        ImportedData* report) {
+  if (report)
+    *report = ImportedData();
   // Only a regular file: a FIFO or a device would hold the open or the read.
   struct stat info;
   if (stat(path.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -223,6 +290,6 @@ bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& 
   std::vector<ScanResultRecord> records;
   if (!ReadScanResultRecords(text, std::strlen(text), &records))
     return false;
-  HandOver(&records, onFile, dataReadable);
+  HandOver(&records, onFile, report);
   return true;
 }

@@ -3,7 +3,10 @@
 
 #include <functional>
 
+#include <cstdint>
+
 #include "base/files/file_path.h"
+#include "model/ContentError.h"
 
 class PartitionerInfo;
 class RecoverFileInfo;
@@ -20,6 +23,18 @@ bool WriteScanResultFile(const base::FilePath& path);
 // and is the callee's; the volume lives until the process ends.
 using ImportedFileCallback = std::function<void(PartitionerInfo*, RecoverFileInfo*)>;
 
+// What an import found of the contents its files claim.
+struct ImportedData {
+  // Files whose content their data file does not hold, or not for them
+  // (handed over without content, with the reason in contentError).
+  uint64_t withoutContent = 0;
+  // The first reason that concerns a whole data file (missing, not a
+  // regular file, of an older version or of another scan) or the whole
+  // result file (of an older version, without identities); kNone when
+  // there is none.
+  ContentError dataError = ContentError::kNone;
+};
+
 // Reads a result file and hands every named file in it to |onFile| (items
 // without a name are dropped, and so are volumes without files). False,
 // handing over nothing, for a path that is not a regular file (refused before
@@ -28,11 +43,14 @@ using ImportedFileCallback = std::function<void(PartitionerInfo*, RecoverFileInf
 // memory taken is about that of the files handed over. Imported records read
 // their contents from the scan cache file their volume names, in the scan
 // cache folder; a name that is not a scan cache name of this program leaves
-// them without content. |dataReadable|, when given, is set false when a named
-// data file that holds stored contents cannot be read (missing, of another
-// version, or not a regular file: such a file is never opened in a way that
-// waits on it); the files are handed over all the same.
+// them without content. Each data file is opened once (never in a way that
+// waits on it) and every content a file claims is looked for there, by its
+// place, length, record and scan, without reading it: a file whose content
+// is not there is handed over without content (fileIndex -1), with the
+// reason in its contentError; so are files of a result file that names no
+// scan or record identities (an earlier version's). |report|, when given,
+// tells what was found.
 bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& onFile,
-                        bool* dataReadable = nullptr);
+                        ImportedData* report = nullptr);
 
 #endif  // VESTERLY_MODEL_SCANRESULTFILE_H_

@@ -88,6 +88,16 @@ void ReadFields(const Node& item, RecoverFileInfo* file) {
       *time = static_cast<uint64_t>(value) * 10;
   }
 
+  // The record's identity, 1 or more.
+  if (const Node* id = field("recordId")) {
+    const char* text = id->value();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = strtoull(text, &end, 10);
+    if (end != text && *end == '\0' && errno != ERANGE && text[0] >= '0' && text[0] <= '9')
+      file->recordId = number;
+  }
+
   if (NumberOf(field("allocatedSize"), &value) && value >= 0)
     file->allocatedSize = value;
   if (NumberOf(field("dataSize"), &value) && value >= 0)
@@ -130,6 +140,9 @@ void ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
       pending->volumeName = TextOf(*attribute);
     } else if (EqualsNoCase(name, "RecoverDataFile")) {
       pending->cacheName = TextOf(*attribute);
+    } else if (EqualsNoCase(name, "ScanId")) {
+      pending->hasScanId = ParseScanId(
+          std::string_view(attribute->value(), attribute->value_size()), &pending->scanId);
     }
   }
 }
@@ -271,6 +284,40 @@ class RecordsReader {
 };
 
 }  // namespace
+
+std::string ScanIdText(const FileRecoverUtilBase::ScanId& id) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : id) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+bool ParseScanId(std::string_view text, FileRecoverUtilBase::ScanId* id) {
+  if (text.size() != 2 * id->size())
+    return false;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
+    return -1;
+  };
+  FileRecoverUtilBase::ScanId parsed;
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    const int high = digit(text[2 * i]);
+    const int low = digit(text[2 * i + 1]);
+    if (high < 0 || low < 0)
+      return false;
+    parsed[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  *id = parsed;
+  return true;
+}
 
 bool ReadScanResultRecords(const char* text, size_t length,
                            std::vector<ScanResultRecord>* records) {

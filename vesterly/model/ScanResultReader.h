@@ -3,17 +3,23 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/strings/string16.h"
+#include "model/FileRecoverUtilBase.h"
 #include "model/RecoverFileInfo.h"
 
 // What one "Record" of a result file gives: its volume, the name of its data
-// file and its named files (only their own fields are set).
+// file, the identity of the scan that stored the contents (none in files of
+// earlier versions) and its named files (only their own fields are set).
 struct ScanResultRecord {
   bool hasVolume = false;
   base::string16 volumeName;
   base::string16 cacheName;
+  bool hasScanId = false;
+  FileRecoverUtilBase::ScanId scanId{};
   std::vector<std::unique_ptr<RecoverFileInfo>> files;
 };
 
@@ -24,5 +30,10 @@ struct ScanResultRecord {
 // dropped, when the document cannot be parsed.
 bool ReadScanResultRecords(const char* text, size_t length,
                            std::vector<ScanResultRecord>* records);
+
+// A scan identity as a result file keeps it: 32 lower-case hex digits.
+std::string ScanIdText(const FileRecoverUtilBase::ScanId& id);
+// False for a text that is not 32 hex digits.
+bool ParseScanId(std::string_view text, FileRecoverUtilBase::ScanId* id);
 
 #endif  // VESTERLY_MODEL_SCANRESULTREADER_H_

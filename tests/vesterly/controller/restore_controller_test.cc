@@ -266,7 +266,7 @@ TEST_F(RestoreControllerTest, FilesThatCannotBeWrittenReportFailureOrNothing) {
 TEST_F(RestoreControllerTest, AnEmptyFileIsRestoredAsAnEmptyFile) {
   std::vector<std::pair<std::string, int32_t>> results;
   restore()->SetResultObserver(
-      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written) {
+      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written, ContentError) {
         results.emplace_back(written.value(), result);
       });
   { std::ofstream(folder_ / "e.txt") << "keep me"; }
@@ -288,7 +288,7 @@ TEST_F(RestoreControllerTest, AnEmptyFileIsRestoredAsAnEmptyFile) {
 TEST_F(RestoreControllerTest, AFolderRecordWritesNothingAndIsNoFailure) {
   std::vector<std::pair<std::string, int32_t>> results;
   restore()->SetResultObserver(
-      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written) {
+      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written, ContentError) {
         results.emplace_back(written.value(), result);
       });
   // As the FAT and exFAT readers report folders (size 0), and one that
@@ -314,8 +314,11 @@ TEST_F(RestoreControllerTest, AFolderRecordWritesNothingAndIsNoFailure) {
 TEST_F(RestoreControllerTest, NoFolderNoRoomOrNoFreeNameFails) {
   std::vector<std::pair<std::string, int32_t>> results;
   restore()->SetResultObserver(
-      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written) {
+      [&](const RecoverFileInfo*, int32_t result, const base::FilePath& written,
+          ContentError why) {
         results.emplace_back(written.value(), result);
+        // Nothing could be written: that is the reason given.
+        EXPECT_EQ(result == 0 ? ContentError::kNone : ContentError::kNotWritten, why);
       });
   auto failed_twice = [this] {
     return std::vector<std::string>{"restore-started", "begin", "restored a.txt -1",

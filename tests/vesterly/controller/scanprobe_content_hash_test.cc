@@ -66,6 +66,7 @@ class ContentHashTest : public testing::Test {
     info.dataSize = static_cast<int64_t>(length);
     info.zipedDataSize = stored.zipedDataSize;
     info.fileIndex = stored.fileIndex;
+    info.recordId = stored.recordId;
     return info;
   }
 

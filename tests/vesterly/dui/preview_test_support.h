@@ -155,6 +155,7 @@ class StoredFiles {
           name);
       file->fileIndex = stored.fileIndex;
       file->zipedDataSize = stored.zipedDataSize;
+      file->recordId = stored.recordId;
     }
     files_.push_back(std::move(file));
     return files_.back().get();

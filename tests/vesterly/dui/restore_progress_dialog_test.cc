@@ -157,6 +157,24 @@ TEST_F(RestoreProgressDialogTest, TheEndTextCountsTheFailedFiles) {
   EXPECT_TRUE(driver_->Find(u"btnStop")->IsEnabled());
 }
 
+TEST_F(RestoreProgressDialogTest, AFileNotRestoredIsToldWithItsReasonToTheEnd) {
+  controller_.OnRestoreFileBegin();
+  controller_.OnFileRestoreFailed(u"IMG_0001_from_the_camera.JPG", ContentError::kOtherRecord);
+  controller_.OnFileRestored(u"IMG_0001_from_the_camera.JPG", -1);
+  const base::string16 told = u"IMG_0001_f...恢复失败:该位置的数据属于另一个文件";
+  EXPECT_EQ(Label(), told);
+  controller_.OnRestoreFileBegin();
+  controller_.OnFileRestored(u"b.txt", 0);
+  controller_.OnRestoreFinished();
+  EXPECT_EQ(Title(), u"数据恢复完成,1个文件恢复失败");
+  EXPECT_EQ(Label(), told);
+  // The next run tells only its own.
+  controller_.OnRestoreFileBegin();
+  controller_.OnFileRestored(u"c.txt", 0);
+  controller_.OnRestoreFinished();
+  EXPECT_EQ(Label(), u"数据恢复完成");
+}
+
 TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
   RestoreProgressDialog::ShowInstance();
   ASSERT_TRUE(driver_->Click(u"btnClose"));

@@ -182,7 +182,10 @@ TEST_F(ScanResultDialogsTest, FilesWhoseDataCannotBeReadAreListedAndTold) {
     base::string16 told;
     int calls = 0;
     EXPECT_FALSE(ImportTold("data.KZT", &told, &calls, fifo ? nullptr : "import_data_unreadable"));
-    EXPECT_EQ(told, u"无法读取导入文件的数据，这些文件无法预览和恢复!");
+    // With why.
+    const ContentError why = fifo ? ContentError::kDataFileUnreadable : ContentError::kNoDataFile;
+    EXPECT_EQ(told, u"无法读取导入文件的数据(" + base::string16(ContentErrorText(why)) +
+                        u")，这些文件无法预览和恢复!");
     EXPECT_EQ(calls, 1);
     if (held >= 0)
       close(held);

@@ -61,13 +61,13 @@ class CacheSpaceTest : public testing::Test {
 
   std::vector<uint8_t> ReadBack(const FileRecoverUtilBase& cache, const StoredContent& stored) {
     std::vector<uint8_t> out;
-    if (!ReadDecryptedContent(cache, stored.fileIndex, stored.zipedDataSize, u"f.bin", 0,
-                              stored.zipedDataSize,
-                              [&](const uint8_t* bytes, size_t length) {
-                                out.insert(out.end(), bytes, bytes + length);
-                                return true;
-                              },
-                              cipher_.get()))
+    if (ReadDecryptedContent(cache, stored.fileIndex, stored.zipedDataSize, u"f.bin",
+                             stored.recordId, 0, stored.zipedDataSize,
+                             [&](const uint8_t* bytes, size_t length) {
+                               out.insert(out.end(), bytes, bytes + length);
+                               return true;
+                             },
+                             cipher_.get()) != ContentError::kNone)
       return {};
     return out;
   }

@@ -129,9 +129,12 @@ TEST_F(FileRecoverUtilTest, HeaderAppendAndReadBack) {
 
   const std::string bytes = FileBytes(cache.GetFilePath());
   ASSERT_EQ(178u, bytes.size());
-  // Magic, header size, the format whose contents carry their IV and check, zeros.
-  std::string header("VKQD\x1c\0\0\0\x02", 9);
-  header.append(19, '\0');
+  // Magic, header size, the format whose contents carry their IV and check,
+  // the scan's identity.
+  std::string header("VKQD\x1c\0\0\0\x03\0\0\0", 12);
+  FileRecoverUtilBase::ScanId id;
+  ASSERT_TRUE(cache.GetScanId(&id));
+  header.append(reinterpret_cast<const char*>(id.data()), id.size());
   EXPECT_EQ(header, bytes.substr(0, 28));
   EXPECT_EQ(0600u, ModeOf(cache.GetFilePath()));
   EXPECT_EQ(0700u, ModeOf(folder));

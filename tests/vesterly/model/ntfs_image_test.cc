@@ -282,6 +282,8 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
   struct Result {
     int64_t files, dataSize, zipedDataSize;
     int64_t fileIndex;
+    uint64_t recordId;
+    FileRecoverUtilBase::ScanId scanId;  // of the scan's cache
     bool named;  // the file found is huge.bin
   } result = {};
   int fds[2];
@@ -307,11 +309,13 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
                      r.dataSize = info.dataSize;
                      r.zipedDataSize = info.zipedDataSize;
                      r.fileIndex = info.fileIndex;
+                     r.recordId = info.recordId;
                      r.named = info.fileName == u"huge.bin";
                      delete &info;
                    },
                    nullptr);
     }
+    cache->GetScanId(&r.scanId);
     ssize_t written = write(fds[1], &r, sizeof(r));
     _exit(written == sizeof(r) ? 0 : 1);
   }
@@ -335,6 +339,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
   // The stored bytes decrypt to the original.
   RestoreFileCumstomUtil::GetInstance()->SetFilePath(dir.GetPath(),
                                                      RestoreFileUtil::MakeCacheFileName(98));
+  RestoreFileCumstomUtil::GetInstance()->SetScanId(&result.scanId);
   RecoverFileInfo info;
   ASSERT_TRUE(result.named);
   info.dataSource = 1;
@@ -342,6 +347,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
   info.dataSize = result.dataSize;
   info.zipedDataSize = result.zipedDataSize;
   info.fileIndex = result.fileIndex;
+  info.recordId = result.recordId;
   std::vector<uint8_t> expected = ReadBytes(original);
   ByteBuffer data;
   ASSERT_TRUE(info.GetData(&data));

@@ -189,13 +189,17 @@ TEST_F(RecoverFileInfoTest, ARecordThatIsNotItsStoredContentFails) {
        false},
       {"a stored byte changed", 0, 0, 0, flip(at + 1234), true},
       {"the last stored byte changed", 0, 0, 0, flip(at + size - 1), true},
-      {"the IV changed", 0, 0, 0, flip(at + size + 20), true},
-      {"the check changed", 0, 0, 0, flip(at + size + 40), true},
+      {"the IV changed", 0, 0, 0, flip(at + size + 30), true},
+      {"the check changed", 0, 0, 0, flip(at + size + 50), true},
       {"the length in the trailer changed", 0, 0, 0, flip(at + size + 8), false},
+      {"the record in the trailer changed", 0, 0, 0, flip(at + size + 20), false},
+      {"another scan's data file", 0, 0, 0, flip(20), false},
       {"a data file of the format without checks", 0, 0, 0,
        [](std::string* bytes) { (*bytes)[8] = 0; }, false},
       {"a data file of the format with one IV for all", 0, 0, 0,
        [](std::string* bytes) { (*bytes)[8] = 1; }, false},
+      {"a data file of the format without the scan and record", 0, 0, 0,
+       [](std::string* bytes) { (*bytes)[8] = 2; }, false},
   };
   auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
   int n = 0;
@@ -254,6 +258,7 @@ TEST_F(RecoverFileInfoTest, RestoreStreamsInBoundedMemory) {
   info.dataSize = stored.zipedDataSize;
   info.zipedDataSize = stored.zipedDataSize;
   info.fileIndex = stored.fileIndex;
+  info.recordId = stored.recordId;
   auto plain = std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(nullptr));
   const base::FilePath target = Target("big.bin");
 

@@ -66,7 +66,7 @@ class ScanCacheContentTest : public testing::Test {
 
   // The IV in the trailer of the content of |length| bytes at |offset|.
   std::vector<uint8_t> StoredIv(int64_t offset, uint64_t length) {
-    return Stored(offset + static_cast<int64_t>(length) + 16, ContentCipher::kIvSize);
+    return Stored(offset + static_cast<int64_t>(length) + 24, ContentCipher::kIvSize);
   }
 
   // What one Encrypt of |content| from the IV stored beside it gives.
@@ -120,13 +120,15 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
       EXPECT_EQ(content.size(), length);
       // Its check holds: each content's check starts afresh, as its stream.
       std::vector<uint8_t> back;
-      EXPECT_TRUE(ReadDecryptedContent(
-          cache_, stored.fileIndex, content.size(), u"f.bin", 0, content.size(),
-          [&back](const uint8_t* bytes, size_t n) {
-            back.insert(back.end(), bytes, bytes + n);
-            return true;
-          },
-          cipher_.get()));
+      EXPECT_EQ(ContentError::kNone,
+                ReadDecryptedContent(
+                    cache_, stored.fileIndex, content.size(), u"f.bin", stored.recordId, 0,
+                    content.size(),
+                    [&back](const uint8_t* bytes, size_t n) {
+                      back.insert(back.end(), bytes, bytes + n);
+                      return true;
+                    },
+                    cipher_.get()));
       EXPECT_TRUE(content == back);
       next += static_cast<int64_t>(content.size() + kContentTrailerSize);
     }
@@ -160,8 +162,9 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyAtItsPlaceForItsFile) {
   auto two = one;
   std::reverse(two.begin(), two.end());
   PieceSource a{&one, {1000}}, b{&two, {1000}};
-  const int64_t atOne =
-      AppendEncryptedContent(&cache_, std::ref(a), u"one.jpg", cipher_.get()).fileIndex;
+  const StoredContent storedOne =
+      AppendEncryptedContent(&cache_, std::ref(a), u"one.jpg", cipher_.get());
+  const int64_t atOne = storedOne.fileIndex;
   const int64_t atTwo =
       AppendEncryptedContent(&cache_, std::ref(b), u"two.jpg", cipher_.get()).fileIndex;
   ASSERT_EQ(28, atOne);
@@ -197,8 +200,8 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyAtItsPlaceForItsFile) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(base::WriteFile(path, std::string_view(c.file)));
     std::vector<uint8_t> back;
-    const bool ok = ReadDecryptedContent(
-        cache_, c.at, one.size(), c.name, 0, one.size(),
+    const bool ok = ContentError::kNone == ReadDecryptedContent(
+        cache_, c.at, one.size(), c.name, storedOne.recordId, 0, one.size(),
         [&back](const uint8_t* bytes, size_t n) {
           back.insert(back.end(), bytes, bytes + n);
           return true;
@@ -323,8 +326,8 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   // Reads [from, from + count) piece by piece; *ok tells whether it succeeded.
   auto read = [&](uint64_t from, uint64_t count, bool* ok) {
     std::vector<uint8_t> got;
-    *ok = ReadDecryptedContent(
-        cache_, stored.fileIndex, size, u"f.bin", from, count,
+    *ok = ContentError::kNone == ReadDecryptedContent(
+        cache_, stored.fileIndex, size, u"f.bin", stored.recordId, from, count,
         [&](const uint8_t* bytes, size_t length) {
           EXPECT_GT(length, 0u);
           EXPECT_LE(length, kContentChunkSize);  // one piece in memory
@@ -391,15 +394,107 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   // No key, a sink that stops, a content that does not lie in the file.
   auto keyless = ContentCipher::Create();
   auto sink = [](const uint8_t*, size_t) { return true; };
-  EXPECT_FALSE(ReadDecryptedContent(cache_, 28, size, u"f.bin", 0, 10, sink, keyless.get()));
+  const uint64_t id = stored.recordId;
+  EXPECT_EQ(ContentError::kNoKey,
+            ReadDecryptedContent(cache_, 28, size, u"f.bin", id, 0, 10, sink, keyless.get()));
   int calls = 0;
-  EXPECT_FALSE(ReadDecryptedContent(
-      cache_, 28, size, u"f.bin", 0, UINT64_MAX,
-      [&](const uint8_t*, size_t) { return ++calls < 2; }, cipher_.get()));
+  EXPECT_EQ(ContentError::kNotWritten,
+            ReadDecryptedContent(
+                cache_, 28, size, u"f.bin", id, 0, UINT64_MAX,
+                [&](const uint8_t*, size_t) { return ++calls < 2; }, cipher_.get()));
   EXPECT_EQ(2, calls);
-  EXPECT_FALSE(
-      ReadDecryptedContent(cache_, 28, size + 1, u"f.bin", 0, 10, sink, cipher_.get()));
-  EXPECT_FALSE(ReadDecryptedContent(cache_, 27, size, u"f.bin", 0, 10, sink, cipher_.get()));
+  EXPECT_EQ(ContentError::kNotInDataFile,
+            ReadDecryptedContent(cache_, 28, size + 1, u"f.bin", id, 0, 10, sink, cipher_.get()));
+  EXPECT_EQ(ContentError::kNotInDataFile,
+            ReadDecryptedContent(cache_, 27, size, u"f.bin", id, 0, 10, sink, cipher_.get()));
+  EXPECT_EQ(ContentError::kNoIdentity,
+            ReadDecryptedContent(cache_, 28, size, u"f.bin", 0, 0, 10, sink, cipher_.get()));
+}
+
+// Two files of one name and length (a camera's IMG_0001.JPG from two
+// folders): each content is read back only for the record it was stored for,
+// at its own place, in the data file of its own scan.
+TEST_F(ScanCacheContentTest, AContentIsReadOnlyForItsOwnRecordOfItsOwnScan) {
+  const auto first = Content(5000);
+  auto second = first;
+  std::reverse(second.begin(), second.end());
+  // An older scan of the same files, stored the same way under the same key.
+  FileRecoverUtilBase older;
+  older.SetFilePath(temp_.GetPath(), u"rkdata8.dat");
+  StoredContent stored[2];
+  StoredContent olderStored[2];
+  for (int i = 0; i < 2; ++i) {
+    PieceSource source{i == 0 ? &first : &second, {1000}};
+    stored[i] = AppendEncryptedContent(&cache_, std::ref(source), u"IMG_0001.JPG", cipher_.get());
+    PieceSource again{i == 0 ? &second : &first, {1000}};
+    olderStored[i] =
+        AppendEncryptedContent(&older, std::ref(again), u"IMG_0001.JPG", cipher_.get());
+    ASSERT_EQ(stored[i].fileIndex, olderStored[i].fileIndex);
+    ASSERT_EQ(stored[i].recordId, olderStored[i].recordId);
+  }
+  ASSERT_NE(stored[0].recordId, stored[1].recordId);
+  const int64_t atOne = stored[0].fileIndex;
+  const int64_t atTwo = stored[1].fileIndex;
+  const size_t span = first.size() + kContentTrailerSize;
+  const base::FilePath path = cache_.GetFilePath();
+  std::string original;
+  ASSERT_TRUE(base::ReadFileToString(path, &original));
+  std::string olderBytes;
+  ASSERT_TRUE(base::ReadFileToString(older.GetFilePath(), &olderBytes));
+
+  std::string swapped = original;  // both contents with their trailers
+  swapped.replace(atOne, span, original.substr(atTwo, span));
+  swapped.replace(atTwo, span, original.substr(atOne, span));
+  std::string moved = original;  // the first also where the second was
+  moved.replace(atTwo, span, original.substr(atOne, span));
+  std::string relabelled = original;  // the first's trailer names the second's record
+  for (int i = 0; i < 8; ++i)
+    relabelled[atOne + first.size() + 16 + i] =
+        static_cast<char>(stored[1].recordId >> (8 * i));
+  std::string olderRelabelled = olderBytes;  // the older scan's, with this scan's identity
+  olderRelabelled.replace(FileRecoverUtilBase::kScanIdAt, 16,
+                          original.substr(FileRecoverUtilBase::kScanIdAt, 16));
+
+  struct Case {
+    const char* what;
+    const std::string& file;
+    int64_t at;
+    uint64_t recordId;
+    ContentError expected;
+  };
+  const Case cases[] = {
+      {"as stored", original, atOne, stored[0].recordId, ContentError::kNone},
+      {"the second as stored", original, atTwo, stored[1].recordId, ContentError::kNone},
+      {"places exchanged between the records", original, atTwo, stored[0].recordId,
+       ContentError::kOtherRecord},
+      {"two records at one content", original, atOne, stored[1].recordId,
+       ContentError::kOtherRecord},
+      {"contents exchanged in the data file", swapped, atOne, stored[0].recordId,
+       ContentError::kOtherRecord},
+      {"a content moved to another place", moved, atTwo, stored[0].recordId,
+       ContentError::kAltered},
+      {"a trailer naming another record", relabelled, atOne, stored[1].recordId,
+       ContentError::kAltered},
+      {"an older scan's data file", olderBytes, atOne, stored[0].recordId,
+       ContentError::kOtherScan},
+      {"an older scan's data file with this scan's identity", olderRelabelled, atOne,
+       stored[0].recordId, ContentError::kAltered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::WriteFile(path, std::string_view(c.file)));
+    std::vector<uint8_t> back;
+    EXPECT_EQ(c.expected, ReadDecryptedContent(cache_, c.at, first.size(), u"IMG_0001.JPG",
+                                               c.recordId, 0, first.size(),
+                                               [&back](const uint8_t* bytes, size_t n) {
+                                                 back.insert(back.end(), bytes, bytes + n);
+                                                 return true;
+                                               },
+                                               cipher_.get()));
+    if (c.expected == ContentError::kNone) {
+      EXPECT_TRUE(back == (c.at == atOne ? first : second));
+    }
+  }
 }
 
 }  // namespace

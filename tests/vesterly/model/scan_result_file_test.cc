@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "model/RestoreFileCumstomUtil.h"
 #include "model/RestoreFileUtil.h"
 #include "model/ScanCacheContent.h"
+#include "model/ScanResultReader.h"
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
 #include "tests/support/address_limit.h"
@@ -115,6 +118,14 @@ class ScanResultFileTest : public testing::Test {
     file->fileIndex = stored.fileIndex;
     file->zipedDataSize = stored.zipedDataSize;
     file->dataSize = stored.zipedDataSize;
+    file->recordId = stored.recordId;
+  }
+
+  // The scan identity of |cache| as a result file keeps it.
+  static std::string ScanIdOf(const FileRecoverUtilBase& cache) {
+    FileRecoverUtilBase::ScanId id;
+    EXPECT_TRUE(cache.GetScanId(&id));
+    return ScanIdText(id);
   }
 
   static std::string Content(const RecoverFileInfo& file) {
@@ -206,7 +217,7 @@ TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
   const std::string expected =
       "<?xml version='1.0' encoding='utf-8' ?>\n"
       "<Record RecordCount=\"2\" CreateTime=\"T\" DiskPart=\"D:\" RecoverDataFile=\"" +
-      cache +
+      cache + "\" ScanId=\"" + ScanIdOf(*RestoreFileUtil::GetInstance()) +
       "\">\n"
       "\t<RecordItem>\n"
       "\t\t<fileIndex>28</fileIndex>\n"
@@ -222,6 +233,7 @@ TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
       "\t\t<fileExt>jpg</fileExt>\n"
       "\t\t<zipedDataSize>10</zipedDataSize>\n"
       "\t\t<curDirectoryFileReferenceNumber>7</curDirectoryFileReferenceNumber>\n"
+      "\t\t<recordId>" + std::to_string(photo->recordId) + "</recordId>\n"
       "\t</RecordItem>\n"
       "\t<RecordItem>\n"
       "\t\t<fileIndex>-1</fileIndex>\n"
@@ -237,6 +249,7 @@ TEST_F(ScanResultFileTest, ExportLaysOutTheContainerAndTheXml) {
       "\t\t<fileExt/>\n"
       "\t\t<zipedDataSize>-2147483647</zipedDataSize>\n"
       "\t\t<curDirectoryFileReferenceNumber>-1</curDirectoryFileReferenceNumber>\n"
+      "\t\t<recordId>0</recordId>\n"
       "\t</RecordItem>\n"
       "</Record>\n"
       "\n";  // the printer ends the document with a line of its own
@@ -316,10 +329,33 @@ TEST_F(ScanResultFileTest, RoundTripKeepsEveryFieldAndTheContents) {
     EXPECT_EQ(in.fileName, out.fileName);
     EXPECT_EQ(in.fileFullPath, out.fileFullPath);
     EXPECT_EQ(in.fileExt, out.fileExt);
+    EXPECT_EQ(in.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+    if (original == big) {
+      // Its content is not in the data file: listed without one.
+      EXPECT_EQ(RecoverFileInfo::kNoFileIndex, out.fileIndex);
+      EXPECT_NE(ContentError::kNone, out.contentError);
+      continue;
+    }
     EXPECT_EQ(in.zipedDataSize, out.zipedDataSize);
     EXPECT_EQ(in.fileIndex, out.fileIndex);
-    EXPECT_EQ(in.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+    EXPECT_EQ(in.recordId, out.recordId);
+    EXPECT_EQ(ContentError::kNone, out.contentError);
   }
+  // As the file keeps them, big's place and length are whole.
+  std::vector<ScanResultRecord> records;
+  const std::string payload = Payload(path);
+  ASSERT_TRUE(ReadScanResultRecords(payload.data(), payload.size(), &records));
+  bool seenBig = false;
+  for (const ScanResultRecord& record : records) {
+    for (const auto& file : record.files) {
+      if (file->fileName != u"big.iso")
+        continue;
+      seenBig = true;
+      EXPECT_EQ(big->fileIndex, file->fileIndex);
+      EXPECT_EQ(big->zipedDataSize, file->zipedDataSize);
+    }
+  }
+  EXPECT_TRUE(seenBig);
   // The imported records read their contents from the run's cache file.
   EXPECT_EQ("content of a", Content(*match[a]->file));
   EXPECT_EQ("content of b, a little longer", Content(*match[b]->file));
@@ -378,17 +414,24 @@ TEST_F(ScanResultFileTest, EveryNumberIsRangeChecked) {
        RecoverFileInfo()},
       {"names are exact", "<FileIndex>100</FileIndex><fileindex>100</fileindex>",
        RecoverFileInfo()},
+      {"record identity", "<recordId>18446744073709551615</recordId>",
+       with([](RecoverFileInfo& f) { f.recordId = std::numeric_limits<uint64_t>::max(); })},
+      {"record identity beyond 64 bits", "<recordId>18446744073709551616</recordId>",
+       RecoverFileInfo()},
+      {"negative record identity", "<recordId>-1</recordId>", RecoverFileInfo()},
+      {"record identity with text", "<recordId>12x</recordId>", RecoverFileInfo()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const base::FilePath path = Path("numbers.KZT");
-    WriteContainer(path, Xml("<Record RecordCount=\"1\" RecoverDataFile=\"rkdata1.dat\">"
-                             "<RecordItem><fileName>n</fileName>" +
-                             c.fields + "</RecordItem></Record>"));
-    std::vector<Imported> got;
-    ASSERT_TRUE(Import(path, &got));
-    ASSERT_EQ(1u, got.size());
-    const RecoverFileInfo& out = *got[0].file;
+    // As read from the file, before the import looks for the contents.
+    const std::string xml = Xml("<Record RecordCount=\"1\" RecoverDataFile=\"rkdata1.dat\">"
+                                "<RecordItem><fileName>n</fileName>" +
+                                c.fields + "</RecordItem></Record>");
+    std::vector<ScanResultRecord> records;
+    ASSERT_TRUE(ReadScanResultRecords(xml.data(), xml.size(), &records));
+    ASSERT_EQ(1u, records.size());
+    ASSERT_EQ(1u, records[0].files.size());
+    const RecoverFileInfo& out = *records[0].files[0];
     EXPECT_EQ(c.expect.fileIndex, out.fileIndex);
     EXPECT_EQ(c.expect.creationTime, out.creationTime);
     EXPECT_EQ(c.expect.changeTime, out.changeTime);
@@ -397,6 +440,7 @@ TEST_F(ScanResultFileTest, EveryNumberIsRangeChecked) {
     EXPECT_EQ(c.expect.fileAttributes, out.fileAttributes);
     EXPECT_EQ(c.expect.zipedDataSize, out.zipedDataSize);
     EXPECT_EQ(c.expect.curDirectoryFileReferenceNumber, out.curDirectoryFileReferenceNumber);
+    EXPECT_EQ(c.expect.recordId, out.recordId);
   }
 }
 
@@ -418,7 +462,10 @@ TEST_F(ScanResultFileTest, OnlyTheProgramsOwnCacheNamesAreUsed) {
     ASSERT_TRUE(Import(path, &got));
     ASSERT_EQ(1u, got.size());
     const RecoverFileInfo& file = *got[0].file;
-    EXPECT_EQ(usable ? 28 : RecoverFileInfo::kNoFileIndex, file.fileIndex);
+    // Without identities (no data file, or an older result file) the
+    // content is not looked for; either way the file has none.
+    EXPECT_EQ(RecoverFileInfo::kNoFileIndex, file.fileIndex);
+    EXPECT_EQ(usable ? ContentError::kNoIdentity : ContentError::kNoDataFile, file.contentError);
     const FileRecoverUtilBase* data = file.GetDataFile();
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(usable ? base::UTF8ToUTF16(name) : u"", data->GetName());
@@ -444,7 +491,9 @@ TEST_F(ScanResultFileTest, EveryImportKeepsItsOwnCacheFile) {
     const std::string cache = file == &one ? "rkdata11.dat" : "rkdata-22.dat";
     WriteContainer(Path(name),
                    Xml("<Record RecordCount=\"1\" DiskPart=\"G:\" RecoverDataFile=\"" + cache +
-                       "\"><RecordItem><fileIndex>" + std::to_string(file->fileIndex) +
+                       "\" ScanId=\"" + ScanIdOf(file == &one ? first : second) +
+                       "\"><RecordItem><recordId>" + std::to_string(file->recordId) +
+                       "</recordId><fileIndex>" + std::to_string(file->fileIndex) +
                        "</fileIndex><dataSize>" + std::to_string(file->dataSize) +
                        "</dataSize><zipedDataSize>" + std::to_string(file->zipedDataSize) +
                        "</zipedDataSize><fileName>" + name +
@@ -511,8 +560,8 @@ TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
     if (c.hasData) {
       EXPECT_EQ(u"H:", got[0].file->partitionName);
     }
-    EXPECT_EQ(c.hasData ? 40 : -1, got[0].file->fileIndex);
-    EXPECT_EQ(c.hasData ? 50 : -1, got[1].file->fileIndex);
+    for (const Imported& i : got)
+      EXPECT_EQ(c.hasData ? u"rkdata1.dat" : u"", i.file->GetDataFile()->GetName());
   }
 }
 
@@ -621,7 +670,7 @@ std::pair<std::string, std::map<std::string, std::string>> RestoreWithTool(
   std::string output;
   test_support::RunProgramWithDeadline(
       {probe, "--import", result.value(), "--restore", folder.value()}, &output,
-      test_support::StandardError::kDiscard, 60);
+      test_support::StandardError::kToOutput, 60);
   std::map<std::string, std::string> written;
   for (const auto& entry : std::filesystem::directory_iterator(folder.value())) {
     std::string bytes;
@@ -734,6 +783,9 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
        }, false},
       {"this version's", [](const base::FilePath& path, RecoverFileInfo* file) {
          FileRecoverUtilBase data;
+         FileRecoverUtilBase::ScanId id;
+         ASSERT_TRUE(ParseScanId("0123456789abcdef0123456789abcdef", &id));
+         data.SetScanId(&id);
          data.SetFilePath(path.DirName(), u"rkdata7.dat");
          Store(&data, file, "ten bytes!");
        }, true},
@@ -752,7 +804,7 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
     // with a deadline.
     const base::FilePath path = Path("data.KZT");
     auto import = std::async(std::launch::async, [path] {
-      bool readable = true;
+      ImportedData report;
       std::string content = "<not imported>";
       ReadScanResultFile(
           path,
@@ -760,8 +812,8 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
             content = Content(*file);
             delete file;
           },
-          &readable);
-      return std::pair(readable, content);
+          &report);
+      return std::pair(report.dataError == ContentError::kNone, content);
     });
     if (import.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << "the import waits on the data file";
@@ -773,6 +825,181 @@ TEST_F(ScanResultFileTest, ADataFileThatCannotBeReadIsToldAndNeverWaitedOn) {
     EXPECT_EQ(c.readable, readable);
     EXPECT_EQ(c.readable ? "ten bytes!" : "<none>", content);
   }
+}
+
+// Two photos of one name and length from two camera folders and a text: each
+// content is restored only for its own record, from its own scan's data file,
+// with the sizes the record gives; any other file is refused, and the tool
+// says why.
+TEST_F(ScanResultFileTest, AContentIsRestoredOnlyForItsOwnRecordOfItsOwnScan) {
+  PartitionerInfo* d = Volume(u"D:");
+  const std::string photo1(5000, 'a'), photo2(5000, 'b'), notes(10400, 'n');
+  RecoverFileInfo* first = File(d, u"IMG_0001.JPG");
+  first->fileFullPath = u"D:\\DCIM\\100CANON\\";
+  Store(RestoreFileUtil::GetInstance(), first, photo1);
+  RecoverFileInfo* second = File(d, u"IMG_0001.JPG");
+  second->fileFullPath = u"D:\\DCIM\\101CANON\\";
+  Store(RestoreFileUtil::GetInstance(), second, photo2);
+  RecoverFileInfo* text = File(d, u"notes.txt");
+  Store(RestoreFileUtil::GetInstance(), text, notes);
+  const base::FilePath exported = Path("camera.KZT");
+  ASSERT_TRUE(WriteScanResultFile(exported));
+  const std::string xml = Payload(exported);
+  const base::FilePath cache = RestoreFileUtil::GetInstance()->GetFilePath();
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(cache, &bytes));
+
+  // An older scan of the same files (another run, the same key), each
+  // stored at the same place.
+  FileRecoverUtilBase older;
+  older.SetFilePath(ProfileService::GetInstance()->GetCacheFolder(), u"rkdata-77.dat");
+  for (const auto& [file, content] : {std::pair{first, std::string(5000, 'A')},
+                                      std::pair{second, std::string(5000, 'B')},
+                                      std::pair{text, std::string(10400, 'N')}}) {
+    RecoverFileInfo scratch = *file;
+    Store(&older, &scratch, content);
+    ASSERT_EQ(file->fileIndex, scratch.fileIndex);
+  }
+  std::string olderBytes;
+  ASSERT_TRUE(base::ReadFileToString(older.GetFilePath(), &olderBytes));
+
+  // |text| with the |n|th (from 0) occurrence of |from| replaced by |to|.
+  auto replaced = [](std::string text, const std::string& from, const std::string& to, int n) {
+    size_t at = text.find(from);
+    while (at != std::string::npos && n-- > 0)
+      at = text.find(from, at + 1);
+    EXPECT_NE(std::string::npos, at) << from;
+    if (at != std::string::npos)
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string index1 = "<fileIndex>" + std::to_string(first->fileIndex) + "<";
+  const std::string index2 = "<fileIndex>" + std::to_string(second->fileIndex) + "<";
+  const std::string exchanged =
+      replaced(replaced(replaced(xml, index1, "@", 0), index2, index1, 0), "@", index2, 0);
+  const std::string oneContent = replaced(xml, index2, index1, 0);
+  const std::string noSize = replaced(xml, "<dataSize>10400<", "<dataSize>-1<", 0);
+
+  const std::map<std::string, std::string> all = {
+      {"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}, {"notes.txt", notes}};
+  struct Case {
+    const char* what;
+    const std::string& file;
+    std::string cacheBytes;
+    std::map<std::string, std::string> written;
+    size_t refused;
+  };
+  const Case cases[] = {
+      {"as exported", xml, bytes, all, 0},
+      {"the photos' places exchanged", exchanged, bytes, {{"notes.txt", notes}}, 2},
+      {"both photos at the first one's content", oneContent, bytes,
+       {{"IMG_0001.JPG", photo1}, {"notes.txt", notes}}, 1},
+      {"the data file replaced by an older scan's", xml, olderBytes, {}, 3},
+      {"a size of -1", noSize, bytes,
+       {{"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}}, 1},
+      {"the data file cut to its header", xml, bytes.substr(0, 28), {}, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::WriteFile(cache, std::string_view(c.cacheBytes)));
+    const base::FilePath path = Path(("camera" + std::to_string(n) + ".KZT").c_str());
+    WriteContainer(path, c.file);
+    const auto [output, written] =
+        RestoreWithTool(path, Path(("camera_restored" + std::to_string(n++)).c_str()));
+    EXPECT_EQ(c.written, written) << output;
+    EXPECT_EQ(3 - c.refused, Count(output, "\"result\":0")) << output;
+    EXPECT_EQ(c.refused, Count(output, "\"result\":-1")) << output;
+    // Every refusal is told, with its reason.
+    EXPECT_EQ(c.refused, Count(output, "cannot restore ")) << output;
+  }
+  ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
+}
+
+// An import looks for every content its files claim in their data file: a
+// data file cut short, or one that cannot be read at all, leaves the files
+// whose contents it lacks listed without content, each with its reason, and
+// the import tells how many.
+TEST_F(ScanResultFileTest, AnImportListsTheFilesWhoseContentsItsDataFileLacks) {
+  PartitionerInfo* d = Volume(u"D:");
+  const std::string contents[] = {std::string(60000, 'x'), std::string(200000, 'y'),
+                                  std::string(316000, 'z')};
+  const char16_t* const names[] = {u"a.bin", u"b.bin", u"c.bin"};
+  for (int i = 0; i < 3; ++i)
+    Store(RestoreFileUtil::GetInstance(), File(d, names[i]), contents[i]);
+  File(d, u"lost.bin")->dataSize = 5;  // found without content
+  const base::FilePath exported = Path("cut.KZT");
+  ASSERT_TRUE(WriteScanResultFile(exported));
+  const base::FilePath cache = RestoreFileUtil::GetInstance()->GetFilePath();
+  std::string bytes;
+  ASSERT_TRUE(base::ReadFileToString(cache, &bytes));
+  ASSERT_GT(bytes.size(), 576000u);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    // Contents still there; the rest listed without content, for |why|.
+    std::set<std::u16string> whole;
+    ContentError why;
+    ContentError dataError;
+  };
+  const Case cases[] = {
+      {"whole", [&] { ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes))); },
+       {u"a.bin", u"b.bin", u"c.bin"}, ContentError::kNone, ContentError::kNone},
+      {"cut to 100,000 bytes",
+       [&] { ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes).substr(0, 100000))); },
+       {u"a.bin"}, ContentError::kNotInDataFile, ContentError::kNone},
+      {"a FIFO",
+       [&] {
+         ASSERT_TRUE(base::DeleteFile(cache, false));
+         ASSERT_EQ(0, mkfifo(cache.value().c_str(), 0600));
+       },
+       {}, ContentError::kDataFileUnreadable, ContentError::kDataFileUnreadable},
+      {"a folder",
+       [&] {
+         ASSERT_TRUE(base::DeleteFile(cache, true));
+         ASSERT_TRUE(base::CreateDirectory(cache));
+       },
+       {}, ContentError::kDataFileUnreadable, ContentError::kDataFileUnreadable},
+      {"missing", [&] { ASSERT_TRUE(base::DeleteFile(cache, true)); }, {},
+       ContentError::kNoDataFile, ContentError::kNoDataFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::vector<Imported> got;
+    ImportedData report;
+    ASSERT_TRUE(ReadScanResultFile(
+        exported,
+        [&got](PartitionerInfo* volume, RecoverFileInfo* file) {
+          got.push_back({volume, std::unique_ptr<RecoverFileInfo>(file)});
+        },
+        &report));
+    ASSERT_EQ(4u, got.size());
+    EXPECT_EQ(3 - c.whole.size(), report.withoutContent);
+    EXPECT_EQ(c.dataError, report.dataError);
+    for (const Imported& i : got) {
+      const RecoverFileInfo& file = *i.file;
+      SCOPED_TRACE(base::UTF16ToUTF8(file.fileName));
+      if (file.fileName == u"lost.bin") {
+        // Without content as the scan found it: nothing more to say.
+        EXPECT_EQ(RecoverFileInfo::kNoFileIndex, file.fileIndex);
+        EXPECT_EQ(ContentError::kNone, file.contentError);
+        continue;
+      }
+      const bool whole = c.whole.count(file.fileName) > 0;
+      EXPECT_EQ(whole, file.fileIndex != RecoverFileInfo::kNoFileIndex);
+      EXPECT_EQ(whole ? ContentError::kNone : c.why, file.contentError);
+      // A file listed without content fails its read with that reason.
+      ContentError why = ContentError::kNone;
+      const bool read = file.ReadData(
+          0, UINT64_MAX, [](const uint8_t*, size_t) { return true; }, &why);
+      EXPECT_EQ(whole, read);
+      EXPECT_EQ(whole ? ContentError::kNone : c.why, why);
+    }
+    base::DeleteFile(cache, true);
+  }
+  ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "dui/VesterlyFrame.h"
 #include "dui/WizardModeResultWidget.h"
 #include "model/RecoverFileInfo.h"
+#include "model/RestoreFileUtil.h"
+#include "model/ScanCacheContent.h"
 #include "model/ScanResultStore.h"
 #include "Profile/ProfileService.h"
 #include "result_window_fixture.h"
@@ -278,6 +280,101 @@ TEST_F(ResultWindowTest, ExportThenImportFillsThePageAgainAndItsFilesRestore) {
     ++compared;
   }
   EXPECT_GE(compared, 5);
+}
+
+// A result file whose data file was cut short: the import says how many files
+// it cannot restore and lists them without content; their restore fails with
+// the reason, the others restore byte for byte.
+TEST_F(ResultWindowTest, AnImportWhoseDataFileIsCutShortTellsWhatItCannotRestore) {
+  OpenWindow();
+  EXPECT_EQ(ScanVolumeD(), u"");
+  Settle();
+  const size_t n = Found();
+  // The listed files with a content, in the order they were stored: the
+  // data file keeps the first one's and those stored before it.
+  std::vector<RecoverFileInfo*> listed;
+  for (RecoverFileInfo* file : RowFiles()) {
+    // A folder is restored as nothing, whatever its content.
+    if (file->fileIndex != RecoverFileInfo::kNoFileIndex &&
+        !(file->fileAttributes & RestoreController::kFolderAttribute))
+      listed.push_back(file);
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](RecoverFileInfo* a, RecoverFileInfo* b) { return a->fileIndex < b->fileIndex; });
+  // The first of them whose original is known is kept.
+  size_t first = 0;
+  while (first < listed.size() && Original(*listed[first]).empty())
+    ++first;
+  ASSERT_LE(first + 3, listed.size());
+  RecoverFileInfo* keptFile = listed[first];
+  const std::string kept = Utf8(keptFile->fileName);
+  const std::string keptBytes = Original(*keptFile);
+  const int64_t cut = keptFile->fileIndex + keptFile->zipedDataSize + kContentTrailerSize;
+  std::set<std::string> lost;
+  for (size_t i = first + 1; i < listed.size(); ++i)
+    lost.insert(Utf8(listed[i]->fileName));
+  ASSERT_EQ(lost.count(kept), 0u);
+  size_t cutOff = 0;
+  for (RecoverFileInfo* file : ScanResultStore::GetInstance()->GetAllFiles())
+    cutOff += file->fileIndex >= cut;
+
+  const std::string resultFile = work_ + "/scan.KZT";
+  auto typeName = [&](uibase::test::UiDriver& d) {
+    if (uibase::CControlUI* name = d.Find(u"editName"))
+      name->SetText(base::UTF8ToUTF16(resultFile));
+  };
+  EXPECT_EQ(AnswerBoxes([&] { driver().Click(u"btnSaveScanResultButton"); }, u"btnOk", typeName),
+            u"导出数据成功!");
+  // Cut short (with a part of the next content).
+  const std::string cache = RestoreFileUtil::GetInstance()->GetFilePath().value();
+  fs::resize_file(cache, static_cast<uintmax_t>(cut + 100));
+
+  driver().Click(u"btnHome");
+  Settle();
+  EXPECT_EQ(AnswerBoxes([&] { driver().Click(u"btnLoadPrevScanButton"); }, u"btnOk", typeName),
+            u"导入数据完成!其中" + base::NumberToString16(cutOff) +
+                u"个文件的数据不在数据文件中，这些文件无法预览和恢复。");
+  Settle();
+  EXPECT_EQ(Found(), n);
+  size_t withContent = 0;
+  for (RecoverFileInfo* file : ScanResultStore::GetInstance()->GetAllFiles()) {
+    if (file->fileIndex == RecoverFileInfo::kNoFileIndex)
+      continue;
+    ++withContent;
+    EXPECT_LT(file->fileIndex, cut) << Utf8(file->fileName);
+    EXPECT_EQ(lost.count(Utf8(file->fileName)), 0u) << Utf8(file->fileName);
+  }
+  EXPECT_GE(withContent, 1u);
+  EXPECT_TRUE(Find(u"btnRestoreFiles")->IsEnabled());
+
+  // The kept one is restored, the others refused with their reason.
+  TickRow(base::UTF8ToUTF16(kept));
+  for (const std::string& name : lost)
+    TickRow(base::UTF8ToUTF16(name));
+  // Ticked with its files, their folder counts as restored (nothing to write).
+  size_t refused = 0;
+  for (RecoverFileInfo* file : ScanResultStore::GetInstance()->GetCheckedFiles()) {
+    if (file->fileAttributes & RestoreController::kFolderAttribute)
+      continue;
+    EXPECT_TRUE(Utf8(file->fileName) == kept || lost.count(Utf8(file->fileName)))
+        << Utf8(file->fileName);
+    refused += Utf8(file->fileName) != kept;
+  }
+  ASSERT_GE(refused, 2u);
+  AnswerBoxes([&] { driver().Click(u"btnRestoreFiles"); });
+  FinishRestore();
+  EXPECT_EQ(RestoredNames(), std::set<std::string>{kept});
+  EXPECT_EQ(Restored(kept), keptBytes);
+  RestoreProgressDialog* dialog = RestoreProgressDialog::GetInstance();
+  ASSERT_NE(dialog, nullptr);
+  uibase::test::UiDriver restore(dialog->GetPaintManager());
+  EXPECT_EQ(restore.Find(u"mainTitle")->GetText(),
+            u"数据恢复完成," + base::NumberToString16(refused) + u"个文件恢复失败");
+  const base::string16 label = restore.Find(u"labFileName")->GetText();
+  EXPECT_NE(label.find(u"恢复失败:"), base::string16::npos) << Utf8(label);
+  EXPECT_NE(label.find(ContentErrorText(ContentError::kNotInDataFile)), base::string16::npos)
+      << Utf8(label);
+  Shot("restore_progress_refused_file", dialog->GetHWND());
 }
 
 TEST_F(ResultWindowTest, FilesImportedAfterADeepScanFillThePathAndTimeTrees) {
