@@ -54,7 +54,24 @@ void ScanController::Start() {
   if (!thread_->Start()) {
     LOG(ERROR) << "scan thread could not be started";
     running_.store(false);
+    return;
   }
+  timeLeftTimer_.Start(FROM_HERE, kTimeLeftRefresh, this, &ScanController::RefreshTimeLeft);
+}
+
+void ScanController::RefreshTimeLeft() {
+  if (!running_.load()) {
+    timeLeftTimer_.Stop();
+    return;
+  }
+  double percent = 0;
+  int remaining = 0;
+  if (!progressBoard_.Estimate(&percent, &remaining))
+    return;
+  // Posted behind the reader's own reports, which are older.
+  PostEvent(runGeneration_, [percent, remaining](RecoverController* controller) {
+    NotifyScanProgress(controller, percent, remaining);
+  });
 }
 
 void ScanController::Stop() {
@@ -191,6 +208,7 @@ bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
   };
 
   bool read = false;
+  ScanProgressBoard::Scope progressOnBoard(&progressBoard_);
   try {
     read = modeler->Scan(volume, &stopFlag_, &pauseEvent_, onFile, onProgress) !=
            AbstractFileSystemModeler::kScanFailed;

@@ -1,8 +1,10 @@
 // The percent and time left that a scan sends: the step between sends, the
-// estimate from the running rate, pauses left out, and the end.
+// estimate from the running rate, pauses left out, 100 only at the end, and
+// the estimate read from another thread through the board.
 #include "model/ScanProgressMeter.h"
 
 #include <climits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,93 @@ TEST(ScanProgressMeterTest, TimeHeldAtAClosedGateIsNotRunningTime) {
   PassScanPauseGate(&gate, nullptr, nullptr);
   EXPECT_TRUE(gate.IsSignaled());
   EXPECT_EQ(2, waits);
+}
+
+TEST(ScanProgressMeterTest, OnlyTheEndSendsOneHundred) {
+  struct Case {
+    double done, total;
+    std::vector<std::pair<double, int>> sent;
+  } cases[] = {
+      // All done before the scan has ended: just short of 100, then 100.
+      {10, 10, {{ScanProgressMeter::kMostBeforeEnd, 0}, {100, 0}}},
+      {12, 10, {{ScanProgressMeter::kMostBeforeEnd, 0}, {100, 0}}},
+      {5, 10, {{50, 1}, {100, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.done);
+    int64_t now = 0;
+    std::vector<std::pair<double, int>> sent;
+    ScanProgressMeter meter([&](double p, int s) { sent.emplace_back(p, s); },
+                            [&] { return now; });
+    now = kSecond;
+    meter.Update(c.done, c.total);
+    meter.End();
+    EXPECT_EQ(c.sent, sent);
+  }
+}
+
+TEST(ScanProgressMeterTest, TheEstimateFollowsTheRateWhileNothingIsSent) {
+  int64_t now = 0;
+  int sends = 0;
+  ScanProgressMeter meter([&](double, int) { ++sends; }, [&] { return now; });
+  double percent = -1;
+  int seconds = -1;
+  EXPECT_FALSE(meter.Estimate(&percent, &seconds));  // nothing sent yet
+  now = 2 * kSecond;
+  meter.Update(1, 10);  // 10% in two seconds: 18 left
+  ASSERT_EQ(1, sends);
+  struct Step {
+    int64_t at;
+    bool held;
+    int seconds;
+  } steps[] = {
+      {2 * kSecond, false, 18},
+      {3 * kSecond, false, 27},  // stuck for a second: the rate has fallen
+      {4 * kSecond, false, 36},
+      {4 * kSecond, true, 36},   // held at the gate from here
+      {60 * kSecond, true, 36},  // time held is no running time
+      {60 * kSecond, false, 36},
+      {61 * kSecond, false, 45},
+  };
+  bool held = false;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    now = step.at;
+    if (step.held && !held) meter.HoldTiming();
+    if (!step.held && held) meter.ResumeTiming();
+    held = step.held;
+    ASSERT_TRUE(meter.Estimate(&percent, &seconds));
+    EXPECT_DOUBLE_EQ(10, percent);
+    EXPECT_EQ(step.seconds, seconds);
+  }
+  EXPECT_EQ(1, sends);  // estimates send nothing
+  meter.End();
+  EXPECT_FALSE(meter.Estimate(&percent, &seconds));  // ended
+}
+
+TEST(ScanProgressMeterTest, TheBoardShowsTheMeterMadeOnItsThreadWhileItLives) {
+  int64_t now = 0;
+  ScanProgressBoard board;
+  double percent = -1;
+  int seconds = -1;
+  ScanProgressMeter before(nullptr, [&] { return now; });
+  now = kSecond;
+  before.Update(1, 4);
+  EXPECT_FALSE(board.Estimate(&percent, &seconds));  // made before the board was up
+  {
+    ScanProgressBoard::Scope up(&board);
+    auto meter = std::make_unique<ScanProgressMeter>(nullptr, [&] { return now; });
+    EXPECT_FALSE(board.Estimate(&percent, &seconds));  // nothing sent yet
+    now = 2 * kSecond;
+    meter->Update(1, 2);
+    ASSERT_TRUE(board.Estimate(&percent, &seconds));
+    EXPECT_EQ(std::make_pair(50.0, 1), std::make_pair(percent, seconds));
+    meter.reset();
+    EXPECT_FALSE(board.Estimate(&percent, &seconds));  // gone
+  }
+  ScanProgressMeter after(nullptr, [&] { return now; });
+  after.Update(1, 2);
+  EXPECT_FALSE(board.Estimate(&percent, &seconds));  // the board is down
 }
 
 }  // namespace
