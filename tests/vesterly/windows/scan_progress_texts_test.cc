@@ -22,24 +22,35 @@ ProgressPace StallAtTheFirstReport() {
   return pace;
 }
 
-class NtfsScanProgressTest : public ScanProgressRecordTest {
+// The NTFS image of make_ntfs_image.sh in the shape given.
+class NtfsScanProgressTest : public ScanProgressRecordTest,
+                             public testing::WithParamInterface<const char*> {
  protected:
-  NtfsScanProgressTest() { ntfs_ = true; }
+  NtfsScanProgressTest() {
+    ntfs_ = true;
+    ntfsShape_ = GetParam();
+  }
 };
 
-TEST_F(NtfsScanProgressTest, RisesToOneHundredAndTheTimeLeftFollowsTheRate) {
-  const ProgressPace pace = StallAtTheFirstReport();
+TEST_P(NtfsScanProgressTest, RisesToOneHundredAndTheTimeLeftFollowsTheRate) {
+  ProgressPace pace = StallAtTheFirstReport();
+  // A record a report: thousands of them.
+  pace.msPerReport = 100;
   const std::vector<ShownProgress> shown = RecordScan(false, pace);
   ExpectSteadyToOneHundredAtTheEnd(shown);
   ExpectTimeLeftFollowsTheRate(shown, pace);
 }
 
+// The mix of files; a folder of 2,400 files (an MFT of thousands of records);
+// one deleted file of 8 MiB.
+INSTANTIATE_TEST_SUITE_P(Shapes, NtfsScanProgressTest, testing::Values("", "folder", "8"));
+
 // Volume D: for the deep scan, of several shapes made from the files of
 // make_deep_image.sh.
 enum class DeepShape {
   kFormattedVolume,  // 16 MiB: the files left on a volume formatted again
-  kOddSizedTail,     // a block and a half and a sector: a JPEG at its end
-  kUnderOneBlock,    // 64 KiB with a JPEG in it
+  kOddSizedTail,     // a block and a half and a sector: a PNG at its end
+  kUnderOneBlock,    // 64 KiB with a PNG in it
 };
 
 class DeepScanProgressTest : public ScanProgressRecordTest,
@@ -54,12 +65,12 @@ class DeepScanProgressTest : public ScanProgressRecordTest,
     ASSERT_EQ(status, 0);
     std::string image = made + "/deep.img";
     if (GetParam() != DeepShape::kFormattedVolume) {
-      // The formatted volume's boot sector, then zeros, then the JPEG.
+      // The formatted volume's boot sector, then zeros, then the PNG.
       std::ifstream volume(image, std::ios::binary);
       std::string boot(512, '\0');
       volume.read(&boot[0], 512);
-      std::ifstream jpeg(made + "/originals/sample.jpg", std::ios::binary);
-      const std::string picture((std::istreambuf_iterator<char>(jpeg)),
+      std::ifstream png(made + "/originals/sample.png", std::ios::binary);
+      const std::string picture((std::istreambuf_iterator<char>(png)),
                                 std::istreambuf_iterator<char>());
       ASSERT_FALSE(picture.empty());
       const size_t at = GetParam() == DeepShape::kOddSizedTail ? (3u << 19) + 512 : 8192;
