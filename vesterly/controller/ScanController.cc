@@ -64,13 +64,11 @@ void ScanController::RefreshTimeLeft() {
     timeLeftTimer_.Stop();
     return;
   }
-  double percent = 0;
-  int remaining = 0;
-  if (!progressBoard_.Estimate(&percent, &remaining))
-    return;
-  // Posted behind the reader's own reports, which are older.
-  PostEvent(runGeneration_, [percent, remaining](RecoverController* controller) {
-    NotifyScanProgress(controller, percent, remaining);
+  const uint64_t generation = runGeneration_;
+  progressBoard_.Resend([this, generation](double percent, int remaining) {
+    PostEvent(generation, [percent, remaining](RecoverController* controller) {
+      NotifyScanProgress(controller, percent, remaining);
+    });
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <mutex>
 
 #include "base/synchronization/waitable_event.h"
 
@@ -61,51 +62,37 @@ int ScanProgressMeter::SecondsLeft(double done, double total, int64_t running) {
 
 void ScanProgressMeter::Update(double done, double total) {
   const double percent = std::min(total > 0 ? done * 100.0 / total : 0.0, kMostBeforeEnd);
-  {
-    base::AutoLock hold(lock_);
-    if (percent - lastSent_ < kStep) return;
-  }
+  if (percent - lastSent_ < kStep) return;  // only this thread writes it
   // The clock is read only for a send.
   const int64_t now = Now();
-  int seconds = 0;
-  {
-    base::AutoLock hold(lock_);
-    seconds = SecondsLeft(done, total, RunningAt(now));
-  }
-  Send(percent, seconds);
+  base::AutoLock hold(lock_);
+  Send(percent, SecondsLeft(done, total, RunningAt(now)));
 }
 
 void ScanProgressMeter::End(double finalPercent, double reachedPercent) {
   reachedPercent = std::min(reachedPercent, kMostBeforeEnd);
-  bool sendReached = false;
-  bool sendFinal = true;
-  {
-    base::AutoLock hold(lock_);
-    ended_ = true;
-    sendReached = reachedPercent - lastSent_ >= kStep;
-    if (!sendReached && sentAny_ && lastSent_ == finalPercent && lastSeconds_ == 0)
-      sendFinal = false;
-  }
-  if (sendReached) Send(reachedPercent, 0);
-  if (sendFinal) Send(finalPercent, 0);
+  base::AutoLock hold(lock_);
+  ended_ = true;
+  if (reachedPercent - lastSent_ >= kStep)
+    Send(reachedPercent, 0);
+  else if (sentAny_ && lastSent_ == finalPercent && lastSeconds_ == 0)
+    return;
+  Send(finalPercent, 0);
 }
 
-bool ScanProgressMeter::Estimate(double* percent, int* seconds) const {
-  const int64_t now = Now();
-  base::AutoLock hold(lock_);
+bool ScanProgressMeter::Resend(const ScanProgressCallback& to) {
+  // A send under way is newer than anything to be sent here.
+  if (!lock_.Try()) return false;
+  std::lock_guard<base::Lock> hold(lock_, std::adopt_lock);
   if (!sentAny_ || ended_) return false;
-  *percent = lastSent_;
-  *seconds = SecondsLeft(lastSent_, 100.0, RunningAt(now));
+  if (to) to(lastSent_, SecondsLeft(lastSent_, 100.0, RunningAt(Now())));
   return true;
 }
 
 void ScanProgressMeter::Send(double percent, int seconds) {
-  {
-    base::AutoLock hold(lock_);
-    lastSent_ = percent;
-    lastSeconds_ = seconds;
-    sentAny_ = true;
-  }
+  lastSent_ = percent;
+  lastSeconds_ = seconds;
+  sentAny_ = true;
   if (callback_) callback_(percent, seconds);
 }
 
@@ -127,9 +114,9 @@ void ScanProgressBoard::Detach(ScanProgressMeter* meter) {
   if (meter_ == meter) meter_ = nullptr;
 }
 
-bool ScanProgressBoard::Estimate(double* percent, int* seconds) {
+bool ScanProgressBoard::Resend(const ScanProgressCallback& to) {
   base::AutoLock hold(lock_);
-  return meter_ && meter_->Estimate(percent, seconds);
+  return meter_ && meter_->Resend(to);
 }
 
 void PassScanPauseGate(base::WaitableEvent* gate, ScanProgressMeter* meter,

@@ -41,9 +41,11 @@ class ScanProgressMeter {
   // unless that was just sent.
   void End(double finalPercent = 100.0, double reachedPercent = 0.0);
 
-  // Any thread: the percent last sent and the seconds left at the rate
-  // measured up to now. False before the first send and after the end.
-  bool Estimate(double* percent, int* seconds) const;
+  // Any thread: sends |to| the percent last sent and the seconds left at
+  // the rate measured up to now, in order with the meter's own sends. False
+  // (nothing sent) before the first send, after the end and while a send of
+  // the meter's own is under way.
+  bool Resend(const ScanProgressCallback& to);
 
   int64_t Now() const;
   // The scan is held (at a closed pause gate) from now until ResumeTiming:
@@ -58,13 +60,15 @@ class ScanProgressMeter {
  private:
   // Running time up to |now|; |lock_| held.
   int64_t RunningAt(int64_t now) const;
+  // |lock_| held.
   void Send(double percent, int seconds);
 
   ScanProgressCallback callback_;
   Clock clock_;
   ScanProgressBoard* board_;
-  // Guards the fields below: Estimate reads them from other threads.
-  mutable base::Lock lock_;
+  // Held over each send (the callback too) and guards the fields below,
+  // which Resend reads from other threads.
+  base::Lock lock_;
   int64_t start_ = 0;
   int64_t paused_ = 0;
   int64_t heldSince_ = -1;  // -1: not held
@@ -94,9 +98,9 @@ class ScanProgressBoard {
   ScanProgressBoard(const ScanProgressBoard&) = delete;
   ScanProgressBoard& operator=(const ScanProgressBoard&) = delete;
 
-  // Any thread: the estimate of the meter on the board now (see
-  // ScanProgressMeter::Estimate); false when there is none.
-  bool Estimate(double* percent, int* seconds);
+  // Any thread: ScanProgressMeter::Resend of the meter on the board now;
+  // false when there is none.
+  bool Resend(const ScanProgressCallback& to);
 
  private:
   friend class ScanProgressMeter;

@@ -136,13 +136,20 @@ TEST(ScanProgressMeterTest, OnlyTheEndSendsOneHundred) {
   }
 }
 
-TEST(ScanProgressMeterTest, TheEstimateFollowsTheRateWhileNothingIsSent) {
+// What Resend sends, or nothing.
+std::vector<std::pair<double, int>> Resent(ScanProgressMeter* meter) {
+  std::vector<std::pair<double, int>> sent;
+  const bool any = meter->Resend([&](double p, int s) { sent.emplace_back(p, s); });
+  EXPECT_EQ(any, !sent.empty());
+  return sent;
+}
+
+TEST(ScanProgressMeterTest, ResendFollowsTheRateWhileNothingIsSent) {
+  using Sent = std::vector<std::pair<double, int>>;
   int64_t now = 0;
   int sends = 0;
   ScanProgressMeter meter([&](double, int) { ++sends; }, [&] { return now; });
-  double percent = -1;
-  int seconds = -1;
-  EXPECT_FALSE(meter.Estimate(&percent, &seconds));  // nothing sent yet
+  EXPECT_EQ(Sent{}, Resent(&meter));  // nothing sent yet
   now = 2 * kSecond;
   meter.Update(1, 10);  // 10% in two seconds: 18 left
   ASSERT_EQ(1, sends);
@@ -166,38 +173,50 @@ TEST(ScanProgressMeterTest, TheEstimateFollowsTheRateWhileNothingIsSent) {
     if (step.held && !held) meter.HoldTiming();
     if (!step.held && held) meter.ResumeTiming();
     held = step.held;
-    ASSERT_TRUE(meter.Estimate(&percent, &seconds));
-    EXPECT_DOUBLE_EQ(10, percent);
-    EXPECT_EQ(step.seconds, seconds);
+    EXPECT_EQ((Sent{{10, step.seconds}}), Resent(&meter));
   }
-  EXPECT_EQ(1, sends);  // estimates send nothing
+  EXPECT_EQ(1, sends);  // the meter's own callback is not called
   meter.End();
-  EXPECT_FALSE(meter.Estimate(&percent, &seconds));  // ended
+  EXPECT_EQ(Sent{}, Resent(&meter));  // ended
+}
+
+TEST(ScanProgressMeterTest, NothingIsResentWhileASendIsUnderWay) {
+  std::vector<std::pair<double, int>> resent;
+  ScanProgressMeter* self = nullptr;
+  ScanProgressMeter meter(
+      [&](double, int) {
+        EXPECT_FALSE(self->Resend([&](double p, int s) { resent.emplace_back(p, s); }));
+      },
+      [] { return kSecond; });
+  self = &meter;
+  meter.Update(1, 2);
+  meter.End();
+  EXPECT_TRUE(resent.empty());
 }
 
 TEST(ScanProgressMeterTest, TheBoardShowsTheMeterMadeOnItsThreadWhileItLives) {
   int64_t now = 0;
   ScanProgressBoard board;
-  double percent = -1;
-  int seconds = -1;
+  std::vector<std::pair<double, int>> sent;
+  auto resend = [&] { return board.Resend([&](double p, int s) { sent.emplace_back(p, s); }); };
   ScanProgressMeter before(nullptr, [&] { return now; });
   now = kSecond;
   before.Update(1, 4);
-  EXPECT_FALSE(board.Estimate(&percent, &seconds));  // made before the board was up
+  EXPECT_FALSE(resend());  // made before the board was up
   {
     ScanProgressBoard::Scope up(&board);
     auto meter = std::make_unique<ScanProgressMeter>(nullptr, [&] { return now; });
-    EXPECT_FALSE(board.Estimate(&percent, &seconds));  // nothing sent yet
+    EXPECT_FALSE(resend());  // nothing sent yet
     now = 2 * kSecond;
     meter->Update(1, 2);
-    ASSERT_TRUE(board.Estimate(&percent, &seconds));
-    EXPECT_EQ(std::make_pair(50.0, 1), std::make_pair(percent, seconds));
+    EXPECT_TRUE(resend());
     meter.reset();
-    EXPECT_FALSE(board.Estimate(&percent, &seconds));  // gone
+    EXPECT_FALSE(resend());  // gone
   }
   ScanProgressMeter after(nullptr, [&] { return now; });
   after.Update(1, 2);
-  EXPECT_FALSE(board.Estimate(&percent, &seconds));  // the board is down
+  EXPECT_FALSE(resend());  // the board is down
+  EXPECT_EQ((std::vector<std::pair<double, int>>{{50, 1}}), sent);
 }
 
 }  // namespace

@@ -23,29 +23,29 @@ namespace windows_test {
 
 namespace {
 
-// Holds the scan thread after each progress report until the test lets it go.
+// Holds the scan at each reading of its clock until the test lets it go.
 class Pacer {
  public:
-  void Report() {
+  void Reading() {
     std::unique_lock<std::mutex> hold(lock_);
     if (open_)
       return;
-    ++reports_;
+    ++readings_;
     waiting_ = true;
     changed_.notify_all();
     changed_.wait(hold, [this] { return !waiting_ || open_; });
   }
-  // The number of the report the scan waits at (from 1); 0 when it runs.
+  // The number of the reading the scan waits at (from 1); 0 when it runs.
   int Waiting() {
     std::lock_guard<std::mutex> hold(lock_);
-    return waiting_ ? reports_ : 0;
+    return waiting_ ? readings_ : 0;
   }
   void Release() {
     std::lock_guard<std::mutex> hold(lock_);
     waiting_ = false;
     changed_.notify_all();
   }
-  // From now on no report is held.
+  // From now on no reading is held.
   void Open() {
     std::lock_guard<std::mutex> hold(lock_);
     open_ = true;
@@ -55,35 +55,9 @@ class Pacer {
  private:
   std::mutex lock_;
   std::condition_variable changed_;
-  int reports_ = 0;
+  int readings_ = 0;
   bool waiting_ = false;
   bool open_ = false;
-};
-
-// The reader the program makes for the volume, its reports paced.
-class PacedModeler : public AbstractFileSystemModeler {
- public:
-  PacedModeler(AbstractFileSystemModeler* reader, std::shared_ptr<Pacer> pacer)
-      : reader_(reader), pacer_(std::move(pacer)) {}
-  int Open() override { return reader_->Open(); }
-  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
-               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
-               const ScanProgressCallback& onProgress) override {
-    return reader_->Scan(volume, stopFlag, pauseEvent, onFile, [&](double percent, int seconds) {
-      if (onProgress)
-        onProgress(percent, seconds);
-      pacer_->Report();
-    });
-  }
-  int Extract(const RecoverFileInfo* info, const base::string16& targetPath, int* unused,
-              const ExtractProgressCallback& onProgress) override {
-    return reader_->Extract(info, targetPath, unused, onProgress);
-  }
-  void Close() override { reader_->Close(); }
-
- private:
-  std::unique_ptr<AbstractFileSystemModeler> reader_;
-  std::shared_ptr<Pacer> pacer_;
 };
 
 // Hands every event on to the main window and notes what the page shows.
@@ -156,22 +130,26 @@ int ShownProgress::Seconds() const {
 std::vector<ShownProgress> ScanProgressRecordTest::RecordScan(bool deep,
                                                               const ProgressPace& pace) {
   base::SimpleTestTickClock* clock = &env_->clock();
-  // The readers measure their rate on the test clock (100 ns units).
-  const ScanProgressMeter::Clock readerClock = [clock] {
+  auto pacer = std::make_shared<Pacer>();
+  // The readers measure their rate on the test clock (100 ns units); the
+  // scan waits at each of its readings while the test moves the clock on.
+  const std::thread::id ui = std::this_thread::get_id();
+  const ScanProgressMeter::Clock readerClock = [clock, pacer, ui] {
+    if (std::this_thread::get_id() != ui)
+      pacer->Reading();
     return clock->NowTicks().ToInternalValue() * 10;
   };
-  auto pacer = std::make_shared<Pacer>();
   controller_->GetScanController()->SetModelerFactory(
-      [pacer, readerClock](PartitionerInfo* volume, bool deepMode) -> AbstractFileSystemModeler* {
-        AbstractFileSystemModeler* reader = nullptr;
+      [readerClock](PartitionerInfo* volume, bool deepMode) -> AbstractFileSystemModeler* {
         if (deepMode) {
           auto* engine = static_cast<DeepFileSystemModeler*>(CreateModeler(1, volume));
           engine->SetClock(readerClock);
-          reader = engine;
-        } else if ((reader = CreateFileSystemModeler(volume))) {
-          static_cast<BaseFileSystemModeler*>(reader)->SetClock(readerClock);
+          return engine;
         }
-        return reader ? new PacedModeler(reader, pacer) : nullptr;
+        AbstractFileSystemModeler* reader = CreateFileSystemModeler(volume);
+        if (reader)
+          static_cast<BaseFileSystemModeler*>(reader)->SetClock(readerClock);
+        return reader;
       });
   if (!frame_)
     OpenWindow();
@@ -200,15 +178,15 @@ std::vector<ShownProgress> ScanProgressRecordTest::RecordScan(bool deep,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!recorder.ended && std::chrono::steady_clock::now() < deadline) {
       env_->RunUntilIdle();
-      const int report = pacer->Waiting();
-      if (report == 0) {
+      const int reading = pacer->Waiting();
+      if (reading == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
-      // The report was posted before the scan waited: it is shown now.
+      // What the scan posted before it waited is shown now.
       env_->RunUntilIdle();
-      int64_t hold = pace.msPerReport;
-      if (report == pace.stallAtReport) {
+      int64_t hold = pace.msPerReading;
+      if (reading == pace.stallAtReading) {
         stallStartMs_ = (clock->NowTicks() - start).InMilliseconds();
         hold += pace.stallMs;
       }
@@ -254,7 +232,7 @@ void ScanProgressRecordTest::ExpectSteadyToOneHundredAtTheEnd(
 
 void ScanProgressRecordTest::ExpectTimeLeftFollowsTheRate(const std::vector<ShownProgress>& shown,
                                                           const ProgressPace& pace) {
-  ASSERT_GE(stallStartMs_, 0) << "the scan sent too few reports to stall";
+  ASSERT_GE(stallStartMs_, 0) << "the scan read its clock too few times to stall";
   // The last text shown at each whole second of the stall.
   std::vector<ShownProgress> atSeconds;
   for (int64_t at = stallStartMs_; at <= stallStartMs_ + pace.stallMs; at += 1000) {

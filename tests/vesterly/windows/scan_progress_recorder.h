@@ -23,13 +23,15 @@ struct ShownProgress {
   int Seconds() const;
 };
 
-// How a recorded scan is paced on the test clock (the readers measure their
-// rate on it too): each progress report of the reader holds the scan until
-// |msPerReport| has passed, the report numbered |stallAtReport| (from 1; 0:
-// none) for |stallMs| more, as a read that takes long would.
+// How a recorded scan is paced on the test clock, which the readers measure
+// their rate on: each reading of the clock by the scan holds it until
+// |msPerReading| has passed, as if its work since the reading before took
+// that long; the reading numbered |stallAtReading| (from 1; 0: none) for
+// |stallMs| more, as a read that takes long would. A reader reads its clock
+// when it starts and before each progress report.
 struct ProgressPace {
-  int64_t msPerReport = 250;
-  int stallAtReport = 0;
+  int64_t msPerReading = 250;
+  int stallAtReading = 0;
   int64_t stallMs = 0;
 };
 
@@ -50,7 +52,7 @@ class ScanProgressRecordTest : public ResultWindowTest {
   void ExpectTimeLeftFollowsTheRate(const std::vector<ShownProgress>& shown,
                                     const ProgressPace& pace);
 
-  // The test clock when the stalled report came (-1: none yet).
+  // The test clock when the stalled reading came (-1: none yet).
   int64_t stallStartMs_ = -1;
 };
 

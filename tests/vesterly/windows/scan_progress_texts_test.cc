@@ -14,10 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Stuck for five seconds at the first report, a few percent in.
-ProgressPace StallAtTheFirstReport() {
+// Stuck for five seconds after the first report, a few percent in.
+ProgressPace StallAfterTheFirstReport() {
   ProgressPace pace;
-  pace.stallAtReport = 1;
+  pace.stallAtReading = 3;
   pace.stallMs = 5000;
   return pace;
 }
@@ -33,9 +33,9 @@ class NtfsScanProgressTest : public ScanProgressRecordTest,
 };
 
 TEST_P(NtfsScanProgressTest, RisesToOneHundredAndTheTimeLeftFollowsTheRate) {
-  ProgressPace pace = StallAtTheFirstReport();
-  // A record a report: thousands of them.
-  pace.msPerReport = 100;
+  ProgressPace pace = StallAfterTheFirstReport();
+  // About a reading a record: thousands of them.
+  pace.msPerReading = 100;
   const std::vector<ShownProgress> shown = RecordScan(false, pace);
   ExpectSteadyToOneHundredAtTheEnd(shown);
   ExpectTimeLeftFollowsTheRate(shown, pace);
@@ -91,7 +91,7 @@ class DeepScanProgressTest : public ScanProgressRecordTest,
 
 TEST_P(DeepScanProgressTest, RisesToOneHundredOnlyOnceEveryFileHasCome) {
   const bool several = GetParam() == DeepShape::kFormattedVolume;
-  const ProgressPace pace = several ? StallAtTheFirstReport() : ProgressPace();
+  const ProgressPace pace = several ? StallAfterTheFirstReport() : ProgressPace();
   const std::vector<ShownProgress> shown = RecordScan(true, pace);
   ExpectSteadyToOneHundredAtTheEnd(shown);
   size_t files = 0;
