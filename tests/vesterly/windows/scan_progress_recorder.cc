@@ -23,29 +23,34 @@ namespace windows_test {
 
 namespace {
 
-// Holds the scan at each reading of its clock until the test lets it go.
+// Holds the scan until the test lets it go: after each progress report,
+// and at the stalling reading of its clock.
 class Pacer {
  public:
-  void Reading() {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (open_)
-      return;
-    ++readings_;
-    waiting_ = true;
-    changed_.notify_all();
-    changed_.wait(hold, [this] { return !waiting_ || open_; });
+  enum Hold { kNone, kReport, kStall };
+  explicit Pacer(int stallAtReading) : stallAtReading_(stallAtReading) {}
+
+  void Reported() { HoldHere(kReport); }
+  void ClockRead() {
+    bool stall;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stall = ++readings_ == stallAtReading_;
+    }
+    if (stall)
+      HoldHere(kStall);
   }
-  // The number of the reading the scan waits at (from 1); 0 when it runs.
-  int Waiting() {
+  // Where the scan waits now.
+  Hold Waiting() {
     std::lock_guard<std::mutex> hold(lock_);
-    return waiting_ ? readings_ : 0;
+    return waiting_;
   }
   void Release() {
     std::lock_guard<std::mutex> hold(lock_);
-    waiting_ = false;
+    waiting_ = kNone;
     changed_.notify_all();
   }
-  // From now on no reading is held.
+  // From now on nothing is held.
   void Open() {
     std::lock_guard<std::mutex> hold(lock_);
     open_ = true;
@@ -53,11 +58,46 @@ class Pacer {
   }
 
  private:
+  void HoldHere(Hold where) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (open_)
+      return;
+    waiting_ = where;
+    changed_.wait(hold, [this] { return waiting_ == kNone || open_; });
+  }
+
+  const int stallAtReading_;
   std::mutex lock_;
   std::condition_variable changed_;
   int readings_ = 0;
-  bool waiting_ = false;
+  Hold waiting_ = kNone;
   bool open_ = false;
+};
+
+// The reader the program makes for the volume, held after each report.
+class PacedModeler : public AbstractFileSystemModeler {
+ public:
+  PacedModeler(AbstractFileSystemModeler* reader, std::shared_ptr<Pacer> pacer)
+      : reader_(reader), pacer_(std::move(pacer)) {}
+  int Open() override { return reader_->Open(); }
+  int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
+               base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
+               const ScanProgressCallback& onProgress) override {
+    return reader_->Scan(volume, stopFlag, pauseEvent, onFile, [&](double percent, int seconds) {
+      if (onProgress)
+        onProgress(percent, seconds);
+      pacer_->Reported();
+    });
+  }
+  int Extract(const RecoverFileInfo* info, const base::string16& targetPath, int* unused,
+              const ExtractProgressCallback& onProgress) override {
+    return reader_->Extract(info, targetPath, unused, onProgress);
+  }
+  void Close() override { reader_->Close(); }
+
+ private:
+  std::unique_ptr<AbstractFileSystemModeler> reader_;
+  std::shared_ptr<Pacer> pacer_;
 };
 
 // Hands every event on to the main window and notes what the page shows.
@@ -130,26 +170,25 @@ int ShownProgress::Seconds() const {
 std::vector<ShownProgress> ScanProgressRecordTest::RecordScan(bool deep,
                                                               const ProgressPace& pace) {
   base::SimpleTestTickClock* clock = &env_->clock();
-  auto pacer = std::make_shared<Pacer>();
-  // The readers measure their rate on the test clock (100 ns units); the
-  // scan waits at each of its readings while the test moves the clock on.
+  auto pacer = std::make_shared<Pacer>(pace.stallAtReading);
+  // The readers measure their rate on the test clock (100 ns units).
   const std::thread::id ui = std::this_thread::get_id();
   const ScanProgressMeter::Clock readerClock = [clock, pacer, ui] {
     if (std::this_thread::get_id() != ui)
-      pacer->Reading();
+      pacer->ClockRead();
     return clock->NowTicks().ToInternalValue() * 10;
   };
   controller_->GetScanController()->SetModelerFactory(
-      [readerClock](PartitionerInfo* volume, bool deepMode) -> AbstractFileSystemModeler* {
+      [readerClock, pacer](PartitionerInfo* volume, bool deepMode) -> AbstractFileSystemModeler* {
+        AbstractFileSystemModeler* reader = nullptr;
         if (deepMode) {
           auto* engine = static_cast<DeepFileSystemModeler*>(CreateModeler(1, volume));
           engine->SetClock(readerClock);
-          return engine;
-        }
-        AbstractFileSystemModeler* reader = CreateFileSystemModeler(volume);
-        if (reader)
+          reader = engine;
+        } else if ((reader = CreateFileSystemModeler(volume))) {
           static_cast<BaseFileSystemModeler*>(reader)->SetClock(readerClock);
-        return reader;
+        }
+        return reader ? new PacedModeler(reader, pacer) : nullptr;
       });
   if (!frame_)
     OpenWindow();
@@ -178,19 +217,17 @@ std::vector<ShownProgress> ScanProgressRecordTest::RecordScan(bool deep,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!recorder.ended && std::chrono::steady_clock::now() < deadline) {
       env_->RunUntilIdle();
-      const int reading = pacer->Waiting();
-      if (reading == 0) {
+      const Pacer::Hold held = pacer->Waiting();
+      if (held == Pacer::kNone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
       // What the scan posted before it waited is shown now.
       env_->RunUntilIdle();
-      int64_t hold = pace.msPerReading;
-      if (reading == pace.stallAtReading) {
+      if (held == Pacer::kStall)
         stallStartMs_ = (clock->NowTicks() - start).InMilliseconds();
-        hold += pace.stallMs;
-      }
-      env_->Advance(static_cast<int>(hold), 100);
+      env_->Advance(static_cast<int>(held == Pacer::kStall ? pace.stallMs : pace.msPerReport),
+                    100);
       pacer->Release();
     }
     ended = recorder.ended;
@@ -233,9 +270,9 @@ void ScanProgressRecordTest::ExpectSteadyToOneHundredAtTheEnd(
 void ScanProgressRecordTest::ExpectTimeLeftFollowsTheRate(const std::vector<ShownProgress>& shown,
                                                           const ProgressPace& pace) {
   ASSERT_GE(stallStartMs_, 0) << "the scan read its clock too few times to stall";
-  // The last text shown at each whole second of the stall.
+  // The last text shown at each whole second of the stall, before it ends.
   std::vector<ShownProgress> atSeconds;
-  for (int64_t at = stallStartMs_; at <= stallStartMs_ + pace.stallMs; at += 1000) {
+  for (int64_t at = stallStartMs_; at < stallStartMs_ + pace.stallMs; at += 1000) {
     const ShownProgress* last = nullptr;
     for (const ShownProgress& one : shown)
       if (one.ms <= at && !one.percent.empty())

@@ -24,13 +24,13 @@ struct ShownProgress {
 };
 
 // How a recorded scan is paced on the test clock, which the readers measure
-// their rate on: each reading of the clock by the scan holds it until
-// |msPerReading| has passed, as if its work since the reading before took
-// that long; the reading numbered |stallAtReading| (from 1; 0: none) for
-// |stallMs| more, as a read that takes long would. A reader reads its clock
-// when it starts and before each progress report.
+// their rate on: each progress report holds the scan until |msPerReport| has
+// passed, as if its work up to the next one took that long; the reading of
+// the clock numbered |stallAtReading| (from 1; 0: none) holds it for
+// |stallMs|, as a read that takes long would. A reader reads its clock when
+// it starts and before each progress report.
 struct ProgressPace {
-  int64_t msPerReading = 250;
+  int64_t msPerReport = 250;
   int stallAtReading = 0;
   int64_t stallMs = 0;
 };

@@ -34,8 +34,8 @@ class NtfsScanProgressTest : public ScanProgressRecordTest,
 
 TEST_P(NtfsScanProgressTest, RisesToOneHundredAndTheTimeLeftFollowsTheRate) {
   ProgressPace pace = StallAfterTheFirstReport();
-  // About a reading a record: thousands of them.
-  pace.msPerReading = 100;
+  // About a report a record: thousands of them.
+  pace.msPerReport = 100;
   const std::vector<ShownProgress> shown = RecordScan(false, pace);
   ExpectSteadyToOneHundredAtTheEnd(shown);
   ExpectTimeLeftFollowsTheRate(shown, pace);
