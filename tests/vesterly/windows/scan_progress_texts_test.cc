@@ -43,7 +43,13 @@ TEST_P(NtfsScanProgressTest, RisesToOneHundredAndTheTimeLeftFollowsTheRate) {
 
 // The mix of files; a folder of 2,400 files (an MFT of thousands of records);
 // one deleted file of 8 MiB.
-INSTANTIATE_TEST_SUITE_P(Shapes, NtfsScanProgressTest, testing::Values("", "folder", "8"));
+INSTANTIATE_TEST_SUITE_P(Shapes, NtfsScanProgressTest, testing::Values("", "folder", "8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           const std::string shape = info.param;
+                           return shape.empty() ? std::string("MixOfFiles")
+                                  : shape == "folder" ? std::string("FolderOfThousands")
+                                                      : "OneFileOf" + shape + "MiB";
+                         });
 
 // Volume D: for the deep scan, of several shapes made from the files of
 // make_deep_image.sh.
@@ -104,7 +110,18 @@ TEST_P(DeepScanProgressTest, RisesToOneHundredOnlyOnceEveryFileHasCome) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepScanProgressTest,
                          testing::Values(DeepShape::kFormattedVolume, DeepShape::kOddSizedTail,
-                                         DeepShape::kUnderOneBlock));
+                                         DeepShape::kUnderOneBlock),
+                         [](const testing::TestParamInfo<DeepShape>& info) {
+                           switch (info.param) {
+                             case DeepShape::kFormattedVolume:
+                               return "FormattedVolume";
+                             case DeepShape::kOddSizedTail:
+                               return "OddSizedTail";
+                             case DeepShape::kUnderOneBlock:
+                               break;
+                           }
+                           return "UnderOneBlock";
+                         });
 
 }  // namespace
 }  // namespace windows_test
