@@ -35,8 +35,8 @@ class ScanController : public AbstractScanController {
   static constexpr base::TimeDelta kStartedWait = base::TimeDelta::FromSeconds(1);
   static constexpr base::TimeDelta kVolumeWait = base::TimeDelta::FromSeconds(1);
   static constexpr base::TimeDelta kFileFoundWait = base::TimeDelta::FromMilliseconds(5);
-  // How often the time left is estimated anew while a reader sends nothing
-  // (on the UI loop's clock).
+  // How often the running reader's time left is estimated anew and sent,
+  // on the UI loop's clock.
   static constexpr base::TimeDelta kTimeLeftRefresh = base::TimeDelta::FromSeconds(1);
 
   // Makes the reader of one volume, opened; null skips the volume.

@@ -18,7 +18,8 @@ class ScanProgressBoard;
 // once it has grown by kStep since the last one sent; 100 is sent only at
 // the end. The rate is measured on running time only: time spent paused is
 // left out. A meter made on a thread that has a board up is on that board
-// for its lifetime, where another thread can read its estimate.
+// for its lifetime, where another thread can have it resend its percent
+// with the time left estimated anew.
 class ScanProgressMeter {
  public:
   // Now in 100 ns units, from any fixed origin.
