@@ -55,7 +55,22 @@ void ScanController::Start() {
   if (!thread_->Start()) {
     LOG(ERROR) << "scan thread could not be started";
     running_.store(false);
+    return;
   }
+  timeLeftTimer_.Start(FROM_HERE, kTimeLeftRefresh, this, &ScanController::RefreshTimeLeft);
+}
+
+void ScanController::RefreshTimeLeft() {
+  if (!running_.load()) {
+    timeLeftTimer_.Stop();
+    return;
+  }
+  const uint64_t generation = runGeneration_;
+  progressBoard_.Resend([this, generation](double percent, int remaining) {
+    PostEvent(generation, [percent, remaining](RecoverController* controller) {
+      NotifyScanProgress(controller, percent, remaining);
+    });
+  });
 }
 
 void ScanController::Stop() {
@@ -200,6 +215,7 @@ bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
   };
 
   bool read = false;
+  ScanProgressBoard::Scope progressOnBoard(&progressBoard_);
   try {
     read = modeler->Scan(volume, &stopFlag_, &pauseEvent_, onFile, onProgress) !=
            AbstractFileSystemModeler::kScanFailed;

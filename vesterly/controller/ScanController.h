@@ -10,7 +10,9 @@
 #include "base/synchronization/waitable_event.h"
 #include "base/threading/simple_thread.h"
 #include "base/time/time.h"
+#include "base/timer/timer.h"
 #include "controller/Controller.h"
+#include "model/ScanProgressMeter.h"
 
 class AbstractFileSystemModeler;
 class PartitionerInfo;
@@ -33,6 +35,9 @@ class ScanController : public AbstractScanController {
   static constexpr base::TimeDelta kStartedWait = base::TimeDelta::FromSeconds(1);
   static constexpr base::TimeDelta kVolumeWait = base::TimeDelta::FromSeconds(1);
   static constexpr base::TimeDelta kFileFoundWait = base::TimeDelta::FromMilliseconds(5);
+  // How often the running reader's time left is estimated anew and sent,
+  // on the UI loop's clock.
+  static constexpr base::TimeDelta kTimeLeftRefresh = base::TimeDelta::FromSeconds(1);
 
   // Makes the reader of one volume, opened; null skips the volume.
   using ModelerFactory =
@@ -44,7 +49,9 @@ class ScanController : public AbstractScanController {
 
   // Stops and joins the previous scan thread, clears the stop flag, opens
   // the pause gate and starts a new "scan thread". A pause asked for from
-  // here on holds the scan's first reader at its first step.
+  // here on holds the scan's first reader at its first step. While the scan
+  // runs, the UI loop is sent the time left at the rate measured so far at
+  // least every kTimeLeftRefresh, also while the reader is stuck in a read.
   void Start() override;
   // Opens the pause gate, then sets the stop flag.
   void Stop() override;
@@ -106,6 +113,9 @@ class ScanController : public AbstractScanController {
   void OpenGate();
   // Posts |call| to the UI loop; it runs only while |generation| is current.
   void PostEvent(uint64_t generation, std::function<void(RecoverController*)> call);
+  // UI thread, every kTimeLeftRefresh: posts the running reader's percent
+  // with the time left estimated now.
+  void RefreshTimeLeft();
 
   RecoverController* owner_;
   std::atomic<uint32_t> stopFlag_{0};
@@ -115,6 +125,11 @@ class ScanController : public AbstractScanController {
   base::WaitableEvent pauseEvent_;
   std::unique_ptr<ScanThreadRunner> runner_;
   std::unique_ptr<base::DelegateSimpleThread> thread_;
+
+  // The progress of the reader that runs now, and the UI thread's timer
+  // that reads it.
+  ScanProgressBoard progressBoard_;
+  base::RepeatingTimer timeLeftTimer_;
 
   base::Lock gateLock_;
   bool pauseRequested_ = false;  // guarded by gateLock_

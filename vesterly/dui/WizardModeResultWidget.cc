@@ -1,5 +1,6 @@
 #include "dui/WizardModeResultWidget.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -298,7 +299,9 @@ void WizardModeResultWidget::UpdateScanProgress(double percent, int32_t seconds)
   scanProgress_->SetValue(static_cast<int>(percent));
   const base::string16 time = Format16("%02i:%02i:%02i", seconds / 3600, (seconds / 60) % 60,
                                        seconds % 60);
-  const base::string16 percentText = Format16("%.0f%%", percent);
+  // Rounded, but a scan that has not ended never reads 100%.
+  const base::string16 percentText =
+      Format16("%.0f%%", percent < 100 ? std::min(percent, 99.0) : percent);
   scanProgress_->SetText(u"{f 0}{c #141d14}{b}扫描进度：" + percentText +
                          u"{/b}{/c}{x 220}{c #141d14}预计剩余时间：" + time + u" {/c}{/f}");
 }

@@ -1,7 +1,9 @@
 #include "model/ScanProgressMeter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <mutex>
 
 #include "base/synchronization/waitable_event.h"
 
@@ -12,15 +14,41 @@ int64_t SteadyNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
 }
 
+thread_local ScanProgressBoard* t_board = nullptr;
+
 }  // namespace
 
 ScanProgressMeter::ScanProgressMeter(const ScanProgressCallback& callback, const Clock& clock)
-    : callback_(callback), clock_(clock ? clock : Clock(SteadyNow)), start_(clock_()) {}
+    : callback_(callback),
+      clock_(clock ? clock : Clock(SteadyNow)),
+      board_(ScanProgressBoard::Current()),
+      start_(clock_()) {
+  if (board_) board_->Attach(this);
+}
+
+ScanProgressMeter::~ScanProgressMeter() {
+  if (board_) board_->Detach(this);
+}
 
 int64_t ScanProgressMeter::Now() const { return clock_(); }
 
-void ScanProgressMeter::AddPaused(int64_t duration) {
-  if (duration > 0) paused_ += duration;
+void ScanProgressMeter::HoldTiming() {
+  const int64_t now = Now();
+  base::AutoLock hold(lock_);
+  if (heldSince_ < 0) heldSince_ = now;
+}
+
+void ScanProgressMeter::ResumeTiming() {
+  const int64_t now = Now();
+  base::AutoLock hold(lock_);
+  if (heldSince_ < 0) return;
+  if (now > heldSince_) paused_ += now - heldSince_;
+  heldSince_ = -1;
+}
+
+int64_t ScanProgressMeter::RunningAt(int64_t now) const {
+  const int64_t held = heldSince_ >= 0 && now > heldSince_ ? now - heldSince_ : 0;
+  return now - start_ - paused_ - held;
 }
 
 int ScanProgressMeter::SecondsLeft(double done, double total, int64_t running) {
@@ -33,15 +61,32 @@ int ScanProgressMeter::SecondsLeft(double done, double total, int64_t running) {
 }
 
 void ScanProgressMeter::Update(double done, double total) {
-  const double percent = total > 0 ? done * 100.0 / total : 0.0;
-  if (percent - lastSent_ < kStep) return;
-  Send(percent, SecondsLeft(done, total, Now() - start_ - paused_));
+  const double percent = std::min(total > 0 ? done * 100.0 / total : 0.0, kMostBeforeEnd);
+  if (percent - lastSent_ < kStep) return;  // only this thread writes it
+  // The clock is read only for a send.
+  const int64_t now = Now();
+  base::AutoLock hold(lock_);
+  Send(percent, SecondsLeft(done, total, RunningAt(now)));
 }
 
 void ScanProgressMeter::End(double finalPercent, double reachedPercent) {
-  if (reachedPercent - lastSent_ >= kStep) Send(reachedPercent, 0);
-  if (sentAny_ && lastSent_ == finalPercent && lastSeconds_ == 0) return;
+  reachedPercent = std::min(reachedPercent, kMostBeforeEnd);
+  base::AutoLock hold(lock_);
+  ended_ = true;
+  if (reachedPercent - lastSent_ >= kStep)
+    Send(reachedPercent, 0);
+  else if (sentAny_ && lastSent_ == finalPercent && lastSeconds_ == 0)
+    return;
   Send(finalPercent, 0);
+}
+
+bool ScanProgressMeter::Resend(const ScanProgressCallback& to) {
+  // A send under way is newer than anything to be sent here.
+  if (!lock_.Try()) return false;
+  std::lock_guard<base::Lock> hold(lock_, std::adopt_lock);
+  if (!sentAny_ || ended_) return false;
+  if (to) to(lastSent_, SecondsLeft(lastSent_, 100.0, RunningAt(Now())));
+  return true;
 }
 
 void ScanProgressMeter::Send(double percent, int seconds) {
@@ -51,13 +96,36 @@ void ScanProgressMeter::Send(double percent, int seconds) {
   if (callback_) callback_(percent, seconds);
 }
 
+ScanProgressBoard::Scope::Scope(ScanProgressBoard* board) : previous_(t_board) {
+  t_board = board;
+}
+
+ScanProgressBoard::Scope::~Scope() { t_board = previous_; }
+
+ScanProgressBoard* ScanProgressBoard::Current() { return t_board; }
+
+void ScanProgressBoard::Attach(ScanProgressMeter* meter) {
+  base::AutoLock hold(lock_);
+  meter_ = meter;
+}
+
+void ScanProgressBoard::Detach(ScanProgressMeter* meter) {
+  base::AutoLock hold(lock_);
+  if (meter_ == meter) meter_ = nullptr;
+}
+
+bool ScanProgressBoard::Resend(const ScanProgressCallback& to) {
+  base::AutoLock hold(lock_);
+  return meter_ && meter_->Resend(to);
+}
+
 void PassScanPauseGate(base::WaitableEvent* gate, ScanProgressMeter* meter,
                        const std::function<void(base::WaitableEvent*)>& wait) {
   if (!gate) return;
   // An open gate is passed without reading the clock.
   const bool open = gate->IsSignaled();  // takes the signal
   const bool timed = !open && meter;
-  const int64_t since = timed ? meter->Now() : 0;
+  if (timed) meter->HoldTiming();
   if (wait) {
     if (open) gate->Signal();
     wait(gate);
@@ -65,5 +133,5 @@ void PassScanPauseGate(base::WaitableEvent* gate, ScanProgressMeter* meter,
     if (!open) gate->Wait();
     gate->Signal();
   }
-  if (timed) meter->AddPaused(meter->Now() - since);
+  if (timed) meter->ResumeTiming();
 }

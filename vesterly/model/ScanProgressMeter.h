@@ -4,25 +4,36 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/synchronization/lock.h"
 #include "model/AbstractFileSystemModeler.h"
 
 namespace base {
 class WaitableEvent;
 }
 
+class ScanProgressBoard;
+
 // The progress of one volume's scan as the page shows it: the percent done
 // and the seconds left, estimated from the rate so far. A new percent is sent
-// once it has grown by kStep since the last one sent. The rate is measured on
-// running time only: time spent paused is left out.
+// once it has grown by kStep since the last one sent; 100 is sent only at
+// the end. The rate is measured on running time only: time spent paused is
+// left out. A meter made on a thread that has a board up is on that board
+// for its lifetime, where another thread can have it resend its percent
+// with the time left estimated anew.
 class ScanProgressMeter {
  public:
   // Now in 100 ns units, from any fixed origin.
   using Clock = std::function<int64_t()>;
   static constexpr double kStep = 0.01;
+  // The most a scan that has not ended sends.
+  static constexpr double kMostBeforeEnd = 100.0 - kStep;
 
   // Notes the start time. |callback| may be empty; |clock| empty: the steady
   // clock.
   ScanProgressMeter(const ScanProgressCallback& callback, const Clock& clock);
+  ~ScanProgressMeter();
+  ScanProgressMeter(const ScanProgressMeter&) = delete;
+  ScanProgressMeter& operator=(const ScanProgressMeter&) = delete;
 
   // |done| units of |total| are done (0 percent when |total| is 0).
   void Update(double done, double total);
@@ -31,24 +42,75 @@ class ScanProgressMeter {
   // unless that was just sent.
   void End(double finalPercent = 100.0, double reachedPercent = 0.0);
 
+  // Any thread: sends |to| the percent last sent and the seconds left at
+  // the rate measured up to now, in order with the meter's own sends. False
+  // (nothing sent) before the first send, after the end and while a send of
+  // the meter's own is under way.
+  bool Resend(const ScanProgressCallback& to);
+
   int64_t Now() const;
-  // Leaves |duration| (100 ns units) out of the running time.
-  void AddPaused(int64_t duration);
+  // The scan is held (at a closed pause gate) from now until ResumeTiming:
+  // that time is not running time.
+  void HoldTiming();
+  void ResumeTiming();
 
   // The seconds left after |done| of |total| units in |running| (100 ns
   // units) of running time; 0 while nothing is done yet.
   static int SecondsLeft(double done, double total, int64_t running);
 
  private:
+  // Running time up to |now|; |lock_| held.
+  int64_t RunningAt(int64_t now) const;
+  // |lock_| held.
   void Send(double percent, int seconds);
 
   ScanProgressCallback callback_;
   Clock clock_;
+  ScanProgressBoard* board_;
+  // Held over each send (the callback too) and guards the fields below,
+  // which Resend reads from other threads.
+  base::Lock lock_;
   int64_t start_ = 0;
   int64_t paused_ = 0;
+  int64_t heldSince_ = -1;  // -1: not held
   double lastSent_ = 0.0;
   bool sentAny_ = false;
+  bool ended_ = false;
   int lastSeconds_ = 0;
+};
+
+// Where another thread finds the progress of the scan that runs now: the
+// meter made on a thread while the board is up there.
+class ScanProgressBoard {
+ public:
+  // Puts |board| up on the calling thread for the scope's lifetime.
+  class Scope {
+   public:
+    explicit Scope(ScanProgressBoard* board);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ScanProgressBoard* previous_;
+  };
+
+  ScanProgressBoard() = default;
+  ScanProgressBoard(const ScanProgressBoard&) = delete;
+  ScanProgressBoard& operator=(const ScanProgressBoard&) = delete;
+
+  // Any thread: ScanProgressMeter::Resend of the meter on the board now;
+  // false when there is none.
+  bool Resend(const ScanProgressCallback& to);
+
+ private:
+  friend class ScanProgressMeter;
+  static ScanProgressBoard* Current();
+  void Attach(ScanProgressMeter* meter);
+  void Detach(ScanProgressMeter* meter);
+
+  base::Lock lock_;
+  ScanProgressMeter* meter_ = nullptr;  // guarded by lock_
 };
 
 // Passes a scan's pause gate: takes its signal and gives it back, waiting

@@ -236,6 +236,27 @@ TEST_F(ResultPageTest, ProgressPauseAndCaption) {
   EXPECT_FALSE(driver_->Find(u"scanProgressCtl")->IsVisible());
 }
 
+TEST_F(ResultPageTest, TheProgressTextReadsOneHundredOnlyAtTheEnd) {
+  struct Case {
+    double percent;
+    int bar;
+    const char16_t* shown;
+  } cases[] = {
+      {0, 0, u"0%"},         {37.4, 37, u"37%"},   {37.6, 37, u"38%"},
+      {99.4, 99, u"99%"},    {99.5, 99, u"99%"},   {99.99, 99, u"99%"},
+      {100, 100, u"100%"},
+  };
+  auto* bar = driver_->FindAs<uibase::CProgressUI>(u"scanProgress", u"Progress");
+  ASSERT_NE(bar, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    page_->UpdateScanProgress(c.percent, 61);
+    EXPECT_EQ(bar->GetValue(), c.bar);
+    EXPECT_EQ(bar->GetText(), u"{f 0}{c #141d14}{b}扫描进度：" + base::string16(c.shown) +
+                                  u"{/b}{/c}{x 220}{c #141d14}预计剩余时间：00:01:01 {/c}{/f}");
+  }
+}
+
 TEST_F(ResultPageTest, ResetEmptiesTheViewsAndTheCounts) {
   Find(30);
   DrainAll();

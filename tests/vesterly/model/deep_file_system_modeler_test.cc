@@ -2,6 +2,7 @@
 // folder, the records made from the engine's callbacks, and the factory.
 #include "model/DeepFileSystemModeler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -213,19 +214,22 @@ TEST_F(DeepProgressTest, TheShareOfTheVolumeReadAndTheTimeLeftReachOneHundred) {
   EXPECT_EQ(6u, run.files);
   // The engine tells 1000 more bytes of 12000 after each of its 12 files, one
   // second apart: 1000 bytes a second, (12 - k) seconds left after file k.
-  ASSERT_EQ(12u, run.sent.size());
-  for (size_t k = 1; k <= run.sent.size(); ++k) {
+  // Having read all, the engine has not ended yet: 100 comes at its end.
+  ASSERT_EQ(13u, run.sent.size());
+  for (size_t k = 1; k <= 12; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_DOUBLE_EQ(k * 1000 * 100.0 / 12000, run.sent[k - 1].first);
+    EXPECT_DOUBLE_EQ(std::min(k * 1000 * 100.0 / 12000, ScanProgressMeter::kMostBeforeEnd),
+                     run.sent[k - 1].first);
     EXPECT_EQ(static_cast<int>(12 - k), run.sent[k - 1].second);
   }
+  EXPECT_EQ(std::make_pair(100.0, 0), run.sent.back());
 }
 
 TEST_F(DeepProgressTest, APauseIsNotCountedAsRunningTime) {
   // 1000 seconds pass while the scan is held before its first file.
   const ProgressRun run = Run(FAKE_ENGINE_DIR, true, [this] { now_ += 1000 * 10000000LL; });
   EXPECT_EQ(6u, run.files);
-  ASSERT_EQ(12u, run.sent.size());
+  ASSERT_EQ(13u, run.sent.size());
   // Running time after file k: k + 1 seconds (the second read on entering
   // the wait counts); the 1000 seconds held do not.
   for (size_t k = 1; k < run.sent.size(); ++k) {

@@ -1,8 +1,10 @@
 // The percent and time left that a scan sends: the step between sends, the
-// estimate from the running rate, pauses left out, and the end.
+// estimate from the running rate, pauses left out, 100 only at the end, and
+// the estimate read from another thread through the board.
 #include "model/ScanProgressMeter.h"
 
 #include <climits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,112 @@ TEST(ScanProgressMeterTest, TimeHeldAtAClosedGateIsNotRunningTime) {
   PassScanPauseGate(&gate, nullptr, nullptr);
   EXPECT_TRUE(gate.IsSignaled());
   EXPECT_EQ(2, waits);
+}
+
+TEST(ScanProgressMeterTest, OnlyTheEndSendsOneHundred) {
+  struct Case {
+    double done, total;
+    std::vector<std::pair<double, int>> sent;
+  } cases[] = {
+      // All done before the scan has ended: just short of 100, then 100.
+      {10, 10, {{ScanProgressMeter::kMostBeforeEnd, 0}, {100, 0}}},
+      {12, 10, {{ScanProgressMeter::kMostBeforeEnd, 0}, {100, 0}}},
+      {5, 10, {{50, 1}, {100, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.done);
+    int64_t now = 0;
+    std::vector<std::pair<double, int>> sent;
+    ScanProgressMeter meter([&](double p, int s) { sent.emplace_back(p, s); },
+                            [&] { return now; });
+    now = kSecond;
+    meter.Update(c.done, c.total);
+    meter.End();
+    EXPECT_EQ(c.sent, sent);
+  }
+}
+
+// What Resend sends, or nothing.
+std::vector<std::pair<double, int>> Resent(ScanProgressMeter* meter) {
+  std::vector<std::pair<double, int>> sent;
+  const bool any = meter->Resend([&](double p, int s) { sent.emplace_back(p, s); });
+  EXPECT_EQ(any, !sent.empty());
+  return sent;
+}
+
+TEST(ScanProgressMeterTest, ResendFollowsTheRateWhileNothingIsSent) {
+  using Sent = std::vector<std::pair<double, int>>;
+  int64_t now = 0;
+  int sends = 0;
+  ScanProgressMeter meter([&](double, int) { ++sends; }, [&] { return now; });
+  EXPECT_EQ(Sent{}, Resent(&meter));  // nothing sent yet
+  now = 2 * kSecond;
+  meter.Update(1, 10);  // 10% in two seconds: 18 left
+  ASSERT_EQ(1, sends);
+  struct Step {
+    int64_t at;
+    bool held;
+    int seconds;
+  } steps[] = {
+      {2 * kSecond, false, 18},
+      {3 * kSecond, false, 27},  // stuck for a second: the rate has fallen
+      {4 * kSecond, false, 36},
+      {4 * kSecond, true, 36},   // held at the gate from here
+      {60 * kSecond, true, 36},  // time held is no running time
+      {60 * kSecond, false, 36},
+      {61 * kSecond, false, 45},
+  };
+  bool held = false;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    now = step.at;
+    if (step.held && !held) meter.HoldTiming();
+    if (!step.held && held) meter.ResumeTiming();
+    held = step.held;
+    EXPECT_EQ((Sent{{10, step.seconds}}), Resent(&meter));
+  }
+  EXPECT_EQ(1, sends);  // the meter's own callback is not called
+  meter.End();
+  EXPECT_EQ(Sent{}, Resent(&meter));  // ended
+}
+
+TEST(ScanProgressMeterTest, NothingIsResentWhileASendIsUnderWay) {
+  std::vector<std::pair<double, int>> resent;
+  ScanProgressMeter* self = nullptr;
+  ScanProgressMeter meter(
+      [&](double, int) {
+        EXPECT_FALSE(self->Resend([&](double p, int s) { resent.emplace_back(p, s); }));
+      },
+      [] { return kSecond; });
+  self = &meter;
+  meter.Update(1, 2);
+  meter.End();
+  EXPECT_TRUE(resent.empty());
+}
+
+TEST(ScanProgressMeterTest, TheBoardShowsTheMeterMadeOnItsThreadWhileItLives) {
+  int64_t now = 0;
+  ScanProgressBoard board;
+  std::vector<std::pair<double, int>> sent;
+  auto resend = [&] { return board.Resend([&](double p, int s) { sent.emplace_back(p, s); }); };
+  ScanProgressMeter before(nullptr, [&] { return now; });
+  now = kSecond;
+  before.Update(1, 4);
+  EXPECT_FALSE(resend());  // made before the board was up
+  {
+    ScanProgressBoard::Scope up(&board);
+    auto meter = std::make_unique<ScanProgressMeter>(nullptr, [&] { return now; });
+    EXPECT_FALSE(resend());  // nothing sent yet
+    now = 2 * kSecond;
+    meter->Update(1, 2);
+    EXPECT_TRUE(resend());
+    meter.reset();
+    EXPECT_FALSE(resend());  // gone
+  }
+  ScanProgressMeter after(nullptr, [&] { return now; });
+  after.Update(1, 2);
+  EXPECT_FALSE(resend());  // the board is down
+  EXPECT_EQ((std::vector<std::pair<double, int>>{{50, 1}}), sent);
 }
 
 }  // namespace

@@ -60,11 +60,13 @@ ResultWindowTest::~ResultWindowTest() = default;
 
 void ResultWindowTest::MakeMachine() {
   image_ = work_ + "/image";
-  const std::vector<std::string> make =
+  std::vector<std::string> make =
       ntfs_ ? std::vector<std::string>{"bash", TOLVANE_SOURCE_DIR "/tests/fixtures/make_ntfs_image.sh",
                                        image_}
             : std::vector<std::string>{"bash", TOLVANE_SOURCE_DIR "/tests/fixtures/make_fat_image.sh",
                                        image_, "16"};
+  if (ntfs_ && !ntfsShape_.empty())
+    make.push_back(ntfsShape_);
   const int made = test_support::RunProgram(make, nullptr);
   if (made == 77)
     GTEST_SKIP() << "the tools for the test image are not available here";

@@ -61,6 +61,9 @@ class ResultWindowTest : public MainWindowTest {
   PartitionerInfo* VolumeD();
 
   bool ntfs_ = false;
+  // With |ntfs_|: the image's shape, as make_ntfs_image.sh takes it ("" the
+  // mix of files, "folder", or the MiB of one big file).
+  std::string ntfsShape_;
   std::string image_;
   std::string restoreFolder_;
 
