@@ -299,6 +299,16 @@ Bytes Ole2TableStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with an RTF start whose binary data runs
+// on over the next sector's start: every start but the first lies inside
+// another's binary data, and each start's walk runs on to the volume's end.
+Bytes RtfBinaryStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s)
+    std::memcpy(volume.data() + s * kSectorSize, "{\\rtf1\\bin500 ", 14);
+  return volume;
+}
+
 // |sectors| sectors, each beginning with an RTF start and ending with a
 // backslash, so that the walk from an earlier start reads the next start's
 // brace as escaped.
@@ -383,6 +393,7 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   for (const Start& start : kStarts)
     volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
   volumes.push_back({"rtf with escaped starts", RtfEscapedStarts});
+  volumes.push_back({"rtf with starts inside binary data", RtfBinaryStarts});
   volumes.push_back({"ole2 with far FAT sectors", Ole2FarStarts});
   volumes.push_back({"7z", SevenZipStarts});
   volumes.push_back({"rar", RarStarts});
