@@ -75,5 +75,15 @@ HEADS["flac"] = (flac_sector(), b"")
 HEADS["ole2"] = (ole2_sector(), b"")
 
 
+def rtfbin_sector():
+    """An RTF start whose binary data runs on over the next sector's start:
+    every start but the first lies inside another's binary data."""
+    head = b"{\\rtf1\\bin500 "
+    return head + bytes(512 - len(head))
+
+
+HEADS["rtfbin"] = (rtfbin_sector(), b"")
+
+
 if __name__ == "__main__":
     main()
