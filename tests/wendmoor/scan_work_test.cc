@@ -454,6 +454,24 @@ TEST(ScanWorkTest, ChainedStartsWithFilesOrTablesCostReadsInProportionToTheVolum
   }
 }
 
+// Starts each inside the binary data before them whose walks jump far ahead
+// to places of their own: the walks waiting there are held up to a bound.
+TEST(ScanWorkTest, RtfWalksWaitingAfterBinaryDataAreBounded) {
+  const size_t sectors = (8 << 20) / kSectorSize;
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s)
+    std::memcpy(volume.data() + s * kSectorSize, "{\\rtf1\\bin4000000 ", 18);
+  CountingSource source(std::move(volume));
+  DataView view(&source);
+  const auto recogniser = MakeRtfRecogniser();
+  size_t most = 0;
+  for (size_t s = 0; s < sectors; ++s) {
+    EXPECT_FALSE(recogniser->Measure(view, s * kSectorSize).has_value());
+    most = std::max(most, RtfStartsHeld(view, recogniser.get()));
+  }
+  EXPECT_LE(most, 4100u);
+}
+
 // The RTF walk shared by the starts holds a run of sectors that each open a
 // group, and what it found of them, as one: what it holds does not grow with
 // the volume.

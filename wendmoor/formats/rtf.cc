@@ -6,7 +6,7 @@
 // so the text after many starts is read once. The starts and what was found
 // of them are held as runs, so a run of sectors that each open a group costs
 // no more memory than one. A start the walk cannot take on (inside another's
-// binary data) is walked on its own.
+// binary data) has a walk of its own, joined to the other where they meet.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,6 +21,8 @@ namespace wendmoor {
 namespace {
 
 constexpr char kMagic[] = "{\\rtf1";
+// The most walks held at once (those waiting ahead after binary data).
+constexpr size_t kMostWalks = 4096;
 
 bool IsBadControl(uint8_t c) { return c < 0x20 && c != '\r' && c != '\n' && c != '\t'; }
 
@@ -290,30 +292,35 @@ class RtfRecogniser : public Recogniser {
       // that stands on it: its brace read as escaped, the walk goes on from
       // there as the start's own would, a group deeper, so the start ends
       // where the walk's depth falls below what it is now. A start no walk
-      // stands on (inside binary data) is walked from itself.
+      // stands on (inside binary data) is walked from itself, on its own
+      // once many walks wait ahead.
       const uint64_t sector = scan->nextSector;
       scan->nextSector += kSectorSize;
       if (view.Equals(sector, kMagic) && !scan->Decided(sector)) {
-        if (sector == lead.pos) lead.stack.Append(sector, lead.escaped ? lead.depth - 1 : lead.depth);
-        else scan->Spawn(sector);
+        if (sector == lead.pos) {
+          lead.stack.Append(sector, lead.escaped ? lead.depth - 1 : lead.depth);
+        } else if (scan->walks.size() < kMostWalks) {
+          scan->Spawn(sector);
+        } else if (const auto carved = Alone(view, sector)) {
+          scan->found[sector] = carved->length;
+        } else {
+          scan->failed.Add(sector);
+        }
       }
       return;
     }
     Walk walk = std::move(first->second);
     scan->walks.erase(first);
-    if (view.Limit(walk.stack.front().start) <= walk.pos) {
-      // Starts whose size cap the walk has reached.
-      while (!walk.stack.empty() && view.Limit(walk.stack.front().start) <= walk.pos) {
-        scan->failed.Add(walk.stack.front().start);
-        walk.stack.PopFront();
-      }
-      if (!walk.stack.empty()) scan->Insert(std::move(walk));
-      return;
-    }
     uint64_t until = std::min(scan->nextSector, view.Limit(walk.stack.front().start));
     const auto next = scan->walks.upper_bound({walk.pos, true});
     if (next != scan->walks.end()) until = std::min(until, next->first.first);
-    if (Advance(view, scan, &walk, until)) scan->Insert(std::move(walk));
+    if (!Advance(view, scan, &walk, until)) return;
+    // Starts whose size cap the walk has reached.
+    while (!walk.stack.empty() && view.Limit(walk.stack.front().start) <= walk.pos) {
+      scan->failed.Add(walk.stack.front().start);
+      walk.stack.PopFront();
+    }
+    if (!walk.stack.empty()) scan->Insert(std::move(walk));
   }
 
   // Reads |walk| on to |until| or an event; false when it has ended.
