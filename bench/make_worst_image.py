@@ -277,6 +277,7 @@ KINDS = {
     "rar": rar,
     "7z": sevenzip,
     "gzip": gzip,
+    "rtfbin": lambda n: plain(b"{\\rtf1\\bin500 ", b"\0", n),
 }
 
 

@@ -307,6 +307,16 @@ Bytes Ole2TableStarts(size_t sectors) {
   return volume;
 }
 
+// |sectors| sectors, each beginning with an RTF start whose binary data runs
+// on over the next sector's start: every start but the first lies inside
+// another's binary data, and each start's walk runs on to the volume's end.
+Bytes RtfBinaryStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s)
+    std::memcpy(volume.data() + s * kSectorSize, "{\\rtf1\\bin500 ", 14);
+  return volume;
+}
+
 // |sectors| sectors, each beginning with an RTF start and ending with a
 // backslash, so that the walk from an earlier start reads the next start's
 // brace as escaped.
@@ -391,6 +401,7 @@ TEST(ScanWorkTest, StartsWithoutAnEndCostReadsInProportionToTheVolume) {
   for (const Start& start : kStarts)
     volumes.push_back({start.format, [&start](size_t sectors) { return Starts(start, sectors); }});
   volumes.push_back({"rtf with escaped starts", RtfEscapedStarts});
+  volumes.push_back({"rtf with starts inside binary data", RtfBinaryStarts});
   volumes.push_back({"ole2 with far FAT sectors", Ole2FarStarts});
   volumes.push_back({"7z", SevenZipStarts});
   volumes.push_back({"rar", RarStarts});
@@ -449,6 +460,24 @@ TEST(ScanWorkTest, ChainedStartsWithFilesOrTablesCostReadsInProportionToTheVolum
     }
     EXPECT_LE(source.read(), 4 * size) << "bytes read: " << source.read();
   }
+}
+
+// Starts each inside the binary data before them whose walks jump far ahead
+// to places of their own: the walks waiting there are held up to a bound.
+TEST(ScanWorkTest, RtfWalksWaitingAfterBinaryDataAreBounded) {
+  const size_t sectors = (8 << 20) / kSectorSize;
+  Bytes volume(sectors * kSectorSize, 0);
+  for (size_t s = 0; s < sectors; ++s)
+    std::memcpy(volume.data() + s * kSectorSize, "{\\rtf1\\bin4000000 ", 18);
+  CountingSource source(std::move(volume));
+  DataView view(&source);
+  const auto recogniser = MakeRtfRecogniser();
+  size_t most = 0;
+  for (size_t s = 0; s < sectors; ++s) {
+    EXPECT_FALSE(recogniser->Measure(view, s * kSectorSize).has_value());
+    most = std::max(most, RtfStartsHeld(view, recogniser.get()));
+  }
+  EXPECT_LE(most, 4100u);
 }
 
 // The RTF walk shared by the starts holds a run of sectors that each open a

@@ -6,7 +6,7 @@
 // so the text after many starts is read once. The starts and what was found
 // of them are held as runs, so a run of sectors that each open a group costs
 // no more memory than one. A start the walk cannot take on (inside another's
-// binary data) is walked on its own.
+// binary data) has a walk of its own, joined to the other where they meet.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,6 +21,8 @@ namespace wendmoor {
 namespace {
 
 constexpr char kMagic[] = "{\\rtf1";
+// The most walks held at once (those waiting ahead after binary data).
+constexpr size_t kMostWalks = 4096;
 
 bool IsBadControl(uint8_t c) { return c < 0x20 && c != '\r' && c != '\n' && c != '\t'; }
 
@@ -81,22 +83,22 @@ bool BinaryData(DataView& view, uint64_t at, uint64_t* after, uint64_t* count) {
 // starts of a run of sectors that each open a group are held in one.
 struct Run {
   uint64_t start;  // the first
-  uint64_t depth;  // for a waiting start: the walk's depth before its brace
+  int64_t depth;   // for a waiting start: its walk's depth before its brace
   uint64_t count = 1;
   uint64_t startStep = 0;
-  uint64_t depthStep = 0;
+  int64_t depthStep = 0;
   uint64_t Start(uint64_t i) const { return start + i * startStep; }
-  uint64_t Depth(uint64_t i) const { return depth + i * depthStep; }
+  int64_t Depth(uint64_t i) const { return depth + static_cast<int64_t>(i) * depthStep; }
   uint64_t LastStart() const { return Start(count - 1); }
-  uint64_t LastDepth() const { return Depth(count - 1); }
+  int64_t LastDepth() const { return Depth(count - 1); }
   bool Holds(uint64_t s) const {
     if (s < start || s > LastStart()) return false;
     return count == 1 || (s - start) % startStep == 0;
   }
 };
 
-// Runs in the order of their starts, the later joined to the last when
-// they go on with its steps.
+// Runs in the order of their starts (and depths), the later joined to the
+// last when they go on with its steps.
 class Runs {
  public:
   bool empty() const { return runs_.empty(); }
@@ -105,7 +107,7 @@ class Runs {
   const Run& back() const { return runs_.back(); }
   const std::deque<Run>& all() const { return runs_; }
 
-  void Append(uint64_t start, uint64_t depth) {
+  void Append(uint64_t start, int64_t depth) {
     if (!runs_.empty()) {
       Run& last = runs_.back();
       if (last.count == 1 && start > last.start && depth >= last.depth) {
@@ -142,53 +144,104 @@ class Runs {
     first.depth += first.depthStep;
     if (--first.count == 0) runs_.pop_front();
   }
-  // Forgets the starts before |start|.
-  void Forget(uint64_t start) {
-    while (!runs_.empty() && runs_.front().start < start) {
-      const Run& first = runs_.front();
-      if (first.LastStart() < start) {
-        runs_.pop_front();
-        continue;
-      }
-      PopFront();
-    }
-  }
-  bool Holds(uint64_t start) const {
-    auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
-                               [](uint64_t s, const Run& r) { return s < r.start; });
-    return it != runs_.begin() && std::prev(it)->Holds(start);
-  }
-  void clear() { runs_.clear(); }
 
  private:
   std::deque<Run> runs_;
 };
 
-// The walk shared by the starts of one scan.
-struct RtfScan : ScanState {
-  uint64_t lastStart = 0;
-  // Whether a walk is under way: |pos| is the next byte it reads.
-  bool walking = false;
-  uint64_t pos = 0;
-  uint64_t depth = 0;
+// Starts decided not to be files, as runs kept in the order of their starts
+// whatever the order they are added in.
+class StartSet {
+ public:
+  size_t size() const { return runs_.size(); }
+
+  void Add(uint64_t start) {
+    auto next = runs_.upper_bound(start);
+    if (next != runs_.begin()) {
+      Run& last = std::prev(next)->second;
+      if (last.Holds(start)) return;
+      if (start > last.LastStart() && (last.count == 1 || start == last.Start(last.count))) {
+        if (last.count == 1) last.startStep = start - last.start;
+        ++last.count;
+        return;
+      }
+    }
+    runs_.emplace(start, Run{start, 0});
+  }
+  bool Holds(uint64_t start) const {
+    auto next = runs_.upper_bound(start);
+    return next != runs_.begin() && std::prev(next)->second.Holds(start);
+  }
+  // Forgets the starts before |start|.
+  void Forget(uint64_t start) {
+    while (!runs_.empty() && runs_.begin()->first < start) {
+      Run first = runs_.begin()->second;
+      runs_.erase(runs_.begin());
+      if (first.LastStart() < start) continue;
+      const uint64_t skip = (start - first.start + first.startStep - 1) / first.startStep;
+      first.start += skip * first.startStep;
+      first.count -= skip;
+      runs_.emplace(first.start, first);
+    }
+  }
+
+ private:
+  std::map<uint64_t, Run> runs_;
+};
+
+// One walk of the braces and the starts waiting on it for their closing
+// brace, by depth (and so by start).
+struct Walk {
+  uint64_t pos = 0;  // the next byte it reads
+  int64_t depth = 0;
   bool escaped = false;
-  // The next sector boundary the walk looks at for a start.
-  uint64_t nextSector = 0;
-  // Starts waiting for their closing brace, by depth (and so by start).
   Runs stack;
+};
+
+// The walks of one scan, by place and state. Walks that reach the same place
+// in the same state read alike from there on and are joined.
+struct RtfScan : ScanState {
+  using Key = std::pair<uint64_t, bool>;
+  uint64_t lastStart = 0;
+  std::multimap<Key, Walk> walks;
+  // The next sector boundary to look at for a start: those before it have
+  // been looked at once every walk had reached them.
+  uint64_t nextSector = 0;
   // The starts ahead of the scan found to be whole files, and their lengths;
   // and those found not to be.
   std::map<uint64_t, uint64_t> found;
-  Runs failed;
+  StartSet failed;
 
   bool Decided(uint64_t start) const { return found.count(start) || failed.Holds(start); }
-  void FailAll() {
-    for (Run run : stack.all()) {
-      run.depth = run.depthStep = 0;
-      failed.Append(run);
+  void Fail(const Walk& walk) {
+    for (const Run& run : walk.stack.all())
+      for (uint64_t i = 0; i < run.count; ++i) failed.Add(run.Start(i));
+  }
+  void Spawn(uint64_t start) {
+    Walk walk;
+    walk.pos = start;
+    walk.stack.Append(start, 0);
+    walks.emplace(Key{start, false}, std::move(walk));
+  }
+  // Puts |walk| back among the walks, joined to one in the same state when
+  // their starts stay in order of both place and depth.
+  void Insert(Walk walk) {
+    const Key key{walk.pos, walk.escaped};
+    for (auto [it, end] = walks.equal_range(key); it != end; ++it)
+      if (Join(&it->second, &walk)) return;
+    walks.emplace(key, std::move(walk));
+  }
+  static bool Join(Walk* into, Walk* other) {
+    if (other->stack.front().start < into->stack.front().start) std::swap(*into, *other);
+    const int64_t shift = into->depth - other->depth;
+    if (other->stack.front().start <= into->stack.back().LastStart() ||
+        other->stack.front().depth + shift < into->stack.back().LastDepth())
+      return false;
+    for (Run run : other->stack.all()) {
+      run.depth += shift;
+      into->stack.Append(run);
     }
-    stack.clear();
-    walking = false;
+    return true;
   }
   // Forgets what was found before |start|.
   void Forget(uint64_t start) {
@@ -210,102 +263,117 @@ class RtfRecogniser : public Recogniser {
     if (start < scan.lastStart) scan = RtfScan();
     scan.lastStart = start;
     scan.Forget(start);
-    if (!view.Equals(start, kMagic)) return Alone(view, start);
-    // The walk under way goes on to the start, which waits on it from there.
-    while (scan.walking && scan.pos <= start && !scan.Decided(start)) Step(view, &scan);
-    if (!scan.Decided(start) && !scan.stack.Holds(start)) {
-      if (scan.walking) return Alone(view, start);
-      scan.walking = true;
-      scan.pos = start;
-      scan.depth = 0;
-      scan.escaped = false;
-      scan.nextSector = start;
+    if (start % kSectorSize != 0 || !view.Equals(start, kMagic)) return Alone(view, start);
+    // The walks under way go on to the start, which waits on one of them from
+    // there or is walked from itself; then on until it is decided.
+    while (!scan.Decided(start)) {
+      if (!scan.walks.empty()) {
+        Step(view, &scan);
+      } else if (start >= scan.nextSector) {
+        scan.Spawn(start);
+        scan.nextSector = start + kSectorSize;
+      } else {
+        break;
+      }
     }
-    while (scan.walking && !scan.Decided(start)) Step(view, &scan);
     const auto it = scan.found.find(start);
     if (it == scan.found.end()) return std::nullopt;
     return Carved{it->second, "rtf"};
   }
 
  private:
-  // Walks on to the next sector boundary or event.
+  // Takes the walk furthest behind on to the next sector boundary, the next
+  // walk's place or an event.
   static void Step(DataView& view, RtfScan* scan) {
-    if (!scan->stack.empty() && view.Limit(scan->stack.front().start) <= scan->pos) {
-      // Starts whose size cap the walk has reached.
-      while (!scan->stack.empty() && view.Limit(scan->stack.front().start) <= scan->pos) {
-        scan->failed.Append(scan->stack.front().start, 0);
-        scan->stack.PopFront();
+    auto first = scan->walks.begin();
+    Walk& lead = first->second;
+    if (scan->nextSector <= lead.pos) {
+      // Every walk has reached the boundary. A start there waits on a walk
+      // that stands on it: its brace read as escaped, the walk goes on from
+      // there as the start's own would, a group deeper, so the start ends
+      // where the walk's depth falls below what it is now. A start no walk
+      // stands on (inside binary data) is walked from itself, on its own
+      // once many walks wait ahead.
+      const uint64_t sector = scan->nextSector;
+      scan->nextSector += kSectorSize;
+      if (view.Equals(sector, kMagic) && !scan->Decided(sector)) {
+        if (sector == lead.pos) {
+          lead.stack.Append(sector, lead.escaped ? lead.depth - 1 : lead.depth);
+        } else if (scan->walks.size() < kMostWalks) {
+          scan->Spawn(sector);
+        } else if (const auto carved = Alone(view, sector)) {
+          scan->found[sector] = carved->length;
+        } else {
+          scan->failed.Add(sector);
+        }
       }
-      if (scan->stack.empty()) scan->walking = false;
       return;
     }
-    if (scan->pos >= scan->nextSector) {
-      // A start at this boundary waits on the walk. Its brace read as
-      // escaped, the walk goes on from there as the start's own would, a
-      // group deeper: the start ends where the walk's depth falls below
-      // what it is now.
-      const uint64_t sector = (scan->pos + kSectorSize - 1) / kSectorSize * kSectorSize;
-      if (sector == scan->pos && view.Equals(scan->pos, kMagic) && !scan->Decided(scan->pos) &&
-          (!scan->escaped || scan->depth > 0))
-        scan->stack.Append(scan->pos, scan->escaped ? scan->depth - 1 : scan->depth);
-      scan->nextSector = sector == scan->pos ? sector + kSectorSize : sector;
-      if (scan->stack.empty()) {
-        scan->walking = false;
-        return;
-      }
+    Walk walk = std::move(first->second);
+    scan->walks.erase(first);
+    uint64_t until = std::min(scan->nextSector, view.Limit(walk.stack.front().start));
+    const auto next = scan->walks.upper_bound({walk.pos, true});
+    if (next != scan->walks.end()) until = std::min(until, next->first.first);
+    if (!Advance(view, scan, &walk, until)) return;
+    // Starts whose size cap the walk has reached.
+    while (!walk.stack.empty() && view.Limit(walk.stack.front().start) <= walk.pos) {
+      scan->failed.Add(walk.stack.front().start);
+      walk.stack.PopFront();
     }
-    uint64_t until = std::min(scan->nextSector, view.Limit(scan->stack.front().start));
+    if (!walk.stack.empty()) scan->Insert(std::move(walk));
+  }
+
+  // Reads |walk| on to |until| or an event; false when it has ended.
+  static bool Advance(DataView& view, RtfScan* scan, Walk* walk, uint64_t until) {
     const uint8_t* data = nullptr;
-    const size_t n = view.Peek(scan->pos, static_cast<size_t>(until - scan->pos), &data);
+    const size_t n = view.Peek(walk->pos, static_cast<size_t>(until - walk->pos), &data);
     if (n == 0) {
-      scan->FailAll();
-      return;
+      scan->Fail(*walk);
+      return false;
     }
     for (size_t i = 0; i < n; ++i) {
-      if (!scan->escaped) {
+      if (!walk->escaped) {
         // Plain text goes by in a tight loop.
         i = PlainText(data, i, n);
         if (i == n) break;
       }
       const uint8_t c = data[i];
       if (IsBadControl(c)) {
-        scan->FailAll();
-        return;
+        scan->Fail(*walk);
+        return false;
       }
-      if (scan->escaped) {
-        scan->escaped = false;
+      if (walk->escaped) {
+        walk->escaped = false;
         uint64_t after = 0, count = 0;
-        if (c == 'b' && BinaryData(view, scan->pos + i, &after, &count)) {
+        if (c == 'b' && BinaryData(view, walk->pos + i, &after, &count)) {
           // \binN: N bytes of binary data follow.
-          scan->pos = after + count;
-          return;
+          walk->pos = after + count;
+          return true;
         }
         continue;
       }
       if (c == '\\') {
-        scan->escaped = true;
+        walk->escaped = true;
       } else if (c == '{') {
-        ++scan->depth;
+        ++walk->depth;
       } else if (c == '}') {
-        if (scan->depth == 0) {  // not reached while a start waits
-          scan->FailAll();
-          return;
-        }
-        --scan->depth;
-        if (scan->stack.back().LastDepth() == scan->depth) {
-          const uint64_t end = scan->pos + i + 1;
-          while (!scan->stack.empty() && scan->stack.back().LastDepth() == scan->depth) {
-            const uint64_t s = scan->stack.back().LastStart();
+        // Every start waiting is still inside its group: none waits deeper
+        // than the walk is after this brace.
+        --walk->depth;
+        if (walk->stack.back().LastDepth() == walk->depth) {
+          const uint64_t end = walk->pos + i + 1;
+          while (!walk->stack.empty() && walk->stack.back().LastDepth() == walk->depth) {
+            const uint64_t s = walk->stack.back().LastStart();
             scan->found[s] = LineEnd(view, end, view.Limit(s)) - s;
-            scan->stack.PopBack();
+            walk->stack.PopBack();
           }
-          scan->pos = end;
-          if (scan->stack.empty()) scan->walking = false;
-          return;
+          walk->pos = end;
+          return !walk->stack.empty();
         }
       }
     }
-    scan->pos += n;
+    walk->pos += n;
+    return true;
   }
 
   // The walk of one start on its own.
@@ -352,7 +420,9 @@ std::unique_ptr<Recogniser> MakeRtfRecogniser() { return std::make_unique<RtfRec
 
 size_t RtfStartsHeld(DataView& view, const Recogniser* rtf) {
   const RtfScan& scan = view.State<RtfScan>(rtf);
-  return scan.stack.size() + scan.failed.size() + scan.found.size();
+  size_t held = scan.failed.size() + scan.found.size();
+  for (const auto& [key, walk] : scan.walks) held += walk.stack.size();
+  return held;
 }
 
 }  // namespace wendmoor
