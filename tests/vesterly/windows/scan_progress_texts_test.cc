@@ -51,6 +51,49 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NtfsScanProgressTest, testing::Values("", "fold
                                                       : "OneFileOf" + shape + "MiB";
                          });
 
+// The image of make_fat_image.sh of the type given: live and deleted
+// folders, folders whose last cluster is partly filled, deleted folders over
+// many clusters, and a deleted folder as the root's last entry.
+class FatScanProgressTest : public ScanProgressRecordTest,
+                            public testing::WithParamInterface<const char*> {
+ protected:
+  void MakeMachine() override {
+    const std::string made = work_ + "/fat";
+    const int status = test_support::RunProgram(
+        {"bash", TOLVANE_SOURCE_DIR "/tests/fixtures/make_fat_image.sh", made, GetParam()},
+        nullptr);
+    if (status == 77)
+      GTEST_SKIP() << "the tools for the " << GetParam() << " image are not available here";
+    ASSERT_EQ(status, 0);
+    // The root's share is split over at least its entries, one to each
+    // top-level folder: no step goes past one folder's share (and a point
+    // of rounding).
+    std::ifstream dirs(made + "/dirs.txt");
+    int topLevel = 0;
+    for (std::string dir; std::getline(dirs, dir);)
+      topLevel += dir.find('/') == std::string::npos;
+    ASSERT_GT(topLevel, 2);
+    maxStep_ = 100 / topLevel + 1;
+    const std::string image = made + "/fat.img";
+    std::ofstream machine(work_ + "/machine.ini");
+    machine << "[machine]\n[drive 0]\nimage = " << image << "\nmodel = Test Disk\n"
+            << "[volume D]\nextent = 0 0 " << fs::file_size(image) << "\n";
+  }
+
+  int maxStep_ = 100;
+};
+
+TEST_P(FatScanProgressTest, RisesSteadilyToOneHundredAtTheEnd) {
+  const std::vector<ShownProgress> shown = RecordScan(false, ProgressPace());
+  ExpectSteadyToOneHundredAtTheEnd(shown, maxStep_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FatScanProgressTest, testing::Values("16", "32", "exfat"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           const std::string type = info.param;
+                           return type == "exfat" ? std::string("Exfat") : "Fat" + type;
+                         });
+
 // Volume D: for the deep scan, of several shapes made from the files of
 // make_deep_image.sh.
 enum class DeepShape {
