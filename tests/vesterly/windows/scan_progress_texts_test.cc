@@ -22,6 +22,13 @@ ProgressPace StallAfterTheFirstReport() {
   return pace;
 }
 
+// A machine in |work| of one disk, |image|, whole as volume D:.
+void WriteMachine(const std::string& work, const std::string& image) {
+  std::ofstream machine(work + "/machine.ini");
+  machine << "[machine]\n[drive 0]\nimage = " << image << "\nmodel = Test Disk\n"
+          << "[volume D]\nextent = 0 0 " << fs::file_size(image) << "\n";
+}
+
 // The NTFS image of make_ntfs_image.sh in the shape given.
 class NtfsScanProgressTest : public ScanProgressRecordTest,
                              public testing::WithParamInterface<const char*> {
@@ -75,9 +82,7 @@ class FatScanProgressTest : public ScanProgressRecordTest,
     ASSERT_GT(topLevel, 2);
     maxStep_ = 100 / topLevel + 1;
     const std::string image = made + "/fat.img";
-    std::ofstream machine(work_ + "/machine.ini");
-    machine << "[machine]\n[drive 0]\nimage = " << image << "\nmodel = Test Disk\n"
-            << "[volume D]\nextent = 0 0 " << fs::file_size(image) << "\n";
+    WriteMachine(work_, image);
   }
 
   int maxStep_ = 100;
@@ -132,9 +137,7 @@ class DeepScanProgressTest : public ScanProgressRecordTest,
       image = work_ + "/shaped.img";
       std::ofstream(image, std::ios::binary) << bytes;
     }
-    std::ofstream machine(work_ + "/machine.ini");
-    machine << "[machine]\n[drive 0]\nimage = " << image << "\nmodel = Test Disk\n"
-            << "[volume D]\nextent = 0 0 " << fs::file_size(image) << "\n";
+    WriteMachine(work_, image);
   }
 };
 
