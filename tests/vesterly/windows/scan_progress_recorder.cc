@@ -241,7 +241,7 @@ std::vector<ShownProgress> ScanProgressRecordTest::RecordScan(bool deep,
 }
 
 void ScanProgressRecordTest::ExpectSteadyToOneHundredAtTheEnd(
-    const std::vector<ShownProgress>& shown) {
+    const std::vector<ShownProgress>& shown, int maxStep) {
   ASSERT_FALSE(shown.empty()) << "the page showed no progress";
   int before = 0;
   size_t firstHundred = shown.size();
@@ -252,6 +252,7 @@ void ScanProgressRecordTest::ExpectSteadyToOneHundredAtTheEnd(
       continue;  // a file before any progress
     const int percent = shown[i].PercentValue();
     EXPECT_GE(percent, before) << "the percent fell";
+    EXPECT_LE(percent - before, maxStep) << "the percent jumped";
     // The bar is the percent cut down, the text the percent rounded.
     EXPECT_LE(shown[i].bar, percent);
     EXPECT_LE(percent - shown[i].bar, 1);

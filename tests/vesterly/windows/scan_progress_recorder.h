@@ -44,9 +44,11 @@ class ScanProgressRecordTest : public ResultWindowTest {
   // |pace|; what the page showed, in order.
   std::vector<ShownProgress> RecordScan(bool deep, const ProgressPace& pace);
 
-  // The percent shown never falls and reaches 100%, and 100% is shown only
-  // once every file has come.
-  static void ExpectSteadyToOneHundredAtTheEnd(const std::vector<ShownProgress>& shown);
+  // The percent shown never falls, never grows by more than |maxStep| points
+  // from one text to the next (nor to 100% at the end), and reaches 100%;
+  // 100% is shown only once every file has come.
+  static void ExpectSteadyToOneHundredAtTheEnd(const std::vector<ShownProgress>& shown,
+                                               int maxStep = 100);
   // Over a stall of |pace| at a percent that leaves more than is done, the
   // time left shown grows at each second, as the measured rate falls.
   void ExpectTimeLeftFollowsTheRate(const std::vector<ShownProgress>& shown,

@@ -22,6 +22,13 @@ ProgressPace StallAfterTheFirstReport() {
   return pace;
 }
 
+// A machine in |work| of one disk, |image|, whole as volume D:.
+void WriteMachine(const std::string& work, const std::string& image) {
+  std::ofstream machine(work + "/machine.ini");
+  machine << "[machine]\n[drive 0]\nimage = " << image << "\nmodel = Test Disk\n"
+          << "[volume D]\nextent = 0 0 " << fs::file_size(image) << "\n";
+}
+
 // The NTFS image of make_ntfs_image.sh in the shape given.
 class NtfsScanProgressTest : public ScanProgressRecordTest,
                              public testing::WithParamInterface<const char*> {
@@ -49,6 +56,47 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NtfsScanProgressTest, testing::Values("", "fold
                            return shape.empty() ? std::string("MixOfFiles")
                                   : shape == "folder" ? std::string("FolderOfThousands")
                                                       : "OneFileOf" + shape + "MiB";
+                         });
+
+// The image of make_fat_image.sh of the type given: live and deleted
+// folders, folders whose last cluster is partly filled, deleted folders over
+// many clusters, and a deleted folder as the root's last entry.
+class FatScanProgressTest : public ScanProgressRecordTest,
+                            public testing::WithParamInterface<const char*> {
+ protected:
+  void MakeMachine() override {
+    const std::string made = work_ + "/fat";
+    const int status = test_support::RunProgram(
+        {"bash", TOLVANE_SOURCE_DIR "/tests/fixtures/make_fat_image.sh", made, GetParam()},
+        nullptr);
+    if (status == 77)
+      GTEST_SKIP() << "the tools for the " << GetParam() << " image are not available here";
+    ASSERT_EQ(status, 0);
+    // The root's share is split over at least its entries, one to each
+    // top-level folder: no step goes past one folder's share (and a point
+    // of rounding).
+    std::ifstream dirs(made + "/dirs.txt");
+    int topLevel = 0;
+    for (std::string dir; std::getline(dirs, dir);)
+      topLevel += dir.find('/') == std::string::npos;
+    ASSERT_GT(topLevel, 2);
+    maxStep_ = 100 / topLevel + 1;
+    const std::string image = made + "/fat.img";
+    WriteMachine(work_, image);
+  }
+
+  int maxStep_ = 100;
+};
+
+TEST_P(FatScanProgressTest, RisesSteadilyToOneHundredAtTheEnd) {
+  const std::vector<ShownProgress> shown = RecordScan(false, ProgressPace());
+  ExpectSteadyToOneHundredAtTheEnd(shown, maxStep_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FatScanProgressTest, testing::Values("16", "32", "exfat"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           const std::string type = info.param;
+                           return type == "exfat" ? std::string("Exfat") : "Fat" + type;
                          });
 
 // Volume D: for the deep scan, of several shapes made from the files of
@@ -89,9 +137,7 @@ class DeepScanProgressTest : public ScanProgressRecordTest,
       image = work_ + "/shaped.img";
       std::ofstream(image, std::ios::binary) << bytes;
     }
-    std::ofstream machine(work_ + "/machine.ini");
-    machine << "[machine]\n[drive 0]\nimage = " << image << "\nmodel = Test Disk\n"
-            << "[volume D]\nextent = 0 0 " << fs::file_size(image) << "\n";
+    WriteMachine(work_, image);
   }
 };
 
