@@ -34,10 +34,11 @@ TEST(ChecksumsTest, Crc32AndOggCrcAgreeWithTheBitwiseCrc) {
   const uint8_t* d = bytes.data();
   for (size_t from = 0; from < 9; ++from) {
     for (size_t length : {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 64, 100, 255, 512, 591}) {
-      EXPECT_EQ(Crc32(0, d + from, length), BitwiseCrc32(d + from, length)) << from << " " << length;
+      EXPECT_EQ(Crc32(0, d + from, length), BitwiseCrc32(d + from, length))
+          << from << " " << length;
       EXPECT_EQ(OggCrc(0, d + from, length), BitwiseOggCrc(d + from, length))
           << from << " " << length;
-      // Continued in two parts of any split.
+      // Continued from the CRC of the first third.
       const size_t half = length / 3;
       EXPECT_EQ(Crc32(Crc32(0, d + from, half), d + from + half, length - half),
                 BitwiseCrc32(d + from, length)) << from << " " << length;
