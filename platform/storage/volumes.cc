@@ -161,6 +161,14 @@ bool GetDiskFreeSpaceEx(const base::string16& root, uint64_t* freeToCaller,
   return true;
 }
 
+bool GetVolumeSize(const base::string16& root, uint64_t* bytes) {
+  const char letter = LetterOfRoot(root);
+  const VolumeEntry* v = letter ? CurrentMachine()->FindVolume(letter) : nullptr;
+  if (!v || v->Size() == 0) return false;
+  if (bytes) *bytes = v->Size();
+  return true;
+}
+
 bool GetPathDiskSpace(const std::string& path, uint64_t* available, uint64_t* total) {
   struct statvfs st;
   if (path.empty() || statvfs(path.c_str(), &st) != 0) return false;

@@ -54,6 +54,10 @@ bool GetVolumeInformation(const base::string16& root, char16_t* volumeName,
 bool GetDiskFreeSpaceEx(const base::string16& root, uint64_t* freeToCaller,
                         uint64_t* totalBytes, uint64_t* totalFreeBytes);
 
+// The size in bytes of the volume at |root|: the sum of its extents, known
+// without opening it. False for a root that names no volume.
+bool GetVolumeSize(const base::string16& root, uint64_t* bytes);
+
 // Bytes that an unprivileged writer may still use on the file system that
 // holds |path| (a native path, statvfs), and that file system's size.
 bool GetPathDiskSpace(const std::string& path, uint64_t* available, uint64_t* total);

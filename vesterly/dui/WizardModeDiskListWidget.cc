@@ -11,7 +11,6 @@
 #include "model/PartitionerManager.h"
 #include "model/VolumeFileSystemName.h"
 #include "model/disklib/DiskAtaSmart.h"
-#include "platform/storage/device_io.h"
 #include "platform/storage/volumes.h"
 #include "uibase/list.h"
 #include "uibase/menu.h"
@@ -69,16 +68,6 @@ base::string16 GigabyteText(uint64_t bytes) {
 
 // The text of a size that cannot be known.
 constexpr char16_t kUnknownSizeText[] = u"未知\r\n";
-
-// The volume's size in bytes from its device (its extent), or 0.
-uint64_t VolumeDeviceSize(const PartitionerInfo& volume) {
-  plat::ScopedHandle device(plat::CreateFile(u"\\\\.\\" + volume.GetName(), plat::kGenericRead,
-                                             plat::kFileShareRead | plat::kFileShareWrite));
-  int64_t size = 0;
-  return device.IsValid() && plat::GetFileSizeEx(device.Get(), &size) && size > 0
-             ? static_cast<uint64_t>(size)
-             : 0;
-}
 
 AbstractRecoverController* Controller() {
   return RecoverApp::GetInstance()->GetRecoverController();
@@ -218,8 +207,9 @@ void WizardModeDiskListWidget::AddVolumeRow(int32_t diskIndex, PartitionerInfo* 
   if (plat::GetDiskFreeSpaceEx(root, &freeToCaller, &total, &totalFree)) {
     totalText = GigabyteText(total);
     freeText = GigabyteText(totalFree);
-  } else if (const uint64_t size = VolumeDeviceSize(*volume)) {
-    totalText = GigabyteText(size);
+  } else if (plat::GetVolumeSize(root, &total)) {
+    // Known from its extent, without opening it (that needs root).
+    totalText = GigabyteText(total);
   }
   volume->SetTotalSizeText(totalText);
   volume->SetFreeSizeText(freeText);

@@ -228,6 +228,11 @@ TEST(VolumeFreeSpaceTest, AVolumeWhoseStructuresDoNotHoldHasNoFreeSpace) {
     uint64_t avail = 1, total = 1, free = 1;
     EXPECT_FALSE(GetDiskFreeSpaceEx(u"D:\\", &avail, &total, &free));
     EXPECT_EQ(GetLastError(), kErrorNotReady);
+    // Its size is still known from its extent.
+    uint64_t size = 0;
+    EXPECT_TRUE(GetVolumeSize(u"D:\\", &size));
+    EXPECT_EQ(size, bytes.size() - c.cut);
+    EXPECT_FALSE(GetVolumeSize(u"Q:\\", &size));
   }
 }
 
