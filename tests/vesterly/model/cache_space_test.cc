@@ -180,8 +180,8 @@ class SmallDisk {
 TEST_F(CacheSpaceTest, AFullDiskIsToldAndWhatTheFailedContentWroteGivenBack) {
   SmallDisk disk(temp_.GetPath(), 1024);
   if (!disk.mounted()) {
-    ASSERT_NE(geteuid(), 0u) << "a small tmpfs could not be mounted";
-    GTEST_SKIP() << "mounting a small disk needs root";
+    // Root in a container may lack the right to mount.
+    GTEST_SKIP() << "a small tmpfs could not be mounted (root and the right to mount needed)";
   }
   // The reading of free space says there is plenty: only the write finds
   // the disk full.
