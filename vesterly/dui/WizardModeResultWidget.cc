@@ -30,6 +30,13 @@ namespace ui {
 
 namespace {
 
+// |text| without the line breaks that end it.
+base::string16 WithoutLineBreak(base::string16 text) {
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+    text.pop_back();
+  return text;
+}
+
 // Where the tree windows are made before their layouts place them.
 constexpr uibase::RECT kTreeRect = {1, 78, 221, 543};
 constexpr uibase::DWORD kTreeStyle = 0x56000000;
@@ -276,9 +283,10 @@ void WizardModeResultWidget::BuildVolumeCaption() {
     for (PartitionerInfo* volume : host->GetChosenVolumes()) {
       if (!volume)
         continue;
+      // The disk list's size texts end with a line break: one line per volume.
       caption += u"[" + volume->GetRootPath() + u"] " + VolumeFileSystemName(*volume) + u" " +
-                 volume->GetFreeSizeText() +
-                 u" - " + volume->GetTotalSizeText() + u"\r\n";
+                 WithoutLineBreak(volume->GetFreeSizeText()) + u" - " +
+                 WithoutLineBreak(volume->GetTotalSizeText()) + u"\r\n";
     }
   }
   if (scanDiskInfo_)

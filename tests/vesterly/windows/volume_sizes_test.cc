@@ -65,7 +65,7 @@ TEST_F(VolumeSizesTest, AnUnmountedVolumeShowsItsSizeAndItsFreeSpaceOrThatItIsUn
   driver().Click(u"btnStartScan");
   ASSERT_TRUE(sleeper_.WaitUntilHeld());
   env_->RunUntilIdle();
-  EXPECT_EQ(Find(u"ScanDiskInfo")->GetText(), u"[D:\\] FAT32 0.2 GB\r\n - 0.3 GB\r\n\r\n");
+  EXPECT_EQ(Find(u"ScanDiskInfo")->GetText(), u"[D:\\] FAT32 0.2 GB - 0.3 GB\r\n");
   Shot("scanning_unmounted_volume");
   AnswerBoxes([&] {
     sleeper_.Release();
