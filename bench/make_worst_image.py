@@ -106,6 +106,17 @@ def tiff(sectors):
     return plain(head + struct.pack("<I", 0), b"\x01", sectors)
 
 
+def tiff_arrays(values, sectors):
+    # Strip and tile offsets and byte counts: four arrays of |values| longs
+    # at the next sector.
+    head = b"II*\0" + struct.pack("<IH", 8, 6)
+    for tag, kind, count, value in ((256, 3, 1, 1), (257, 3, 1, 1), (273, 4, values, 512),
+                                    (279, 4, values, 512), (324, 4, values, 512),
+                                    (325, 4, values, 512)):
+        head += struct.pack("<HHII", tag, kind, count, value)
+    return plain(head + struct.pack("<I", 0), b"\0", sectors)
+
+
 def riff(form, first, sectors):
     # A chunk that runs on to the next sector's chunk; the form's size ends it
     # a byte short of the volume's end.
@@ -177,6 +188,15 @@ def ogg(sectors):
     return repeat(opening + data[:len(data) - len(opening)], sectors)
 
 
+def ole2_early(sectors):
+    # Headers listing 109 FAT sectors, the last far ahead and not marked as
+    # the FAT's own there: each fails at the first FAT sector it reads.
+    h = bytearray(ole2(1))
+    for i in range(109):
+        struct.pack_into("<I", h, 0x4C + 4 * i, 0x100 + i if i < 108 else 13900)
+    return repeat(h, sectors)
+
+
 def ole2(sectors):
     # A header whose FAT sectors lie far ahead.
     h = bytearray(SECTOR)
@@ -220,6 +240,17 @@ def flv(sectors):
                  sectors)
 
 
+def flv_script(sectors):
+    # A metadata tag of 8 MiB (half the volume when smaller) with no
+    # "filesize", its previous-tag size holding.
+    size = min(8 << 20, sectors * SECTOR // 2) - 28
+    s = bytearray(SECTOR)
+    s[0:14] = b"FLV\x01\x05\0\0\0\x09\0\0\0\0\x12"
+    s[14:17] = size.to_bytes(3, "big")
+    s[508:512] = struct.pack(">I", size + 11)
+    return repeat(s, sectors)
+
+
 def rar(sectors):
     # After the main header a block of 501 bytes of data: the walk runs on
     # through the same blocks of all the sectors after it.
@@ -252,12 +283,32 @@ def gzip(sectors):
     return plain(head, b"\0", sectors)
 
 
+def gzip_meeting(sectors):
+    # The stored blocks chain from sector to sector; all streams meet in the
+    # last sector at a final block that copies 258 bytes from 30,000 back.
+    v = gzip(sectors)
+    bits = [1, 1, 0]  # the last block, fixed codes
+    bits += [int(b) for b in format(0xC5, "08b")]  # length 258
+    bits += [int(b) for b in format(29, "05b")]  # distance 24,577 and 13 bits
+    bits += [(30000 - 24577) >> i & 1 for i in range(13)]
+    bits += [0] * 7  # end of block
+    block = bytearray((len(bits) + 7) // 8)
+    for i, b in enumerate(bits):
+        block[i // 8] |= b << (i % 8)
+    at = len(v) - SECTOR + 10
+    v[at:] = bytes(len(v) - at)
+    v[at:at + len(block)] = block
+    return v
+
+
 KINDS = {
     "jpeg": jpeg,
     "png": png,
     "gif": gif,
     "bmp": bmp,
     "tiff": tiff,
+    "tiff64k": lambda n: tiff_arrays(1 << 16, n),
+    "tiff1m": lambda n: tiff_arrays(1 << 20, n),
     "webp": lambda n: riff(b"WEBP", b"VP8 ", n),
     "mp3": mp3,
     "wav": lambda n: riff(b"WAVE", b"data", n),
@@ -265,6 +316,7 @@ KINDS = {
     "ogg": ogg,
     "pdf": lambda n: plain(b"%PDF-1.4\n", b" ", n),
     "ole2": ole2,
+    "ole2early": ole2_early,
     "ooxml": lambda n: plain(zip_member(b"[Content_Types].xml"), b"\0", n),
     "odf": lambda n: plain(zip_member(b"mimetype", b"application/vnd.oasis.opendocument.text"),
                            b"\0", n),
@@ -273,10 +325,12 @@ KINDS = {
     "avi": lambda n: riff(b"AVI ", b"JUNK", n),
     "mkv": mkv,
     "flv": flv,
+    "flvmeta": flv_script,
     "zip": lambda n: plain(b"PK\x03\x04\x14\x00" + bytes(24), b"\0", n),
     "rar": rar,
     "7z": sevenzip,
     "gzip": gzip,
+    "gzipmeet": gzip_meeting,
     "rtfbin": lambda n: plain(b"{\\rtf1\\bin500 ", b"\0", n),
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -251,6 +252,47 @@ TEST_F(RecogniserTest, Ole2StreamSizesMustAgreeWithTheirChains) {
     put32(broken, c.at, c.value);
     const auto found = Carve(OnVolume(broken, 6));
     EXPECT_TRUE(found.empty()) << Describe(found);
+  }
+}
+
+// OLE2 headers that fail at their first table sector, before a real .doc:
+// one whose FAT is as large as the scan's table budget allows, or a hundred
+// that each list 109 FAT sectors (of zeros, which end past the volume).
+// They pay for what they read, so the .doc still affords its tables.
+TEST_F(RecogniserTest, Ole2HeadersThatFailEarlyLeaveTheTableBudgetToALaterFile) {
+  const Bytes doc = ReadFile(*dir_ / "sample.doc");
+  ASSERT_GT(doc.size(), 1024u);
+  auto put32 = [](uint8_t* b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  auto header = [&](uint8_t* h, uint32_t fatSectors, uint32_t difatSectors, uint32_t firstFat) {
+    std::memcpy(h, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const uint8_t fields[] = {0x3E, 0, 3, 0, 0xFE, 0xFF, 9, 0, 6, 0};
+    std::memcpy(h + 0x18, fields, sizeof(fields));
+    put32(h, 0x2C, fatSectors);
+    put32(h, 0x44, 0xFFFFFFFEu);  // no DIFAT sector where one is needed
+    put32(h, 0x48, difatSectors);
+    for (uint32_t i = 0; i < 109 && i < fatSectors; ++i) put32(h, 0x4C + 4 * i, firstFat + i);
+  };
+  const size_t volumeSize = 5 << 20;
+  for (const size_t gap : {1, 2}) {
+    // 8,128 FAT sectors and the 64 DIFAT sectors they need: the 4 MiB a
+    // volume this small allows.
+    Bytes one(volumeSize, 0);
+    header(one.data(), 8128, 64, 0);
+    // FAT sectors of zeros: their last sector's entries are all in use.
+    Bytes hundred(volumeSize, 0);
+    for (size_t k = 0; k < 100; ++k) header(hundred.data() + k * 512, 109, 0, 400);
+    for (auto [what, volume, at] : {std::tuple{"one header", &one, gap},
+                                    std::tuple{"a hundred headers", &hundred, 99 + gap}}) {
+      SCOPED_TRACE(std::string(what) + ", the .doc " + std::to_string(gap) + " sectors after");
+      std::copy(doc.begin(), doc.end(), volume->begin() + static_cast<long>(at * 512));
+      const auto found = Carve(*volume);
+      ASSERT_EQ(found.size(), 1u) << Describe(found);
+      EXPECT_EQ(found[0].offset, at * 512);
+      EXPECT_EQ(found[0].extension, "doc");
+      EXPECT_TRUE(found[0].content == doc);
+    }
   }
 }
 

@@ -675,6 +675,186 @@ TEST(ScanWorkTest, ATiffThatNamesOneLongArrayAgainAndAgainCostsReadsInProportion
   EXPECT_LE(source.read(), 4 * volume.size()) << "bytes read: " << source.read();
 }
 
+// Bits written from the lowest of each byte on, as deflate packs them.
+class BitWriter {
+ public:
+  void Put(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+  }
+  // A Huffman code, its first bit the highest.
+  void Code(uint32_t code, int count) {
+    for (int i = count; i-- > 0;) Bit((code >> i) & 1);
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void Bit(uint32_t bit) {
+    if (used_ % 8 == 0) bytes_.push_back('\0');
+    bytes_.back() = static_cast<char>(bytes_.back() | bit << (used_ % 8));
+    ++used_;
+  }
+  std::string bytes_;
+  size_t used_ = 0;
+};
+
+// |sectors| sectors of gzip starts whose stored blocks chain from sector to
+// sector, all streams meeting in the last sector at a final block that
+// copies 258 bytes from 30,000 bytes back; the CRC after it does not hold.
+Bytes GzipMeetingStarts(size_t sectors) {
+  Bytes volume = Starts(kStarts[6], sectors);
+  BitWriter block;
+  block.Put(1, 1);           // the last block
+  block.Put(1, 2);           // fixed codes
+  block.Code(0xC5, 8);       // length 258
+  block.Code(29, 5);         // distance 24,577 and 13 bits more
+  block.Put(30000 - 24577, 13);
+  block.Code(0, 7);          // end of block
+  const std::string& bits = block.bytes();
+  std::fill(volume.end() - kSectorSize + 10, volume.end(), 0);
+  std::copy(bits.begin(), bits.end(), volume.end() - kSectorSize + 10);
+  return volume;
+}
+
+// |sectors| sectors, each beginning with an FLV whose metadata tag takes in
+// half the volume, its previous-tag size holding, with no "filesize".
+Bytes FlvScriptStarts(size_t sectors) {
+  Bytes volume(sectors * kSectorSize, 0);
+  const uint32_t size = static_cast<uint32_t>(sectors / 2 * kSectorSize - 28);
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "FLV\x01\x05\0\0\0\x09\0\0\0\0\x12", 14);
+    for (int i = 0; i < 3; ++i) h[14 + i] = static_cast<uint8_t>(size >> (16 - 8 * i));
+    for (int i = 0; i < 4; ++i) h[508 + i] = static_cast<uint8_t>((size + 11) >> (24 - 8 * i));
+  }
+  return volume;
+}
+
+// An FLV of one metadata tag that states its file size.
+std::string Flv() {
+  std::string data = std::string("\x02\x00\x0AonMetaData\x08\0\0\0\x01", 18) +
+                     std::string("\x00\x08" "filesize\x00", 11);
+  const uint32_t size = static_cast<uint32_t>(data.size() + 8 + 3);
+  const double total = 13 + 11 + size + 4;
+  uint64_t bits;
+  std::memcpy(&bits, &total, 8);
+  for (int i = 0; i < 8; ++i) data += static_cast<char>(bits >> (56 - 8 * i));
+  data += std::string("\0\0\x09", 3);
+  std::string flv = std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0\x12", 14);
+  for (int i = 0; i < 3; ++i) flv += static_cast<char>(size >> (16 - 8 * i));
+  flv += std::string(7, '\0') + data;
+  for (int i = 0; i < 4; ++i) flv += static_cast<char>((size + 11) >> (24 - 8 * i));
+  return flv;
+}
+
+// Crafted starts whose walks all run far, with a whole file among them: the
+// file is found whole, and the starts cost reads in proportion to the volume.
+TEST(ScanWorkTest, CraftedStartsWithAWholeFileAmongThemCostReadsInProportionToTheVolume) {
+  const struct {
+    const char* what;
+    std::function<Bytes(size_t)> make;
+    std::string file;
+    const char* extension;
+  } cases[] = {
+      {"gz meeting before a block that copies back", GzipMeetingStarts, Gzip(6), "gz"},
+      {"flv of long metadata tags", FlvScriptStarts, Flv(), "flv"},
+  };
+  for (const auto& c : cases) {
+    for (const size_t mib : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(mib) + " MiB");
+      const size_t size = mib << 20, at = size / kSectorSize / 2 + 5;
+      Bytes volume = c.make(size / kSectorSize);
+      CountingSource bare(volume);
+      Carve(&bare);
+      EXPECT_LE(bare.read(), 4 * size) << "bytes read: " << bare.read();
+      std::copy(c.file.begin(), c.file.end(), volume.begin() + at * kSectorSize);
+      CountingSource source(volume);
+      MemorySource contents(volume);
+      const auto found = Carve(&source, &contents);
+      EXPECT_LE(source.read(), 4 * size) << "bytes read: " << source.read();
+      const auto file = std::find_if(found.begin(), found.end(),
+                                     [&](const Found& f) { return f.offset == at * kSectorSize; });
+      ASSERT_NE(file, found.end());
+      EXPECT_EQ(file->extension, c.extension);
+      EXPECT_EQ(file->content, c.file);
+    }
+  }
+}
+
+// |sectors| sectors, each beginning with a TIFF whose strip and tile offsets
+// and byte counts are four arrays of |values| numbers at the next sector.
+Bytes TiffArrayStarts(size_t sectors, uint32_t values) {
+  Bytes volume(sectors * kSectorSize, 0);
+  const uint32_t entries[][3] = {{256 | 3 << 16, 1, 1}, {257 | 3 << 16, 1, 1},
+                                 {273 | 4 << 16, values, 512}, {279 | 4 << 16, values, 512},
+                                 {324 | 4 << 16, values, 512}, {325 | 4 << 16, values, 512}};
+  for (size_t s = 0; s < sectors; ++s) {
+    uint8_t* h = volume.data() + s * kSectorSize;
+    std::memcpy(h, "II*\0\x08\0\0\0\x06\0", 10);
+    for (size_t e = 0; e < 6; ++e)
+      for (int k = 0; k < 12; ++k)
+        h[10 + e * 12 + k] = static_cast<uint8_t>(entries[e][k / 4] >> (8 * (k % 4)));
+  }
+  return volume;
+}
+
+// A 2x2 TIFF of one strip.
+std::string Tiff() {
+  std::string tiff("II*\0\x08\0\0\0\x04\0", 10);
+  const uint32_t entries[][3] = {
+      {256 | 3 << 16, 1, 2}, {257 | 3 << 16, 1, 2}, {273 | 4 << 16, 1, 62}, {279 | 4 << 16, 1, 12}};
+  for (const auto& e : entries)
+    for (int k = 0; k < 12; ++k) tiff += static_cast<char>(e[k / 4] >> (8 * (k % 4)));
+  tiff += std::string(4, '\0');
+  for (int i = 0; i < 12; ++i) tiff += static_cast<char>(0x40 + i);
+  return tiff;
+}
+
+// TIFF starts that each name long arrays: the walks read a little of them
+// from every start and the rest within a budget for the scan, and a whole
+// file among them is found.
+TEST(ScanWorkTest, TiffStartsWithLongArraysCostReadsInProportionToTheVolume) {
+  for (const uint32_t values : {uint32_t{1} << 16, uint32_t{1} << 20}) {
+    SCOPED_TRACE(std::to_string(values) + " values");
+    const size_t size = values == (1u << 16) ? 2 << 20 : 8 << 20;
+    const size_t sectors = size / kSectorSize, at = sectors / 2 + 3;
+    Bytes volume = TiffArrayStarts(sectors, values);
+    const std::string file = Tiff();
+    std::copy(file.begin(), file.end(), volume.begin() + at * kSectorSize);
+    MemorySource source(volume);
+    DataView view(&source);
+    const auto tiff = MakeTiffRecogniser();
+    for (size_t s = 0; s < sectors; ++s) {
+      const auto found = tiff->Measure(view, s * kSectorSize);
+      if (s == at) {
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->length, file.size());
+      }
+    }
+    // 2 KiB from each start, the budget of 16 MiB and the volume.
+    EXPECT_LE(TiffArrayBytesRead(view, tiff.get()), 2048 * sectors + (16 << 20) + size);
+  }
+}
+
+// Starts each inside the binary data of the one before, whose walks meet
+// where the data ends, and starts that each open a group: walks that meet
+// in the same state are joined, so the bytes walked grow with the volume.
+TEST(ScanWorkTest, RtfWalksThatMeetAreJoined) {
+  const std::pair<const char*, std::function<Bytes(size_t)>> volumes[] = {
+      {"starts inside binary data", RtfBinaryStarts},
+      {"starts opening groups", [](size_t sectors) { return Starts(kStarts[2], sectors); }},
+  };
+  for (const auto& [what, make] : volumes) {
+    SCOPED_TRACE(what);
+    const size_t size = 1 << 20, sectors = size / kSectorSize;
+    MemorySource source(make(sectors));
+    DataView view(&source);
+    const auto rtf = MakeRtfRecogniser();
+    for (size_t s = 0; s < sectors; ++s)
+      EXPECT_FALSE(rtf->Measure(view, s * kSectorSize).has_value());
+    EXPECT_LE(RtfBytesWalked(view, rtf.get()), 2 * size);
+  }
+}
+
 // A start whose boxes meet those of an earlier start after that one's movie
 // box has no movie box of its own: only the earlier start is a file.
 TEST(ScanWorkTest, AWalkThatMeetsAnotherAfterItsMovieBoxHasNone) {

@@ -53,6 +53,8 @@ std::unique_ptr<Recogniser> MakePngRecogniser();
 std::unique_ptr<Recogniser> MakeGifRecogniser();
 std::unique_ptr<Recogniser> MakeBmpRecogniser();
 std::unique_ptr<Recogniser> MakeTiffRecogniser();
+// The bytes of arrays the scan's walks of |tiff| have read so far.
+uint64_t TiffArrayBytesRead(DataView& view, const Recogniser* tiff);
 std::unique_ptr<Recogniser> MakeRiffRecogniser();  // WebP, WAV, AVI
 std::unique_ptr<Recogniser> MakeMpegAudioRecogniser();
 std::unique_ptr<Recogniser> MakeFlacRecogniser();
@@ -63,6 +65,8 @@ std::unique_ptr<Recogniser> MakeZipRecogniser();   // zip, OOXML, ODF
 std::unique_ptr<Recogniser> MakeRtfRecogniser();
 // What the scan's walk of |rtf| holds now: runs of starts and results.
 size_t RtfStartsHeld(DataView& view, const Recogniser* rtf);
+// The bytes the scan's walks of |rtf| have read so far.
+uint64_t RtfBytesWalked(DataView& view, const Recogniser* rtf);
 std::unique_ptr<Recogniser> MakeIsoMediaRecogniser();  // mp4, mov, m4a
 std::unique_ptr<Recogniser> MakeMatroskaRecogniser();  // mkv, webm
 std::unique_ptr<Recogniser> MakeFlvRecogniser();

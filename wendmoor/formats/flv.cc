@@ -2,10 +2,38 @@
 // size; a "filesize" in the metadata must match the walk.
 #include <cstring>
 
+#include "wendmoor/carver/forward_search.h"
 #include "wendmoor/carver/recogniser.h"
 
 namespace wendmoor {
 namespace {
+
+// The "filesize" keys of the scan, searched for once however many starts'
+// metadata tags take in the same bytes.
+class FileSizeKeys : public ScanState {
+ public:
+  // The first key in [from, to), or |to| when there is none.
+  uint64_t First(DataView& view, uint64_t from, uint64_t to) {
+    // Starts are measured in order; one before the last starts afresh.
+    if (from < from_) *this = FileSizeKeys();
+    from_ = from;
+    if (first_ < from) first_ = kNone;
+    search_.SkipTo(from);
+    if (first_ == kNone && search_.reached() < to) {
+      const uint64_t at = search_.Next(view, to);
+      if (at < to) first_ = at;
+    }
+    return first_ < to ? first_ : to;
+  }
+
+  static constexpr char kKey[] = "\x00\x08" "filesize\x00";
+
+ private:
+  static constexpr uint64_t kNone = ~uint64_t{0};
+  ForwardSearch search_{std::string_view(kKey, 11)};
+  uint64_t from_ = 0;
+  uint64_t first_ = kNone;
+};
 
 class FlvRecogniser : public Recogniser {
  public:
@@ -43,9 +71,8 @@ class FlvRecogniser : public Recogniser {
 
  private:
   // The "filesize" number of the metadata tag, 0 when it has none.
-  static double FileSize(DataView& view, uint64_t data, uint32_t size) {
-    static const char kKey[] = "\x00\x08" "filesize\x00";
-    const uint64_t at = view.Find(data, data + size, std::string_view(kKey, 11));
+  double FileSize(DataView& view, uint64_t data, uint32_t size) const {
+    const uint64_t at = view.State<FileSizeKeys>(this).First(view, data, data + size);
     uint64_t bits = 0;
     if (at + 19 > data + size || !view.Be64(at + 11, &bits)) return 0;
     double value;

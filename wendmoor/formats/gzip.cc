@@ -8,11 +8,12 @@
 // boundary copies from before it, what follows it (where the stream ends and
 // the CRC and length of what it inflates to, or that it ends in no stream)
 // is kept for the scan: a later walk that steps on that boundary stops there
-// and combines its own CRC and length with the kept ones.
+// and combines its own CRC and length with the kept ones. A copy reaches at
+// most 32 KiB of output back, so a piece that copies from before it leaves
+// what follows the boundaries further back than that to be kept.
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -70,7 +71,7 @@ class Inflation {
     if (inflateInit2(&z_, -15) != Z_OK) return std::nullopt;
     open_ = true;
     if (const Outcome* kept = known_->Find(from * 8)) return *kept;
-    pieces_.push_back({from * 8, 0, 0});
+    pieces_.push_back({from * 8, 0, 0, 0, 0});
     if (!Restart(false)) return Finish(Outcome{}, false);
     uint64_t block = from / kBlock;
     for (;;) {
@@ -81,12 +82,14 @@ class Inflation {
       Produced(kOut - z_.avail_out);
       if (result == Z_STREAM_END) return Finish(Outcome{In(), 0, 0}, true);
       if (result == Z_DATA_ERROR) {
-        const bool tooFar = z_.msg && std::strcmp(z_.msg, "invalid distance too far back") == 0;
-        if (!tooFar) return Finish(Outcome{}, true);
-        // The piece copies from before its start: read it again with what
-        // came before; nothing up to here holds for other walks.
-        fresh_ = pieces_.size();
-        if (pieces_.size() == 1 || restarted_ || !Restart(true)) return Finish(Outcome{}, false);
+        // A piece inflated on its own fails where it copies from before its
+        // start, or where its bytes are no deflate stream. Read it again
+        // with what came before: where it fails once more, it fails with any
+        // history when that is a whole 32 KiB (no copy reaches further).
+        if (pieces_.size() == 1) return Finish(Outcome{}, false);
+        if (restarted_) return Finish(Outcome{}, before_.size() == kHistory);
+        CopiesFromBefore();
+        if (!Restart(true)) return Finish(Outcome{}, false);
         continue;
       }
       if (result != Z_OK && !(result == Z_BUF_ERROR && z_.avail_in == 0))
@@ -99,7 +102,8 @@ class Inflation {
       block = bit / 8 / kBlock;
       const size_t keep = std::min(history_.size(), kHistory);
       before_.assign(history_.end() - static_cast<ptrdiff_t>(keep), history_.end());
-      pieces_.push_back({bit, 0, 0});
+      const Piece& last = pieces_.back();
+      pieces_.push_back({bit, 0, 0, last.output + last.length, pieces_.size()});
       if (!Restart(false)) return Finish(Outcome{}, false);
     }
   }
@@ -109,7 +113,23 @@ class Inflation {
     uint64_t bit;
     uint32_t crc;
     uint64_t length;
+    // The walk's output before the piece.
+    uint64_t output;
+    // The first piece it may copy from (itself when it copies from none
+    // before it).
+    size_t reach;
   };
+
+  // The last piece copies from before it: from at most the 32 KiB of output
+  // before it, so from the piece that holds the first of them on.
+  void CopiesFromBefore() {
+    Piece& piece = pieces_.back();
+    const uint64_t from = piece.output > kHistory ? piece.output - kHistory : 0;
+    const auto holder = std::upper_bound(
+        pieces_.begin(), pieces_.end(), from,
+        [](uint64_t at, const Piece& p) { return at < p.output; });
+    piece.reach = static_cast<size_t>(holder - pieces_.begin()) - 1;
+  }
 
   uint64_t In() const { return chunkStart_ + static_cast<uint64_t>(z_.next_in - chunk_); }
   bool AtVolumeEnd() const { return In() >= view_.size() && limit_ == view_.size(); }
@@ -170,13 +190,16 @@ class Inflation {
   // the bytes alone, not the size cap or a stop).
   std::optional<Outcome> Finish(Outcome tail, bool holds) {
     holds = holds && !view_.Stopped();
+    // The first piece that a piece from here on copies from.
+    size_t reach = pieces_.size();
     for (size_t i = pieces_.size(); i-- > 0;) {
       if (tail.end != Outcome::kNoEnd) {
         tail.crc = static_cast<uint32_t>(
             crc32_combine(pieces_[i].crc, tail.crc, static_cast<z_off_t>(tail.length)));
         tail.length += pieces_[i].length;
       }
-      if (holds && i >= fresh_) known_->Keep(pieces_[i].bit, tail);
+      reach = std::min(reach, pieces_[i].reach);
+      if (holds && reach >= i) known_->Keep(pieces_[i].bit, tail);
     }
     if (tail.end == Outcome::kNoEnd) return std::nullopt;
     return tail;
@@ -191,8 +214,6 @@ class Inflation {
   uint64_t chunkStart_ = 0;
   const uint8_t* chunk_ = nullptr;
   std::vector<Piece> pieces_;
-  // The first piece from which on nothing copies from before it.
-  size_t fresh_ = 0;
   // Whether the last piece was inflated with what came before it.
   bool restarted_ = false;
   // The last output, and the last 32 KiB before the last piece.

@@ -5,6 +5,7 @@
 // stream names tell Word, Excel and PowerPoint files apart.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,16 @@ class Ole2Recogniser : public Recogniser {
       fatList.push_back(Le32(h + 0x4C + i * 4));
       if (fatList.back() >= fatBound) return std::nullopt;
     }
-    // The DIFAT and the FAT are paid for at once, as the FAT's memory is
-    // taken before they are read.
+    // What the DIFAT and the FAT take must fit before their memory is
+    // taken; each sector is paid for once it is read, so a header that fails
+    // at its first sector costs that sector alone.
     if (difatNeeded > difatSectors || !affords(difatNeeded + fatSectors)) return std::nullopt;
-    budget.spent += (difatNeeded + fatSectors) * sectorSize;
+    auto readPaid = [&](uint32_t s) {
+      budget.spent += sectorSize;
+      return read(s);
+    };
     for (uint32_t d = 0; d < difatSectors && fatList.size() < fatSectors; ++d) {
-      if (difat > kMaxRegular || difat >= maxSectors || !read(difat)) return std::nullopt;
+      if (difat > kMaxRegular || difat >= maxSectors || !readPaid(difat)) return std::nullopt;
       for (uint32_t i = 0; i + 1 < perSector && fatList.size() < fatSectors; ++i) {
         fatList.push_back(Le32(sector.data() + i * 4));
         if (fatList.back() >= fatBound) return std::nullopt;
@@ -92,14 +97,15 @@ class Ole2Recogniser : public Recogniser {
     if (fatList.size() != fatSectors) return std::nullopt;
 
     // Read from its end, the FAT gives the last sector in use first; each
-    // of its sectors must be marked as the FAT's own.
+    // of its sectors must be marked as the FAT's own. Every entry is written
+    // before it is read, so the memory is taken untouched.
     std::vector<uint32_t> marks(fatList);
     std::sort(marks.rbegin(), marks.rend());
     size_t nextMark = 0;
-    std::vector<uint32_t> fat(fatEntries);
+    std::unique_ptr<uint32_t[]> fat(new uint32_t[fatEntries]);
     uint64_t used = 0;
     for (uint32_t i = fatSectors; i-- > 0;) {
-      if (!read(fatList[i])) return std::nullopt;
+      if (!readPaid(fatList[i])) return std::nullopt;
       const uint64_t first = uint64_t{i} * perSector;
       for (uint32_t j = 0; j < perSector; ++j) fat[first + j] = Le32(sector.data() + j * 4);
       for (uint32_t j = perSector; used == 0 && j-- > 0;) {

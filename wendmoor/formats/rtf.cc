@@ -211,6 +211,8 @@ struct RtfScan : ScanState {
   // and those found not to be.
   std::map<uint64_t, uint64_t> found;
   StartSet failed;
+  // The bytes the walks have read.
+  uint64_t read = 0;
 
   bool Decided(uint64_t start) const { return found.count(start) || failed.Holds(start); }
   void Fail(const Walk& walk) {
@@ -331,6 +333,7 @@ class RtfRecogniser : public Recogniser {
       scan->Fail(*walk);
       return false;
     }
+    scan->read += n;
     for (size_t i = 0; i < n; ++i) {
       if (!walk->escaped) {
         // Plain text goes by in a tight loop.
@@ -423,6 +426,10 @@ size_t RtfStartsHeld(DataView& view, const Recogniser* rtf) {
   size_t held = scan.failed.size() + scan.found.size();
   for (const auto& [key, walk] : scan.walks) held += walk.stack.size();
   return held;
+}
+
+uint64_t RtfBytesWalked(DataView& view, const Recogniser* rtf) {
+  return view.State<RtfScan>(rtf).read;
 }
 
 }  // namespace wendmoor

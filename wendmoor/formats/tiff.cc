@@ -13,6 +13,19 @@ constexpr int kMaxIfds = 64;
 constexpr uint32_t kMaxEntries = 4096;
 constexpr uint32_t kMaxArray = 1u << 20;
 constexpr uint32_t kMaxValues = 4 * kMaxArray;
+// The bytes of arrays each walk reads freely; past them, walks read from a
+// budget for the scan of 16 MiB and as many bytes as lie before the start,
+// so crafted starts that each name long arrays cost reads in proportion to
+// the volume, and a file of a few hundred strips is read whatever came
+// before it.
+constexpr uint64_t kFreeArrayBytes = 2048;
+constexpr uint64_t kArrayBudget = 16u << 20;
+
+struct ArrayBudget : ScanState {
+  uint64_t spent = 0;
+  // Every byte of arrays the walks read.
+  uint64_t read = 0;
+};
 
 int TypeSize(uint16_t type) {
   switch (type) {
@@ -26,8 +39,12 @@ int TypeSize(uint16_t type) {
 
 class TiffWalk {
  public:
-  TiffWalk(DataView& view, uint64_t start, bool little)
-      : view_(view), start_(start), little_(little), size_(view.Limit(start) - start) {}
+  TiffWalk(DataView& view, ArrayBudget* budget, uint64_t start, bool little)
+      : view_(view),
+        budget_(budget),
+        start_(start),
+        little_(little),
+        size_(view.Limit(start) - start) {}
 
   // Where the extent that ends the file starts (an image or preview that may
   // be a file of its own).
@@ -75,6 +92,7 @@ class TiffWalk {
     valuesLeft_ -= count;
     const size_t width = static_cast<size_t>(TypeSize(type));
     const uint64_t at = uint64_t{count} * width <= 4 ? valueAt : value;
+    if (!Afford(uint64_t{count} * width)) return false;
     bytes_.resize(count * width);
     if (!view_.Read(start_ + at, bytes_.data(), bytes_.size())) return false;
     out->resize(count);
@@ -84,6 +102,18 @@ class TiffWalk {
       for (size_t k = 0; k < width; ++k) v = v << 8 | b[little_ ? width - 1 - k : k];
       (*out)[i] = v;
     }
+    return true;
+  }
+
+  // Pays for reading |bytes| of an array: false when the scan's budget
+  // cannot.
+  bool Afford(uint64_t bytes) {
+    const uint64_t free = std::min(bytes, freeLeft_);
+    const uint64_t charged = bytes - free;
+    if (budget_->spent + charged > kArrayBudget + start_) return false;
+    freeLeft_ -= free;
+    budget_->spent += charged;
+    budget_->read += bytes;
     return true;
   }
 
@@ -135,12 +165,14 @@ class TiffWalk {
   }
 
   DataView& view_;
+  ArrayBudget* budget_;
   uint64_t start_;
   bool little_;
   uint64_t size_;
   uint64_t end_ = 8;
   uint64_t tail_ = 0;
   uint32_t valuesLeft_ = kMaxValues;
+  uint64_t freeLeft_ = kFreeArrayBytes;
   std::vector<uint8_t> bytes_;
 };
 
@@ -158,7 +190,7 @@ class TiffRecogniser : public Recogniser {
     const bool little = h[0] == 'I';
     const uint32_t ifd = little ? uint32_t{h[4]} | h[5] << 8 | h[6] << 16 | uint32_t{h[7]} << 24
                                 : uint32_t{h[4]} << 24 | h[5] << 16 | h[6] << 8 | h[7];
-    TiffWalk walk(view, start, little);
+    TiffWalk walk(view, &view.State<ArrayBudget>(this), start, little);
     const auto end = walk.Run(ifd);
     if (!end) return std::nullopt;
     Carved tiff{*end, "tif"};
@@ -170,5 +202,9 @@ class TiffRecogniser : public Recogniser {
 }  // namespace
 
 std::unique_ptr<Recogniser> MakeTiffRecogniser() { return std::make_unique<TiffRecogniser>(); }
+
+uint64_t TiffArrayBytesRead(DataView& view, const Recogniser* tiff) {
+  return view.State<ArrayBudget>(tiff).read;
+}
 
 }  // namespace wendmoor
