@@ -256,9 +256,11 @@ TEST_F(RecogniserTest, Ole2StreamSizesMustAgreeWithTheirChains) {
 }
 
 // OLE2 headers that fail at their first table sector, before a real .doc:
-// one whose FAT is as large as the scan's table budget allows, or a hundred
-// that each list 109 FAT sectors (of zeros, which end past the volume).
-// They pay for what they read, so the .doc still affords its tables.
+// one whose FAT is as large as the scan's table budget allows (4 MiB on a
+// volume this small, and half the bytes before the start), or a header in
+// each sector listing up to 109 FAT sectors (of zeros, which end past the
+// volume), as many as that budget takes. They pay for what they read, so
+// the .doc still affords its tables.
 TEST_F(RecogniserTest, Ole2HeadersThatFailEarlyLeaveTheTableBudgetToALaterFile) {
   const Bytes doc = ReadFile(*dir_ / "sample.doc");
   ASSERT_GT(doc.size(), 1024u);
@@ -281,10 +283,18 @@ TEST_F(RecogniserTest, Ole2HeadersThatFailEarlyLeaveTheTableBudgetToALaterFile) 
     Bytes one(volumeSize, 0);
     header(one.data(), 8128, 64, 0);
     // FAT sectors of zeros: their last sector's entries are all in use.
-    Bytes hundred(volumeSize, 0);
-    for (size_t k = 0; k < 100; ++k) header(hundred.data() + k * 512, 109, 0, 400);
+    Bytes many(volumeSize, 0);
+    size_t headers = 0;
+    for (uint64_t budget = 4 << 20;; ++headers) {
+      // Stops where what is left at the .doc is less than its two sectors.
+      if (budget + (headers + gap - 1) * 256 < 1024) break;
+      const uint64_t left = budget + headers * 256;
+      const uint32_t fat = static_cast<uint32_t>(std::min<uint64_t>(109, left / 512));
+      header(many.data() + headers * 512, fat, 0, 400);
+      budget -= fat * 512;
+    }
     for (auto [what, volume, at] : {std::tuple{"one header", &one, gap},
-                                    std::tuple{"a hundred headers", &hundred, 99 + gap}}) {
+                                    std::tuple{"a header in each sector", &many, headers + gap - 1}}) {
       SCOPED_TRACE(std::string(what) + ", the .doc " + std::to_string(gap) + " sectors after");
       std::copy(doc.begin(), doc.end(), volume->begin() + static_cast<long>(at * 512));
       const auto found = Carve(*volume);
