@@ -316,7 +316,7 @@ KINDS = {
     "ogg": ogg,
     "pdf": lambda n: plain(b"%PDF-1.4\n", b" ", n),
     "ole2": ole2,
-    "ole2early": ole2_early,
+    "ole2hdr": ole2_early,
     "ooxml": lambda n: plain(zip_member(b"[Content_Types].xml"), b"\0", n),
     "odf": lambda n: plain(zip_member(b"mimetype", b"application/vnd.oasis.opendocument.text"),
                            b"\0", n),
@@ -330,7 +330,7 @@ KINDS = {
     "rar": rar,
     "7z": sevenzip,
     "gzip": gzip,
-    "gzipmeet": gzip_meeting,
+    "gzmeet": gzip_meeting,
     "rtfbin": lambda n: plain(b"{\\rtf1\\bin500 ", b"\0", n),
 }
 

@@ -26,9 +26,8 @@ class FileSizeKeys : public ScanState {
     return first_ < to ? first_ : to;
   }
 
-  static constexpr char kKey[] = "\x00\x08" "filesize\x00";
-
  private:
+  static constexpr char kKey[] = "\x00\x08" "filesize\x00";
   static constexpr uint64_t kNone = ~uint64_t{0};
   ForwardSearch search_{std::string_view(kKey, 11)};
   uint64_t from_ = 0;
