@@ -763,8 +763,11 @@ TEST(ScanWorkTest, CraftedStartsWithAWholeFileAmongThemCostReadsInProportionToTh
       SCOPED_TRACE(std::string(c.what) + " " + std::to_string(mib) + " MiB");
       const size_t size = mib << 20, at = size / kSectorSize / 2 + 5;
       Bytes volume = c.make(size / kSectorSize);
+      // The contents of the files found are read apart: how many of them
+      // are read depends on the scan's speed.
       CountingSource bare(volume);
-      Carve(&bare);
+      MemorySource bareContents(volume);
+      Carve(&bare, &bareContents);
       EXPECT_LE(bare.read(), 4 * size) << "bytes read: " << bare.read();
       std::copy(c.file.begin(), c.file.end(), volume.begin() + at * kSectorSize);
       CountingSource source(volume);
