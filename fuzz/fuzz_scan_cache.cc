@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const uint64_t from : {uint64_t{length / 3}, uint64_t{0}}) {
       std::string range;
       const bool read = ContentError::kNone ==
-                        ReadDecryptedContent(cache, offset, length, u"f.bin", 1, from, length,
+                        ReadDecryptedContent(cache, offset, length, {u"", u"f.bin"}, 1, from, length,
                                              [&range](const uint8_t* bytes, size_t count) {
                                                range.append(
                                                    reinterpret_cast<const char*>(bytes), count);
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           std::memcpy(buffer, data, std::min<size_t>(size, capacity));
           return static_cast<int64_t>(std::min<size_t>(size, capacity));
         },
-        u"own.bin");
+        {u"", u"own.bin"});
     FUZZ_CHECK(content.fileIndex == FileRecoverUtilBase::kHeaderSize);
     FUZZ_CHECK(content.zipedDataSize == static_cast<int64_t>(size));
     std::string back;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return true;
     };
     auto read = [&](int64_t at, const char16_t* name, uint64_t record) {
-      return ReadDecryptedContent(own, at, size, name, record, 0, size, collect) ==
+      return ReadDecryptedContent(own, at, size, {u"", name}, record, 0, size, collect) ==
              ContentError::kNone;
     };
     FUZZ_CHECK(read(content.fileIndex, u"own.bin", content.recordId));
