@@ -636,7 +636,7 @@ TEST_F(ScanResultFileTest, AVolumeNameTooLongIsRefusedInBoundedMemory) {
     bool read;
   };
   const Case cases[] = {
-      {"the longest name", kMaxResultVolumeName, 3, true},
+      {"the longest name with 13,000 files", kMaxResultVolumeName, 13000, true},
       {"one character more", kMaxResultVolumeName + 1, 3, false},
       {"1 MiB with 1,600 files", size_t{1} << 20, 1600, false},
   };
@@ -653,7 +653,8 @@ TEST_F(ScanResultFileTest, AVolumeNameTooLongIsRefusedInBoundedMemory) {
     xml += "</Record>\n";
     const base::FilePath path = Path("long_volume.KZT");
     WriteContainer(path, xml);
-    // Copied into every file, the 1 MiB name takes more than 3 GB.
+    // Copied into every file, the 1 MiB name takes more than 3 GB; a 2 MB
+    // file stays under 100 MB.
     const uint64_t headroom = 20 * xml.size() + (64u << 20);
     const int result = test_support::RunWithAddressHeadroom(headroom, [&] {
       ImportedData report;

@@ -150,9 +150,9 @@ TEST_F(AppRunTest, AKeyFileThatDoesNotReadAsAKeyIsToldOnce) {
   RecoverApp* app = RecoverApp::GetInstance();
   app->SetMainFrameForTesting(nullptr);
   const base::string16 told = AnswerBoxes([&] { app->TellUnusableKeyFile(); }, u"btnOk");
-  EXPECT_NE(told.find(u"密钥文件无法读取"), base::string16::npos) << told;
+  EXPECT_NE(told.find(u"密钥文件无法读取"), base::string16::npos) << base::UTF16ToUTF8(told);
   EXPECT_NE(told.find(base::UTF8ToUTF16(user + "/data/locales.dat.bad")), base::string16::npos)
-      << told;
+      << base::UTF16ToUTF8(told);
   EXPECT_EQ(AnswerBoxes([&] { app->TellUnusableKeyFile(); }, u"btnOk"), u"");
 
   // A key file that reads as a key is not told.

@@ -144,7 +144,7 @@ Probe RunProbe(const fs::path& work, const std::vector<std::string>& arguments,
 
 using test_support::CountOf;
 
-TEST(ScanProbeResultFileTest, AContentIsRestoredOnlyForTheFileInItsOwnFolder) {
+TEST(ScanProbeSameNamesTest, AContentIsRestoredOnlyForTheFileInItsOwnFolder) {
   base::ScopedTempDir temp;
   ASSERT_TRUE(temp.CreateUniqueTempDir());
   const fs::path work(temp.GetPath().value());
