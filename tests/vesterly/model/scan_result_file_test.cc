@@ -657,18 +657,13 @@ TEST_F(ScanResultFileTest, AVolumeNameTooLongIsRefusedInBoundedMemory) {
     // file stays under 100 MB.
     const uint64_t headroom = 20 * xml.size() + (64u << 20);
     const int result = test_support::RunWithAddressHeadroom(headroom, [&] {
+      // Kept, as the program keeps the files it lists.
+      std::vector<Imported> got;
       ImportedData report;
-      int count = 0;
-      const bool read = ReadScanResultFile(
-          path,
-          [&count](PartitionerInfo*, RecoverFileInfo* file) {
-            ++count;
-            delete file;
-          },
-          &report);
+      const bool read = Import(path, &got, &report);
       if (read != c.read || report.volumeNameTooLong == c.read)
         return 10;
-      return count == (c.read ? c.files : 0) ? 0 : 11;
+      return got.size() == static_cast<size_t>(c.read ? c.files : 0) ? 0 : 11;
     });
     EXPECT_EQ(0, result);
   }
