@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(decrypted == (fileSize == 0 ? -1 : 0));
   if (decrypted == 0) FUZZ_CHECK(whole.Size() == fileSize);
 
-  // The same bytes as a key file: used when long enough, else moved aside.
+  // The same bytes as a key file: used when long enough and not failing a
+  // whole check, else moved aside and told.
   const base::FilePath keyDir = dir.Append(std::string_view("key"));
   base::DeleteFile(keyDir, true);
   base::CreateDirectory(keyDir.Append(std::string_view("data")));
@@ -138,12 +139,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(cipher->HasKey());
   std::string kept;
   FUZZ_CHECK(base::ReadFileToString(keyFile, &kept));
-  if (size >= ContentCipher::kKeyFileSize) {
-    FUZZ_CHECK(kept.size() == size && std::memcmp(kept.data(), data, size) == 0);
+  base::FilePath keptAs;
+  if (!cipher->TakeUnusableKeyFile(&keptAs)) {
+    // Never rewritten; one of an earlier version gets its check behind it.
+    FUZZ_CHECK(size >= ContentCipher::kKeyFileSize);
+    FUZZ_CHECK(kept.size() == (size == ContentCipher::kKeyFileSize
+                                   ? ContentCipher::kCheckedKeyFileSize
+                                   : size));
+    FUZZ_CHECK(std::memcmp(kept.data(), data, size) == 0);
   } else {
-    FUZZ_CHECK(kept.size() == ContentCipher::kKeyFileSize);
+    FUZZ_CHECK(size < ContentCipher::kKeyFileSize ||
+               (size >= ContentCipher::kCheckedKeyFileSize &&
+                std::memcmp(data + ContentCipher::kKeyFileSize, "VKQK", 4) == 0));
+    FUZZ_CHECK(kept.size() == ContentCipher::kCheckedKeyFileSize);
+    FUZZ_CHECK(keptAs.value() == keyFile.value() + ".bad");
     std::string aside;
-    FUZZ_CHECK(base::ReadFileToString(base::FilePath(keyFile.value() + ".bad"), &aside));
+    FUZZ_CHECK(base::ReadFileToString(keptAs, &aside));
     FUZZ_CHECK(aside.size() == size && (size == 0 || std::memcmp(aside.data(), data, size) == 0));
   }
   std::string sealed, opened;
