@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const uint64_t from : {uint64_t{length / 3}, uint64_t{0}}) {
       std::string range;
       const bool read = ContentError::kNone ==
-                        ReadDecryptedContent(cache, offset, length, u"f.bin", 1, from, length,
+                        ReadDecryptedContent(cache, offset, length, {u"", u"f.bin"}, 1, from, length,
                                              [&range](const uint8_t* bytes, size_t count) {
                                                range.append(
                                                    reinterpret_cast<const char*>(bytes), count);
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           std::memcpy(buffer, data, std::min<size_t>(size, capacity));
           return static_cast<int64_t>(std::min<size_t>(size, capacity));
         },
-        u"own.bin");
+        {u"", u"own.bin"});
     FUZZ_CHECK(content.fileIndex == FileRecoverUtilBase::kHeaderSize);
     FUZZ_CHECK(content.zipedDataSize == static_cast<int64_t>(size));
     std::string back;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return true;
     };
     auto read = [&](int64_t at, const char16_t* name, uint64_t record) {
-      return ReadDecryptedContent(own, at, size, name, record, 0, size, collect) ==
+      return ReadDecryptedContent(own, at, size, {u"", name}, record, 0, size, collect) ==
              ContentError::kNone;
     };
     FUZZ_CHECK(read(content.fileIndex, u"own.bin", content.recordId));
@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(decrypted == (fileSize == 0 ? -1 : 0));
   if (decrypted == 0) FUZZ_CHECK(whole.Size() == fileSize);
 
-  // The same bytes as a key file: used when long enough, else moved aside.
+  // The same bytes as a key file: used when long enough and not failing a
+  // whole check, else moved aside and told.
   const base::FilePath keyDir = dir.Append(std::string_view("key"));
   base::DeleteFile(keyDir, true);
   base::CreateDirectory(keyDir.Append(std::string_view("data")));
@@ -138,12 +139,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(cipher->HasKey());
   std::string kept;
   FUZZ_CHECK(base::ReadFileToString(keyFile, &kept));
-  if (size >= ContentCipher::kKeyFileSize) {
-    FUZZ_CHECK(kept.size() == size && std::memcmp(kept.data(), data, size) == 0);
+  base::FilePath keptAs;
+  if (!cipher->TakeUnusableKeyFile(&keptAs)) {
+    // Never rewritten; one of an earlier version gets its check behind it.
+    FUZZ_CHECK(size >= ContentCipher::kKeyFileSize);
+    FUZZ_CHECK(kept.size() == (size == ContentCipher::kKeyFileSize
+                                   ? ContentCipher::kCheckedKeyFileSize
+                                   : size));
+    FUZZ_CHECK(std::memcmp(kept.data(), data, size) == 0);
   } else {
-    FUZZ_CHECK(kept.size() == ContentCipher::kKeyFileSize);
+    FUZZ_CHECK(size < ContentCipher::kKeyFileSize ||
+               (size >= ContentCipher::kCheckedKeyFileSize &&
+                std::memcmp(data + ContentCipher::kKeyFileSize, "VKQK", 4) == 0));
+    FUZZ_CHECK(kept.size() == ContentCipher::kCheckedKeyFileSize);
+    FUZZ_CHECK(keptAs.value() == keyFile.value() + ".bad");
     std::string aside;
-    FUZZ_CHECK(base::ReadFileToString(base::FilePath(keyFile.value() + ".bad"), &aside));
+    FUZZ_CHECK(base::ReadFileToString(keptAs, &aside));
     FUZZ_CHECK(aside.size() == size && (size == 0 || std::memcmp(aside.data(), data, size) == 0));
   }
   std::string sealed, opened;

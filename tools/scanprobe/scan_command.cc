@@ -180,6 +180,15 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     });
   }
 
+  base::FilePath keptAs;
+  if (ContentCipher::Get()->TakeUnusableKeyFile(&keptAs)) {
+    fprintf(stderr,
+            "the key file does not read as a key: %s; a new key was made, contents stored "
+            "under the old one cannot be read\n",
+            keptAs.empty() ? "it could not be moved aside"
+                           : ("it was moved to " + keptAs.value()).c_str());
+  }
+
   int status = 0;
   {
     ProbeWindow window(hashContent);
@@ -197,7 +206,8 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
                                 controller.AddFoundFile(volume, file);
                               },
                               &report)) {
-        fprintf(stderr, "cannot read the result file %s\n", importFile.c_str());
+        fprintf(stderr, "cannot read the result file %s%s\n", importFile.c_str(),
+                report.volumeNameTooLong ? ": a volume name is too long" : "");
         status = 1;
       } else if (report.dataError != ContentError::kNone) {
         fprintf(stderr, "cannot read the data of the files in %s: %s\n", importFile.c_str(),
@@ -206,6 +216,11 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
       } else if (report.withoutContent > 0) {
         fprintf(stderr, "%llu of the files in %s have no content in their data file\n",
                 static_cast<unsigned long long>(report.withoutContent), importFile.c_str());
+        status = 1;
+      }
+      if (report.unnamed > 0) {
+        fprintf(stderr, "%llu of the files in %s have no name and were left out\n",
+                static_cast<unsigned long long>(report.unnamed), importFile.c_str());
         status = 1;
       }
     } else {

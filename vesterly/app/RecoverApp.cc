@@ -14,6 +14,7 @@
 #include "common/LanguageManager.h"
 #include "controller/RecoverController.h"
 #include "crashreport/crash_report.h"
+#include "dui/DuiMessageBox.h"
 #include "dui/VesterlyFrame.h"
 #include "model/ContentCipher.h"
 #include "model/FileExtensionManager.h"
@@ -83,6 +84,7 @@ int RecoverApp::Run() {
   mainFrame_->CenterWindow();
   if (recoverContoller_)
     recoverContoller_->SetScanObserver(mainFrame_);
+  TellUnusableKeyFile();
 
   RunMessageLoop();
   loop.RunUntilIdle();
@@ -145,6 +147,22 @@ void RecoverApp::Initialize() {
   RecoverController* controller = new RecoverController();
   controller->Init();
   recoverContoller_ = controller;
+}
+
+void RecoverApp::TellUnusableKeyFile() {
+  ContentCipher* cipher = ContentCipher::Get();
+  base::FilePath keptAs;
+  if (!cipher || !cipher->TakeUnusableKeyFile(&keptAs))
+    return;
+  const base::string16 kept =
+      keptAs.empty() ? base::string16(u"无法移开该文件，新密钥未能保存")
+                     : base::StringPrintf(u"原文件已改名为 %s 保留",
+                                          base::UTF8ToUTF16(keptAs.value()).c_str());
+  ui::DuiMessageBox::Show(mainWindow_,
+                          base::StringPrintf(u"密钥文件无法读取(%s)，已生成新的密钥。"
+                                             u"用原密钥保存的扫描数据将无法读取。",
+                                             kept.c_str()),
+                          0);
 }
 
 void RecoverApp::Shutdown() {

@@ -33,6 +33,9 @@ class RecoverApp {
   void RunMessageLoop();
   // Settings, languages, key file, extension table and controller, in order.
   void Initialize();
+  // Tells the user, over the main window, that the key file did not read as
+  // a key and was moved aside (Initialize made a new one).
+  void TellUnusableKeyFile();
   // Saves the settings and ends the services (after a run only).
   void Shutdown();
 

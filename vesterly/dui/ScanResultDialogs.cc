@@ -40,7 +40,12 @@ bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bo
     return false;
   ImportedData report;
   if (!ReadScanResultFile(path, onFile, &report)) {
-    ui::DuiMessageBox::Show(owner, u"无法读取该文件，文件无效或已损坏!", 0);
+    ui::DuiMessageBox::Show(owner,
+                            report.volumeNameTooLong
+                                ? FormatWide(u"无法导入该文件：其中的分区名超过%d个字符，文件无效!",
+                                             static_cast<int>(kMaxResultVolumeName))
+                                : base::string16(u"无法读取该文件，文件无效或已损坏!"),
+                            0);
     return false;
   }
   if (report.dataError != ContentError::kNone) {
@@ -51,13 +56,18 @@ bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bo
                             0);
     return false;
   }
+  base::string16 left;
   if (report.withoutContent > 0) {
     // Listed without content, as a scan lists files it could not keep.
-    ui::DuiMessageBox::Show(
-        owner,
-        FormatWide(u"导入数据完成!其中%I64d个文件的数据不在数据文件中，这些文件无法预览和恢复。",
-                   static_cast<int64_t>(report.withoutContent)),
-        0);
+    left += FormatWide(u"其中%I64d个文件的数据不在数据文件中，这些文件无法预览和恢复。",
+                       static_cast<int64_t>(report.withoutContent));
+  }
+  if (report.unnamed > 0) {
+    left += FormatWide(u"%I64d个文件没有文件名，未导入。",
+                       static_cast<int64_t>(report.unnamed));
+  }
+  if (!left.empty()) {
+    ui::DuiMessageBox::Show(owner, u"导入数据完成!" + left, 0);
     return false;
   }
   return true;

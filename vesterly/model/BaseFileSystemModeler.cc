@@ -18,6 +18,7 @@
 #include "base/strings/utf_string_conversions.h"
 #include "base/synchronization/waitable_event.h"
 #include "model/NtfsFile.h"
+#include "model/PartitionerManager.h"
 #include "model/RecordStoreFile.h"
 #include "model/RestoreFileUtil.h"
 #include "model/ScanCacheContent.h"
@@ -333,11 +334,13 @@ bool BaseFileSystemModeler::StoreContent(const FoundEntry&, const ExtentList& li
   if (!prepared_) prepared_ = Open() != 0;
   ExtentReader reader(this, list, ClusterBytes(), &clusterPiece_, stopFlag_);
   try {
+    // Bound to the path the record shows once the controller completes it.
+    const base::string16 folder = FolderShownOnVolume(scanVolume_, info->fileFullPath);
     StoredContent stored = AppendEncryptedContent(
         cache, [&reader](uint8_t* buffer, uint32_t capacity) {
           return reader.Next(buffer, capacity);
         },
-        info->fileName, nullptr, &contentState_);
+        {folder, info->fileName}, nullptr, &contentState_);
     info->zipedDataSize = stored.zipedDataSize;
     info->fileIndex = stored.fileIndex;
     info->recordId = stored.recordId;
@@ -369,10 +372,11 @@ int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
   // A folder's record says so: nothing is written for it by a restore.
   info->fileAttributes = entry.attributes;
 
-  if (!StoreContent(entry, list, info.get())) return 0;
-
+  // The folder first: the stored content is bound to it.
   BuildParentPath(entry.parentNumber, &info->fileFullPath, &info->parentName,
                   &info->pathChain);
+  if (!StoreContent(entry, list, info.get())) return 0;
+
   info->fileExt = FindFileExtension(info->fileName);
 
   if (onFile) onFile(*info.release());

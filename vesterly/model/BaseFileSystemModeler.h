@@ -145,6 +145,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   const std::atomic<uint32_t>* stopFlag_ = nullptr;
   // The running scan's progress; null outside a scan.
   ScanProgressMeter* progress_ = nullptr;
+  // The volume that the last scan was given: the folder path that its found
+  // files show begins with its root (FolderShownOnVolume).
+  const PartitionerInfo* scanVolume_ = nullptr;
   Clock clock_;
 
  private:

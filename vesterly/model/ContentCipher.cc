@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iostream>
@@ -73,6 +74,23 @@ uint8_t* AppendRaw(std::string* out, const uint8_t* bytes, size_t length) {
   const size_t start = out->size();
   out->append(reinterpret_cast<const char*>(bytes), length);
   return reinterpret_cast<uint8_t*>(out->data()) + start;
+}
+
+constexpr uint8_t kKeyFileTag[4] = {'V', 'K', 'Q', 'K'};
+constexpr size_t kKeyFileCheckSize = 12;
+static_assert(ContentCipher::kKeyFileSize + sizeof(kKeyFileTag) + kKeyFileCheckSize ==
+              ContentCipher::kCheckedKeyFileSize);
+
+// The check of a key file's first kKeyFileSize bytes: what follows them.
+void KeyFileCheck(const uint8_t* bytes, uint8_t out[sizeof(kKeyFileTag) + kKeyFileCheckSize]) {
+  static constexpr char kLabel[] = "Tolvane key file";
+  CryptoPP::SHA256 hash;
+  uint8_t digest[CryptoPP::SHA256::DIGESTSIZE];
+  hash.Update(reinterpret_cast<const uint8_t*>(kLabel), sizeof(kLabel) - 1);
+  hash.Update(bytes, ContentCipher::kKeyFileSize);
+  hash.Final(digest);
+  std::memcpy(out, kKeyFileTag, sizeof(kKeyFileTag));
+  std::memcpy(out + sizeof(kKeyFileTag), digest, kKeyFileCheckSize);
 }
 
 // Runs |length| bytes through |cipher|; a library failure is reported as
@@ -223,12 +241,21 @@ ContentCipher::~ContentCipher() {
   CryptoPP::SecureWipeArray(checkKey_.data(), checkKey_.size());
 }
 
-void ContentCipher::DeriveCheckKey() {
-  // A key of its own for the checks, never the cipher's key itself.
-  static constexpr char kLabel[] = "Tolvane scan cache content check";
+void ContentCipher::UseKey(const uint8_t* bytes) {
+  std::memcpy(key_.data(), bytes, kKeySize);
+  // Keys of their own for the checks and the identity, never the cipher's
+  // key itself.
+  static constexpr char kCheckLabel[] = "Tolvane scan cache content check";
   ContentMac derive(key_.data(), key_.size());
-  derive.Update(reinterpret_cast<const uint8_t*>(kLabel), sizeof(kLabel) - 1);
+  derive.Update(reinterpret_cast<const uint8_t*>(kCheckLabel), sizeof(kCheckLabel) - 1);
   derive.Final(checkKey_.data());
+  static constexpr char kIdLabel[] = "Tolvane key identity";
+  uint8_t id[ContentMac::DIGESTSIZE];
+  derive.Update(reinterpret_cast<const uint8_t*>(kIdLabel), sizeof(kIdLabel) - 1);
+  derive.Final(id);
+  keyId_ = uint32_t{id[0]} | uint32_t{id[1]} << 8 | uint32_t{id[2]} << 16 |
+           uint32_t{id[3]} << 24;
+  has_key_ = true;
 }
 
 // static
@@ -267,11 +294,13 @@ void ContentCipher::LoadOrCreateKeyFile(const base::FilePath& folder) {
     const base::FilePath dir = path.DirName();
     if (mkdir(dir.value().c_str(), 0700) == 0)
       plat::GiveToInvokingUser(dir);
-    if (ReadKeyFile(path))
+    const KeyFileRead read = ReadKeyFile(path);
+    if (read == KeyFileRead::kKey)
       return;
-    struct stat st;
-    if (lstat(path.value().c_str(), &st) == 0)
-      MoveAside(path);
+    if (read == KeyFileRead::kUnusable) {
+      unusableKeyFile_ = true;
+      unusableKeptAs_ = MoveAside(path);
+    }
     DrawAndWriteKey(path);
   } catch (const std::exception& e) {
     std::cout << e.what() << std::endl;
@@ -279,57 +308,81 @@ void ContentCipher::LoadOrCreateKeyFile(const base::FilePath& folder) {
   }
 }
 
-bool ContentCipher::ReadKeyFile(const base::FilePath& path) {
+ContentCipher::KeyFileRead ContentCipher::ReadKeyFile(const base::FilePath& path) {
   int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
-    return false;
-  std::array<uint8_t, kKeyFileSize> bytes{};
+    return errno == ENOENT ? KeyFileRead::kMissing : KeyFileRead::kUnusable;
+  std::array<uint8_t, kCheckedKeyFileSize> bytes{};
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_size >= static_cast<off_t>(kKeyFileSize) &&
-            ReadFully(fd, bytes.data(), bytes.size(), 0);
+  KeyFileRead read = KeyFileRead::kUnusable;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size >= static_cast<off_t>(kKeyFileSize)) {
+    const size_t have = static_cast<size_t>(
+        std::min<off_t>(st.st_size, static_cast<off_t>(bytes.size())));
+    if (ReadFully(fd, bytes.data(), have, 0)) {
+      // A whole check must hold; a file of an earlier version has none (nor
+      // has one cut within it: its key is whole).
+      uint8_t check[kCheckedKeyFileSize - kKeyFileSize];
+      KeyFileCheck(bytes.data(), check);
+      const bool checked = have == bytes.size() &&
+                           std::memcmp(bytes.data() + kKeyFileSize, kKeyFileTag,
+                                       sizeof(kKeyFileTag)) == 0;
+      if (!checked ||
+          std::memcmp(bytes.data() + kKeyFileSize, check, sizeof(check)) == 0)
+        read = KeyFileRead::kKey;
+    }
+  }
   close(fd);
-  if (ok) {
-    // The IV field that follows is not used: every content has its own.
-    std::memcpy(key_.data(), bytes.data(), kKeySize);
-    DeriveCheckKey();
-    has_key_ = true;
+  if (read == KeyFileRead::kKey) {
+    // The IV field is not used: every content has its own.
+    UseKey(bytes.data());
+    if (st.st_size == static_cast<off_t>(kKeyFileSize))
+      AddKeyFileCheck(path, bytes.data());
   }
   CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
-  return ok;
+  return read;
 }
 
-void ContentCipher::MoveAside(const base::FilePath& path) {
+bool ContentCipher::TakeUnusableKeyFile(base::FilePath* keptAs) {
+  const bool unusable = unusableKeyFile_;
+  if (keptAs)
+    *keptAs = unusable ? unusableKeptAs_ : base::FilePath();
+  unusableKeyFile_ = false;
+  unusableKeptAs_ = base::FilePath();
+  return unusable;
+}
+
+base::FilePath ContentCipher::MoveAside(const base::FilePath& path) {
   for (int i = 0; i < 100; ++i) {
     std::string target = path.value() + ".bad";
     if (i > 0)
       target += std::to_string(i);
     if (base::MoveNoReplace(path, base::FilePath(target))) {
       LOG(WARNING) << "Unusable key file moved to " << target;
-      return;
+      return base::FilePath(target);
     }
     if (errno != EEXIST)
       break;
   }
   LOG(ERROR) << "Unusable key file could not be moved aside: " << path.value();
+  return base::FilePath();
 }
 
 void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
-  randomPool_->GenerateBlock(key_.data(), key_.size());
-  DeriveCheckKey();
-  has_key_ = true;
+  // The file keeps its IV field, drawn as ever, though nothing uses it.
+  std::array<uint8_t, kCheckedKeyFileSize> bytes{};
+  randomPool_->GenerateBlock(bytes.data(), kKeyFileSize);
+  KeyFileCheck(bytes.data(), bytes.data() + kKeyFileSize);
+  UseKey(bytes.data());
 
   // Never replaces a file: an old key that could not be moved aside stays.
   int fd = open(path.value().c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
+    CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
     LOG(ERROR) << "Key file not written: " << path.value();
     return;
   }
-  std::array<uint8_t, kKeyFileSize> bytes{};
-  std::memcpy(bytes.data(), key_.data(), kKeySize);
-  // The file keeps its IV field, drawn as ever, though nothing uses it.
-  randomPool_->GenerateBlock(bytes.data() + kKeySize, kIvSize);
   bool ok = base::WriteFileDescriptor(fd, bytes.data(), bytes.size());
   CryptoPP::SecureWipeArray(bytes.data(), bytes.size());
   if (close(fd) != 0)
@@ -340,6 +393,23 @@ void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
     return;
   }
   plat::GiveToInvokingUser(path);
+}
+
+// static
+void ContentCipher::AddKeyFileCheck(const base::FilePath& path, const uint8_t* bytes) {
+  // Appended only: the key and the IV field stay as they are, and a check
+  // written in part reads as none.
+  int fd = open(path.value().c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  struct stat st;
+  uint8_t check[kCheckedKeyFileSize - kKeyFileSize];
+  KeyFileCheck(bytes, check);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size != static_cast<off_t>(kKeyFileSize) ||
+      !base::WriteFileDescriptor(fd, check, sizeof(check)))
+    LOG(WARNING) << "Key file check not added: " << path.value();
+  close(fd);
 }
 
 namespace {

@@ -23,6 +23,9 @@ class AutoSeededRandomPool;
 // random and kept beside it by the caller; the ciphertext is exactly as long
 // as the plaintext. The key file's IV field is kept (files stay as they were)
 // but encrypts nothing: one IV for many contents would give their XOR away.
+// Behind it the key file keeps a check of its first 48 bytes ("VKQK" and 12
+// bytes of their SHA-256), so that a damaged key is told from a key; a file
+// of an earlier version, 48 bytes long, gets it added.
 //
 // ERRORS: Encrypt, Decrypt, LoadOrCreateKeyFile and EncryptStream::Process
 // throw std::runtime_error ("Error encrypting" / "Error decrypting") when the
@@ -35,6 +38,8 @@ class ContentCipher {
   static constexpr size_t kKeySize = 32;
   static constexpr size_t kIvSize = 16;
   static constexpr size_t kKeyFileSize = kKeySize + kIvSize;
+  // The key file with its check behind the key and the IV field.
+  static constexpr size_t kCheckedKeyFileSize = kKeyFileSize + 16;
   // AES block: the feedback of the CFB mode.
   static constexpr size_t kBlockSize = 16;
   // A content's check: HMAC-SHA-256, keyed by a key derived from the user's
@@ -57,13 +62,23 @@ class ContentCipher {
   ContentCipher& operator=(const ContentCipher&) = delete;
 
   // Loads the key from <folder>/data/locales.dat, or draws a new one and
-  // writes it there, with an IV field (0600, folder 0700, given to the invoking user)
-  // when the file is missing. A file that is too short or cannot be read is
-  // renamed aside, never overwritten. Does nothing for an empty folder.
+  // writes it there, with an IV field and its check (0600, folder 0700, given
+  // to the invoking user) when the file is missing. A file that does not read
+  // as a key (shorter than 48 bytes, failing its check, not a regular
+  // file) is renamed aside, never overwritten, and the cipher tells so
+  // (TakeUnusableKeyFile). Does nothing for an empty folder.
   void LoadOrCreateKeyFile(const base::string16& folder);
   void LoadOrCreateKeyFile(const base::FilePath& folder);
 
   bool HasKey() const { return has_key_; }
+  // A short identity of the key (0 without one), kept with every stored
+  // content so that a content sealed with another key is told as such.
+  uint32_t KeyId() const { return keyId_; }
+
+  // Whether the last load found a key file that does not read as a key;
+  // |keptAs| gets the name it was moved to (empty when it could not be
+  // moved: no new key file was written then). Cleared by the call.
+  bool TakeUnusableKeyFile(base::FilePath* keptAs);
 
   // Append the result of the whole of |bytes| from the IV |iv| (kIvSize
   // bytes), exactly |length| bytes, to |out|. -1 for no bytes or IV or a
@@ -121,16 +136,24 @@ class ContentCipher {
  private:
   ContentCipher();
 
-  bool ReadKeyFile(const base::FilePath& path);
-  // Derives checkKey_ from key_.
-  void DeriveCheckKey();
-  void MoveAside(const base::FilePath& path);
+  enum class KeyFileRead { kKey, kMissing, kUnusable };
+  KeyFileRead ReadKeyFile(const base::FilePath& path);
+  // Takes the first kKeySize bytes of |bytes| as the key.
+  void UseKey(const uint8_t* bytes);
+  // Empty when it could not be moved.
+  base::FilePath MoveAside(const base::FilePath& path);
   void DrawAndWriteKey(const base::FilePath& path);
+  // Adds the check to the key file of an earlier version at |path|, whose
+  // first kKeyFileSize bytes are |bytes|.
+  static void AddKeyFileCheck(const base::FilePath& path, const uint8_t* bytes);
 
   std::unique_ptr<CryptoPP::AutoSeededRandomPool> randomPool_;
   std::array<uint8_t, kKeySize> key_{};
   std::array<uint8_t, kCheckSize> checkKey_{};
   bool has_key_ = false;
+  uint32_t keyId_ = 0;
+  bool unusableKeyFile_ = false;
+  base::FilePath unusableKeptAs_;
 };
 
 #endif  // VESTERLY_MODEL_CONTENTCIPHER_H_

@@ -34,8 +34,12 @@ Texts TextsOf(ContentError error) {
       return {u"该位置的数据属于另一个文件", "the content there was stored for another file"};
     case ContentError::kClaimedTwice:
       return {u"多个文件记录指向同一份数据", "more than one record claims the content"};
+    case ContentError::kOtherKey:
+      return {u"数据由另一个密钥加密(密钥文件已更换),无法读取",
+              "the content was sealed with another key (the key file was replaced)"};
     case ContentError::kAltered:
-      return {u"数据校验失败,数据已被改动", "the content fails its check (altered)"};
+      return {u"数据校验失败,数据已被改动或不属于该文件",
+              "the content fails its check (altered, or not this file's)"};
     case ContentError::kNoKey:
       return {u"没有解密数据的密钥", "no key to decrypt the content"};
     case ContentError::kNotWritten:

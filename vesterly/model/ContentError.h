@@ -29,7 +29,11 @@ enum class ContentError : uint8_t {
   kOtherRecord,
   // More than one record claims the content.
   kClaimedTwice,
-  // The content's keyed check fails: its bytes are not those stored.
+  // The content was sealed with another key than the user's (the key file
+  // was replaced since).
+  kOtherKey,
+  // The content's keyed check fails: its bytes are not those stored for
+  // this file (altered, or given to another file's record or path).
   kAltered,
   // No key to decrypt with.
   kNoKey,

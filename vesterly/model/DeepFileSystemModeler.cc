@@ -47,6 +47,8 @@ SetProgressFunction g_setProgress = nullptr;
 // runs, so that a late call from the engine finds no callback.
 struct DeepScanState {
   FileFoundCallback onFile;
+  // Deep-found files show the volume's root as their folder.
+  base::string16 folder;
   ContentStoreState store;
   base::WaitableEvent* pauseEvent = nullptr;
   // Used on the scan's own thread only, where the engine tells progress.
@@ -126,7 +128,9 @@ int64_t DeepFileSystemModeler::Scan(PartitionerInfo* volume,
   const std::string name = base::UTF16ToUTF8(volume->GetName());
   const std::string work = ProfileService::GetInstance()->GetCacheFolder().value();
   ScanProgressMeter progress(onProgress, clock_);
-  DeepScanState state{onFile, {}, pauseEvent, &progress, std::this_thread::get_id()};
+  DeepScanState state{onFile,    FolderShownOnVolume(volume, base::string16()),
+                      {},        pauseEvent,
+                      &progress, std::this_thread::get_id()};
   {
     struct Current {
       explicit Current(DeepScanState* scan) { g_scan = scan; }
@@ -201,7 +205,8 @@ int DeepFileSystemModeler::OnEngineFile(const char* name, uint32_t, const uint8_
             done += n;
             return n;
           },
-          info->fileName, nullptr, g_scan ? &g_scan->store : &scratch);
+          {g_scan ? g_scan->folder : base::string16(), info->fileName}, nullptr,
+          g_scan ? &g_scan->store : &scratch);
       info->zipedDataSize = stored.zipedDataSize;
       info->fileIndex = stored.fileIndex;
       info->recordId = stored.recordId;

@@ -168,10 +168,12 @@ void ExfatFileSystemModeler::SetBitmap(uint32_t firstCluster, uint64_t length) {
                       std::max(kUnitBytes, ClusterBytes()) / bytesPerSector_);
 }
 
-int64_t ExfatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
+int64_t ExfatFileSystemModeler::Scan(PartitionerInfo* volume,
+                                     const std::atomic<uint32_t>* stopFlag,
                                      base::WaitableEvent* pauseEvent,
                                      const FileFoundCallback& onFile,
                                      const ScanProgressCallback& onProgress) {
+  scanVolume_ = volume;
   // Progress: the share of the folder tree walked.
   ScanProgressMeter progress(onProgress, clock_);
   ProgressScope progressScope(this, &progress);

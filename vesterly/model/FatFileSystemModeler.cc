@@ -516,10 +516,12 @@ void FatFileSystemModeler::CollectFolderStarts() {
   }
 }
 
-int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>* stopFlag,
+int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
+                                   const std::atomic<uint32_t>* stopFlag,
                                    base::WaitableEvent* pauseEvent,
                                    const FileFoundCallback& onFile,
                                    const ScanProgressCallback& onProgress) {
+  scanVolume_ = volume;
   // Progress: the share of the folder tree walked.
   ScanProgressMeter progress(onProgress, clock_);
   ProgressScope progressScope(this, &progress);

@@ -38,11 +38,12 @@ class FileRecoverUtilBase {
   static constexpr int64_t kInvalidIndex = -1;
   static constexpr uint32_t kHeaderSize = 28;
   // The format written into the header (32 bits at offset 8): contents each
-  // with an IV of its own and a check of the scan, the record, its place,
-  // file name, length and bytes. Older versions wrote 0 (no checks), 1 (one
-  // IV for all, checks of length and bytes alone) and 2 (checks without the
-  // scan and the record); such files are not read.
-  static constexpr uint32_t kFormatCurrent = 3;
+  // with an IV of its own, the identity of their key and a check of the
+  // scan, the record, its place, the file's folder and name, length and
+  // bytes. Older versions wrote 0 (no checks), 1 (one IV for all, checks of
+  // length and bytes alone), 2 (checks without the scan and the record) and
+  // 3 (checks without the folder, no key identity); such files are not read.
+  static constexpr uint32_t kFormatCurrent = 4;
   // A scan's random identity, kept in its data file's header (bytes 12 to
   // 27) and in the result files that name it.
   using ScanId = std::array<uint8_t, 16>;

@@ -42,7 +42,7 @@ void CompleteFoundFile(PartitionerInfo* volume, RecoverFileInfo* file) {
     return;
   if (volume) {
     file->partitionName = volume->GetName();
-    file->fileFullPath = volume->GetRootPath() + file->fileFullPath;
+    file->fileFullPath = FolderShownOnVolume(volume, file->fileFullPath);
   }
   if (!file->fileExt.empty()) {
     size_t dot = file->fileExt.find(u'.');

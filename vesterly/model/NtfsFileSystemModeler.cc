@@ -319,11 +319,12 @@ bool NtfsFileSystemModeler::BuildExtents(uint64_t n, const NtfsAttribute& data,
   return true;
 }
 
-int64_t NtfsFileSystemModeler::Scan(PartitionerInfo*,
+int64_t NtfsFileSystemModeler::Scan(PartitionerInfo* volume,
                                     const std::atomic<uint32_t>* stopFlag,
                                     base::WaitableEvent* pauseEvent,
                                     const FileFoundCallback& onFile,
                                     const ScanProgressCallback& onProgress) {
+  scanVolume_ = volume;
   const uint64_t total = recordCount_;
   const double factor = total != 0 ? 1.0 : 0.0;
   ScanProgressMeter progress(onProgress, clock_);

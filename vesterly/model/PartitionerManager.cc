@@ -30,6 +30,10 @@ PartitionerInfo::PartitionerInfo()
     : rootPath_(u"0"), fileSystemType_(kFileSystemUnknown), diskIndex_(-1) {}
 
 void PartitionerInfo::SetRootPath(const base::string16& rootPath) { rootPath_ = rootPath; }
+
+base::string16 FolderShownOnVolume(const PartitionerInfo* volume, const base::string16& folder) {
+  return volume ? volume->GetRootPath() + folder : folder;
+}
 void PartitionerInfo::SetName(const base::string16& name) { name_ = name; }
 void PartitionerInfo::SetTotalSizeText(const base::string16& text) { totalSizeText_ = text; }
 void PartitionerInfo::SetFreeSizeText(const base::string16& text) { freeSizeText_ = text; }

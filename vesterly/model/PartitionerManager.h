@@ -45,6 +45,11 @@ class PartitionerInfo {
   base::string16 freeSizeText_;
 };
 
+// The folder path that a found file of |volume| shows: the volume's root
+// path in front of |folder|, its folder on the volume; |folder| itself
+// without a volume.
+base::string16 FolderShownOnVolume(const PartitionerInfo* volume, const base::string16& folder);
+
 // Process-wide list of volumes, in insertion order. Does not own the records.
 class PartitionerManager {
  public:

@@ -71,7 +71,7 @@ bool RecoverFileInfo::ReadData(uint64_t offset, uint64_t length,
     return false;
   }
   *why = ReadDecryptedContent(*source, fileIndex, static_cast<uint64_t>(zipedDataSize),
-                              fileName, recordId, offset, length, sink);
+                              {fileFullPath, fileName}, recordId, offset, length, sink);
   return *why == ContentError::kNone;
 }
 

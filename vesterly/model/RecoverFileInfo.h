@@ -32,7 +32,8 @@ class RecoverFileInfo {
   // Appends the decrypted stored content to |out|. False when nothing was
   // stored, the file is empty, the stored length is not the file's size, the
   // data file cannot be read, or the content is not the one stored at
-  // fileIndex for this record (its length, record or check differ); |out| is
+  // fileIndex for this record (its length, key, record or check differ: the
+  // check binds the record's folder and name); |out| is
   // then left as it was. A cipher exception passes to the caller.
   bool GetData(ByteBuffer* out) const;
   // The same for the bytes [offset, offset + length) of the content only (cut

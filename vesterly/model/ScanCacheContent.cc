@@ -33,6 +33,15 @@ void PutLe64(uint8_t* out, uint64_t value) {
     out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+void PutLe32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLe32(const uint8_t* in) {
+  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+}
+
 uint64_t GetLe64(const uint8_t* in) {
   uint64_t value = 0;
   for (int i = 7; i >= 0; --i)
@@ -49,6 +58,7 @@ void TellOlderFormat(const FileRecoverUtilBase& cache) {
                  << cache.GetFilePath().value();
 }
 
+constexpr uint32_t kTrailerKeyAt = 4;
 constexpr uint32_t kTrailerRecordAt = 16;
 constexpr uint32_t kTrailerIvAt = 24;
 constexpr uint32_t kTrailerCheckAt = kTrailerIvAt + ContentCipher::kIvSize;
@@ -116,28 +126,30 @@ class PieceWriter {
 };
 
 // What a content's check binds it to beside its place and length: the scan,
-// the record and the file's name.
+// the record and the file's whole path (the folder's length first, so that no
+// other split of the same text matches).
 std::string OwnerBytes(const FileRecoverUtilBase::ScanId& scanId, uint64_t recordId,
-                       const base::string16& fileName) {
+                       const ContentPath& path) {
   std::string owner(reinterpret_cast<const char*>(scanId.data()), scanId.size());
-  uint8_t record[8];
-  PutLe64(record, recordId);
-  owner.append(reinterpret_cast<const char*>(record), sizeof(record));
-  return owner + ContentOwnerText(fileName);
+  const std::string folder = ContentOwnerText(path.folder);
+  uint8_t numbers[16];
+  PutLe64(numbers, recordId);
+  PutLe64(numbers + 8, folder.size());
+  owner.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
+  return owner + folder + ContentOwnerText(path.name);
 }
 
 }  // namespace
 
-std::string ContentOwnerText(const base::string16& fileName) {
-  std::string utf8 = base::UTF16ToUTF8(fileName);
+std::string ContentOwnerText(base::StringPiece16 text) {
+  std::string utf8 = base::UTF16ToUTF8(text);
   for (size_t at = utf8.find('\0'); at != std::string::npos; at = utf8.find('\0', at))
     utf8.replace(at, 1, "\xEF\xBF\xBD");
   return utf8;
 }
 
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
-                                     const ContentSource& source,
-                                     const base::string16& fileName,
+                                     const ContentSource& source, const ContentPath& path,
                                      const ContentCipher* cipher,
                                      ContentStoreState* state) {
   const StoredContent none{FileRecoverUtilBase::kInvalidIndex, 0, 0};
@@ -157,7 +169,7 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
   if (!stream)
     return none;
   const uint64_t recordId = cache->TakeRecordId();
-  stream->Begin(OwnerBytes(scanId, recordId, fileName));
+  stream->Begin(OwnerBytes(scanId, recordId, path));
   if (state->piece.size() < kContentChunkSize) {
     try {
       state->piece.resize(kContentChunkSize);
@@ -226,6 +238,7 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
       // The pieces are all written: the trailer goes behind them.
       uint8_t trailer[kContentTrailerSize] = {};
       std::memcpy(trailer, kTrailerTag, sizeof(kTrailerTag));
+      PutLe32(trailer + kTrailerKeyAt, cipher->KeyId());
       PutLe64(trailer + 8, total);
       PutLe64(trailer + kTrailerRecordAt, recordId);
       std::memcpy(trailer + kTrailerIvAt, stream->iv(), ContentCipher::kIvSize);
@@ -252,7 +265,8 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
 
 ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
                                 const FileRecoverUtilBase::ScanId& scanId, int64_t offset,
-                                uint64_t storedLength, uint64_t recordId, uint8_t* trailer) {
+                                uint64_t storedLength, uint64_t recordId, uint32_t keyId,
+                                uint8_t* trailer) {
   if (data.format() != FileRecoverUtilBase::kFormatCurrent)
     return ContentError::kOlderDataFile;
   if (data.scanId() != scanId)
@@ -271,21 +285,26 @@ ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
   if (!data.Read(start + storedLength, trailer, kContentTrailerSize))
     return ContentError::kDataFileUnreadable;
   // The content's own trailer lies right behind it.
-  if (std::memcmp(trailer, kTrailerTag, sizeof(kTrailerTag)) != 0 || trailer[4] != 0 ||
-      trailer[5] != 0 || trailer[6] != 0 || trailer[7] != 0 ||
+  if (std::memcmp(trailer, kTrailerTag, sizeof(kTrailerTag)) != 0 ||
       GetLe64(trailer + 8) != storedLength)
     return ContentError::kNotInDataFile;
+  if (GetLe32(trailer + kTrailerKeyAt) != keyId)
+    return ContentError::kOtherKey;
   if (GetLe64(trailer + kTrailerRecordAt) != recordId)
     return ContentError::kOtherRecord;
   return ContentError::kNone;
 }
 
 ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
-                                  uint64_t storedLength, const base::string16& fileName,
+                                  uint64_t storedLength, const ContentPath& path,
                                   uint64_t recordId, uint64_t from, uint64_t count,
                                   const PlainContentSink& sink, const ContentCipher* cipher) {
   if (!sink || count == 0)
     return ContentError::kNotWritten;
+  if (!cipher)
+    cipher = ContentCipher::Get();
+  if (!cipher->HasKey())
+    return ContentError::kNoKey;
   if (storedLength == 0 || storedLength > kMaxContentLength)
     return ContentError::kSizesDisagree;
   if (from >= storedLength)
@@ -298,13 +317,12 @@ ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offs
   if (!data)
     return why;
   uint8_t trailer[kContentTrailerSize];
-  why = CheckStoredContent(*data, scanId, offset, storedLength, recordId, trailer);
+  why = CheckStoredContent(*data, scanId, offset, storedLength, recordId, cipher->KeyId(),
+                           trailer);
   if (why == ContentError::kOlderDataFile)
     TellOlderFormat(cache);
   if (why != ContentError::kNone)
     return why;
-  if (!cipher)
-    cipher = ContentCipher::Get();
   const uint64_t start = static_cast<uint64_t>(offset);
   const uint64_t end = from + std::min(count, storedLength - from);
   const bool whole = from == 0 && end == storedLength;
@@ -319,7 +337,7 @@ ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offs
   std::unique_ptr<ContentCipher::DecryptStream> stream =
       pos > 0 ? cipher->NewDecryptStreamWithin(feedback)
               : cipher->NewDecryptStream(trailer + kTrailerIvAt,
-                                         OwnerBytes(scanId, recordId, fileName));
+                                         OwnerBytes(scanId, recordId, path));
   if (!stream)
     return ContentError::kNoKey;
 

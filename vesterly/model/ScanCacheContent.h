@@ -23,14 +23,16 @@ class ByteBuffer;
 // Size of the pieces in which AppendEncryptedContent reads and stores.
 inline constexpr uint32_t kContentChunkSize = 1u << 20;
 
-// Each stored content is its ciphertext followed by a trailer: "VKQC", 4 zero
-// bytes, the content's length and the identity of the record it was stored
-// for (64-bit little-endian each), the IV it was encrypted from (drawn for it
-// alone) and its keyed check (ContentCipher::kCheckSize bytes), which binds
-// the content to its place (the ciphertext's offset), to its scan (the data
-// file's identity), to its record's identity and to its file's name. A
-// record's fileIndex is the ciphertext's offset, its zipedDataSize the
-// content's length and its recordId the record's identity.
+// Each stored content is its ciphertext followed by a trailer: "VKQC", the
+// identity of the key it was sealed with (ContentCipher::KeyId, 32-bit
+// little-endian), the content's length and the identity of the record it was
+// stored for (64-bit little-endian each), the IV it was encrypted from (drawn
+// for it alone) and its keyed check (ContentCipher::kCheckSize bytes), which
+// binds the content to its place (the ciphertext's offset), to its scan (the
+// data file's identity), to its record's identity and to its file's whole
+// path (folder and name). A record's fileIndex is the ciphertext's offset,
+// its zipedDataSize the content's length and its recordId the record's
+// identity.
 inline constexpr uint32_t kContentTrailerSize =
     24 + ContentCipher::kIvSize + ContentCipher::kCheckSize;
 // Longest content whose ciphertext and trailer one stored blob holds.
@@ -53,10 +55,17 @@ struct ContentStoreState {
   const ContentCipher* streamCipher = nullptr;
 };
 
-// What a content's check binds it to: the name of the file it belongs to, as
-// the result file keeps it (UTF-8; a NUL, which would end the text there, as
-// U+FFFD), so that a record read back from a result file still matches.
-std::string ContentOwnerText(const base::string16& fileName);
+// A text of the file a content belongs to as the result file keeps it and as
+// the content's check binds it (UTF-8; a NUL, which would end the text there,
+// as U+FFFD), so that a record read back from a result file still matches.
+std::string ContentOwnerText(base::StringPiece16 text);
+
+// The whole path of the file a content belongs to, as its record shows it
+// (fileFullPath and fileName): both are bound by the content's check.
+struct ContentPath {
+  base::StringPiece16 folder;
+  base::StringPiece16 name;
+};
 
 // Where a content was stored and for which record: fileIndex is
 // FileRecoverUtilBase::kInvalidIndex, zipedDataSize and recordId 0 when
@@ -67,9 +76,8 @@ struct StoredContent {
   uint64_t recordId;
 };
 
-// Reads the content of the file named |fileName| from |source| piece by
-// piece, stores it for a new record of |cache|'s scan, encrypts it with
-// |cipher|
+// Reads the content of the file at |path| from |source| piece by piece,
+// stores it for a new record of |cache|'s scan, encrypts it with |cipher|
 // (the process-wide one when null) and stores it in |cache|, holding at most
 // two pieces in memory: once a content fills a whole piece, each piece is
 // written on a thread of its own while the next is read and encrypted, and
@@ -81,8 +89,7 @@ struct StoredContent {
 // a write fails.
 // |state|, when given, is kept by the caller from one content to the next.
 StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
-                                     const ContentSource& source,
-                                     const base::string16& fileName,
+                                     const ContentSource& source, const ContentPath& path,
                                      const ContentCipher* cipher = nullptr,
                                      ContentStoreState* state = nullptr);
 
@@ -90,32 +97,34 @@ StoredContent AppendEncryptedContent(FileRecoverUtilBase* cache,
 using PlainContentSink = std::function<bool(const uint8_t* bytes, size_t length)>;
 
 // Checks, without decrypting, that |data| holds a content of |storedLength|
-// bytes at |offset| stored for the record |recordId| of the scan |scanId|:
-// a data file of this version and of that scan, the range within it and
-// the content's trailer right behind, of that length and record. kNone, or
-// why not. The trailer goes to |trailer| (kContentTrailerSize bytes) when
-// given. What it cannot tell (bytes altered in place) the keyed check of a
+// bytes at |offset| stored for the record |recordId| of the scan |scanId|
+// and sealed with the key |keyId|: a data file of this version and of that
+// scan, the range within it and the content's trailer right behind, of that
+// length, key and record. kNone, or why not. The trailer goes to |trailer|
+// (kContentTrailerSize bytes) when given. What it cannot tell (bytes altered
+// in place, a content given to another file's path) the keyed check of a
 // whole read does.
 ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
                                 const FileRecoverUtilBase::ScanId& scanId, int64_t offset,
-                                uint64_t storedLength, uint64_t recordId,
+                                uint64_t storedLength, uint64_t recordId, uint32_t keyId,
                                 uint8_t* trailer = nullptr);
 
 // Reads the bytes [from, from + count) of the content of |storedLength|
 // bytes stored at |offset| in |cache| for the record |recordId| of the file
-// named |fileName| (cut at the content's end), decrypts them with |cipher|
-// (the process-wide one when null) and hands them to |sink| in pieces of at
-// most kContentChunkSize bytes, holding one piece in memory at a time; only
-// the blocks of the range (and the trailer) are read. kNone, or why not: the
-// range starts at or beyond the content's end, the data file cannot be read,
-// is of an older format or of another scan than |cache| names, the content
-// there is not one of |storedLength| bytes of that record (CheckStoredContent),
-// there is no key, or |sink| returns false (kNotWritten). When the range is
-// the whole content its keyed check is verified after the last piece: a
-// failure then (kAltered) means that the pieces handed over are not the
-// content of that record at that place.
+// at |path| (cut at the content's end), decrypts them with |cipher| (the
+// process-wide one when null) and hands them to |sink| in pieces of at most
+// kContentChunkSize bytes, holding one piece in memory at a time; only the
+// blocks of the range (and the trailer) are read. kNone, or why not: there
+// is no key, the range starts at or beyond the content's end, the data file
+// cannot be read, is of an older format or of another scan than |cache|
+// names, the content there is not one of |storedLength| bytes of that record
+// sealed with this key (CheckStoredContent), or |sink| returns false
+// (kNotWritten). When the range is the whole content its keyed check is
+// verified after the last piece: a failure then (kAltered) means that the
+// pieces handed over are not the content of that record and path at that
+// place.
 ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
-                                  uint64_t storedLength, const base::string16& fileName,
+                                  uint64_t storedLength, const ContentPath& path,
                                   uint64_t recordId, uint64_t from, uint64_t count,
                                   const PlainContentSink& sink,
                                   const ContentCipher* cipher = nullptr);

@@ -25,6 +25,7 @@
 #include "common/DatLibEncodeFileParam.h"
 #include "common/DatLibFile.h"
 #include "common/xml_nesting.h"
+#include "model/ContentCipher.h"
 #include "model/FileRecoverUtilBase.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
@@ -148,14 +149,15 @@ ContentError MissingContent(const ScanResultRecord& record, const RecoverFileInf
   if (!data)
     return openError;
   return CheckStoredContent(*data, record.scanId, file.fileIndex,
-                            static_cast<uint64_t>(file.zipedDataSize), file.recordId);
+                            static_cast<uint64_t>(file.zipedDataSize), file.recordId,
+                            ContentCipher::Get()->KeyId());
 }
 
 // Whether |error| concerns the whole data file rather than one content.
 bool DataFileError(ContentError error) {
   return error == ContentError::kNoDataFile || error == ContentError::kDataFileUnreadable ||
          error == ContentError::kOlderDataFile || error == ContentError::kOtherScan ||
-         error == ContentError::kNoIdentity;
+         error == ContentError::kNoIdentity || error == ContentError::kOtherKey;
 }
 
 // Hands the records over with their volumes and data files. A file whose
@@ -288,7 +290,7 @@ bool ReadScanResultFile(const base::FilePath& path, const ImportedFileCallback& 
   if (XmlNestingDepth(text) > kMaxXmlNesting)
     return false;
   std::vector<ScanResultRecord> records;
-  if (!ReadScanResultRecords(text, std::strlen(text), &records))
+  if (!ReadScanResultRecords(text, std::strlen(text), &records, report))
     return false;
   HandOver(&records, onFile, report);
   return true;

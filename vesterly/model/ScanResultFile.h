@@ -1,9 +1,9 @@
 #ifndef VESTERLY_MODEL_SCANRESULTFILE_H_
 #define VESTERLY_MODEL_SCANRESULTFILE_H_
 
-#include <functional>
-
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "base/files/file_path.h"
 #include "model/ContentError.h"
@@ -23,8 +23,17 @@ bool WriteScanResultFile(const base::FilePath& path);
 // and is the callee's; the volume lives until the process ends.
 using ImportedFileCallback = std::function<void(PartitionerInfo*, RecoverFileInfo*)>;
 
-// What an import found of the contents its files claim.
+// Longest volume name ("DiskPart", a drive letter and colon) that a result
+// file is read with: the name is kept with every file of its volume.
+inline constexpr size_t kMaxResultVolumeName = 255;
+
+// What an import found of the contents its files claim, and what it left out.
 struct ImportedData {
+  // Files without a name, left out: they can be neither shown nor restored.
+  uint64_t unnamed = 0;
+  // The result file was refused for a volume name longer than
+  // kMaxResultVolumeName.
+  bool volumeNameTooLong = false;
   // Files whose content their data file does not hold, or not for them
   // (handed over without content, with the reason in contentError).
   uint64_t withoutContent = 0;
@@ -36,11 +45,12 @@ struct ImportedData {
 };
 
 // Reads a result file and hands every named file in it to |onFile| (items
-// without a name are dropped, and so are volumes without files). False,
-// handing over nothing, for a path that is not a regular file (refused before
-// it is opened), a missing file, a container that fails its checks or XML
-// that cannot be parsed. The document is read an element at a time, so the
-// memory taken is about that of the files handed over. Imported records read
+// without a name are left out and counted in |report|; volumes without files
+// are dropped). False, handing over nothing, for a path that is not a regular
+// file (refused before it is opened), a missing file, a container that fails
+// its checks, XML that cannot be parsed or a volume name that is too long.
+// The document is read an element at a time, so the memory taken is about
+// that of the files handed over, a small multiple of the file's size. Imported records read
 // their contents from the scan cache file their volume names, in the scan
 // cache folder; a name that is not a scan cache name of this program leaves
 // them without content. Each data file is opened once (never in a way that

@@ -129,8 +129,9 @@ void ReadFields(const Node& item, RecoverFileInfo* file) {
   }
 }
 
-// Reads the volume and data file name from a "Record" element.
-void ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
+// Reads the volume and data file name from a "Record" element; false for a
+// volume name longer than kMaxResultVolumeName.
+bool ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
   // The attributes count from the first one named exactly "RecordCount" on.
   for (const rapidxml::xml_attribute<char>* attribute = record.first_attribute("RecordCount");
        attribute; attribute = attribute->next_attribute()) {
@@ -138,6 +139,8 @@ void ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
     if (EqualsNoCase(name, "DiskPart")) {
       pending->hasVolume = true;
       pending->volumeName = TextOf(*attribute);
+      if (pending->volumeName.size() > kMaxResultVolumeName)
+        return false;
     } else if (EqualsNoCase(name, "RecoverDataFile")) {
       pending->cacheName = TextOf(*attribute);
     } else if (EqualsNoCase(name, "ScanId")) {
@@ -145,6 +148,7 @@ void ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
           std::string_view(attribute->value(), attribute->value_size()), &pending->scanId);
     }
   }
+  return true;
 }
 
 // Reads the document one element at a time: only the files worth keeping
@@ -153,7 +157,8 @@ void ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
 // over only once all of the document has been read.
 class RecordsReader {
  public:
-  RecordsReader(const char* text, size_t length) : text_(text), length_(length) {}
+  RecordsReader(const char* text, size_t length, ImportedData* notes)
+      : text_(text), length_(length), notes_(notes) {}
 
   // False when the document cannot be parsed.
   bool Read(std::vector<ScanResultRecord>* records) {
@@ -222,7 +227,10 @@ class RecordsReader {
     seenItem_ = false;
     if (inRecord_) {
       records_->emplace_back();
-      ReadRecordAttributes(*element, &records_->back());
+      if (!ReadRecordAttributes(*element, &records_->back())) {
+        notes_->volumeNameTooLong = true;
+        return false;
+      }
     }
     return true;
   }
@@ -250,13 +258,17 @@ class RecordsReader {
       ++at;
     if (nameEnd == 1 || at + 2 != end - begin)
       return ChildOfTopElement(begin, end);
-    if (inRecord_)
+    if (inRecord_) {
       seenItem_ = seenItem_ || std::string_view(tag + 1, nameEnd - 1) == "RecordItem";
+      if (seenItem_)
+        ++notes_->unnamed;
+    }
     return true;
   }
 
   // In a record, the first "RecordItem" and every element after it are
-  // files; a file without a name can be neither shown nor restored.
+  // files; a file without a name can be neither shown nor restored: it is
+  // counted, not kept.
   bool ChildOfTopElement(size_t begin, size_t end) {
     const Node* item = Parse(text_ + begin, end - begin);
     if (!item)
@@ -268,13 +280,16 @@ class RecordsReader {
       return true;
     auto file = std::make_unique<RecoverFileInfo>();
     ReadFields(*item, file.get());
-    if (!file->fileName.empty())
+    if (file->fileName.empty())
+      ++notes_->unnamed;
+    else
       records_->back().files.push_back(std::move(file));
     return true;
   }
 
   const char* text_;
   size_t length_;
+  ImportedData* notes_;
   std::vector<ScanResultRecord>* records_ = nullptr;
   std::unique_ptr<Document> doc_ = std::make_unique<Document>();
   std::vector<char> buffer_;
@@ -320,6 +335,7 @@ bool ParseScanId(std::string_view text, FileRecoverUtilBase::ScanId* id) {
 }
 
 bool ReadScanResultRecords(const char* text, size_t length,
-                           std::vector<ScanResultRecord>* records) {
-  return text && records && RecordsReader(text, length).Read(records);
+                           std::vector<ScanResultRecord>* records, ImportedData* notes) {
+  ImportedData unused;
+  return text && records && RecordsReader(text, length, notes ? notes : &unused).Read(records);
 }

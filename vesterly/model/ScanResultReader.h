@@ -10,6 +10,7 @@
 #include "base/strings/string16.h"
 #include "model/FileRecoverUtilBase.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanResultFile.h"
 
 // What one "Record" of a result file gives: its volume, the name of its data
 // file, the identity of the scan that stored the contents (none in files of
@@ -25,11 +26,14 @@ struct ScanResultRecord {
 
 // Reads the records of a result file's XML |text| (up to |length| bytes or
 // its first NUL) an element at a time, without a tree of the whole document:
-// the memory taken is about that of the files kept. Items without a name and
-// records without such files are not kept. False, with |records| to be
-// dropped, when the document cannot be parsed.
+// the memory taken is about that of the files kept. Items without a name
+// are not kept (|notes|, when given, counts them in unnamed), nor are
+// records without named files. False, with |records| to be dropped, when the
+// document cannot be parsed or names a volume longer than
+// kMaxResultVolumeName (|notes| then says so).
 bool ReadScanResultRecords(const char* text, size_t length,
-                           std::vector<ScanResultRecord>* records);
+                           std::vector<ScanResultRecord>* records,
+                           ImportedData* notes = nullptr);
 
 // A scan identity as a result file keeps it: 32 lower-case hex digits.
 std::string ScanIdText(const FileRecoverUtilBase::ScanId& id);

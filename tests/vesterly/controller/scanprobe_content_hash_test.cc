@@ -60,7 +60,7 @@ class ContentHashTest : public testing::Test {
           at += n;
           return static_cast<int64_t>(n);
         },
-        u"found.bin");
+        {u"", u"found.bin"});
     RecoverFileInfo info;
     info.fileName = u"found.bin";
     info.dataSize = static_cast<int64_t>(length);

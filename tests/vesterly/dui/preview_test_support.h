@@ -152,7 +152,7 @@ class StoredFiles {
             at += n;
             return static_cast<int64_t>(n);
           },
-          name);
+          {file->fileFullPath, name});
       file->fileIndex = stored.fileIndex;
       file->zipedDataSize = stored.zipedDataSize;
       file->recordId = stored.recordId;

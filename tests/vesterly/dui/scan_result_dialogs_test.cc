@@ -192,6 +192,37 @@ TEST_F(ScanResultDialogsTest, FilesWhoseDataCannotBeReadAreListedAndTold) {
   }
 }
 
+TEST_F(ScanResultDialogsTest, ItemsLeftOutAndLongVolumeNamesAreTold) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    base::string16 told;
+    int calls;
+  };
+  const Case cases[] = {
+      {"nameless.KZT",
+       "<Record RecordCount=\"3\" DiskPart=\"D:\"><RecordItem><fileName>a.txt</fileName>"
+       "</RecordItem><RecordItem/><RecordItem><fileName></fileName></RecordItem></Record>",
+       u"导入数据完成!2个文件没有文件名，未导入。", 1},
+      {"long.KZT",
+       "<Record RecordCount=\"1\" DiskPart=\"" + std::string(kMaxResultVolumeName + 1, 'D') +
+           "\"><RecordItem><fileName>a.txt</fileName></RecordItem></Record>",
+       u"无法导入该文件：其中的分区名超过255个字符，文件无效!", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DatLibWriteRecord record;
+    record.payload = c.xml.data();
+    record.length = static_cast<uint32_t>(c.xml.size());
+    ASSERT_TRUE(DatLibEncodeFile(Path(c.name), record));
+    base::string16 told;
+    int calls = 0;
+    EXPECT_FALSE(ImportTold(c.name, &told, &calls));
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
 TEST_F(ScanResultDialogsTest, ImportIsRefusedWhileAScanRuns) {
   bool dialogOpened = false;
   DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {

@@ -18,6 +18,7 @@
 #include "tests/support/json_object.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ Probe RunProbe(const fs::path& work, const fs::path& temp) {
   return run;
 }
 
-size_t Count(const std::string& text, const std::string& piece) {
-  size_t count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
+using test_support::CountOf;
 
 TEST(ScanProbeCacheSpaceTest, ADiskWithoutRoomForTheCacheIsToldByMessageAndStatus) {
   base::ScopedTempDir temp;
@@ -88,7 +84,7 @@ TEST(ScanProbeCacheSpaceTest, ADiskWithoutRoomForTheCacheIsToldByMessageAndStatu
   umount2(small.c_str(), MNT_DETACH);
 
   EXPECT_EQ(shortOfSpace.status, kCacheSpaceShortStatus) << shortOfSpace.output;
-  EXPECT_EQ(Count(shortOfSpace.output, kMessage), 1u) << shortOfSpace.output;
+  EXPECT_EQ(CountOf(shortOfSpace.output, kMessage), 1u) << shortOfSpace.output;
   // Every file is listed, none with content, and none restored as success.
   ASSERT_EQ(shortOfSpace.found.size(), size_t{kFiles}) << shortOfSpace.output;
   for (int n = 0; n < kFiles; ++n) {
@@ -103,7 +99,7 @@ TEST(ScanProbeCacheSpaceTest, ADiskWithoutRoomForTheCacheIsToldByMessageAndStatu
   // temporary folder) stores every content and tells nothing.
   const Probe withRoom = RunProbe(work, fs::temp_directory_path());
   EXPECT_EQ(withRoom.status, 0) << withRoom.output;
-  EXPECT_EQ(Count(withRoom.output, kMessage), 0u) << withRoom.output;
+  EXPECT_EQ(CountOf(withRoom.output, kMessage), 0u) << withRoom.output;
   ASSERT_EQ(withRoom.found.size(), size_t{kFiles}) << withRoom.output;
   for (int n = 0; n < kFiles; ++n) {
     const std::vector<uint8_t> bytes = test_support::DeletedFileBytes(kSize, n);

@@ -56,12 +56,12 @@ class CacheSpaceTest : public testing::Test {
           at += n;
           return static_cast<int64_t>(n);
         },
-        u"f.bin", cipher_.get(), &state_);
+        {u"", u"f.bin"}, cipher_.get(), &state_);
   }
 
   std::vector<uint8_t> ReadBack(const FileRecoverUtilBase& cache, const StoredContent& stored) {
     std::vector<uint8_t> out;
-    if (ReadDecryptedContent(cache, stored.fileIndex, stored.zipedDataSize, u"f.bin",
+    if (ReadDecryptedContent(cache, stored.fileIndex, stored.zipedDataSize, {u"", u"f.bin"},
                              stored.recordId, 0, stored.zipedDataSize,
                              [&](const uint8_t* bytes, size_t length) {
                                out.insert(out.end(), bytes, bytes + length);

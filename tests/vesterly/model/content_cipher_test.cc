@@ -82,49 +82,84 @@ class ContentCipherTest : public testing::Test {
 
 TEST_F(ContentCipherTest, KeyFileIsUsedOrMadeOrMovedAside) {
   const std::string nist(kNistKeyFile, 48);
+  // The key file as this version writes it: the key, the IV field and their
+  // check, added to a file of an earlier version when it is first read.
+  ASSERT_TRUE(base::CreateDirectory(data_, 0700));
+  ASSERT_TRUE(base::WriteFile(key_file_, std::string_view(nist)));
+  Keyed();
+  const std::string checked = FileBytes(key_file_);
+  ASSERT_EQ(64u, checked.size());
+  EXPECT_EQ(nist, checked.substr(0, 48));
+  EXPECT_EQ("VKQK", checked.substr(48, 4));
+  auto flipped = [](std::string bytes, size_t at) {
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
+
   struct Case {
     const char* name;
-    std::string existing;  // empty: no key file
+    bool exists;
+    std::string existing;
     bool used;             // the existing file's first 48 bytes are the key
-    const char* moved;     // name the unusable file gets, or null
+    std::string after;     // the file afterwards when used
+    const char* moved;     // name the unusable file gets (the user is told), or null
   };
   const Case cases[] = {
-      {"missing", "", false, nullptr},
-      {"exact", nist, true, nullptr},
-      {"longer", nist + "trailing-junk", true, nullptr},
-      {"short", nist.substr(0, 47), false, "locales.dat.bad"},
-      {"one byte", "x", false, "locales.dat.bad"},
+      {"missing", false, "", false, "", nullptr},
+      {"of an earlier version", true, nist, true, checked, nullptr},
+      {"as written", true, checked, true, checked, nullptr},
+      {"longer", true, nist + "trailing-junk", true, nist + "trailing-junk", nullptr},
+      {"cut within its check", true, checked.substr(0, 56), true, checked.substr(0, 56),
+       nullptr},
+      {"the check's tag damaged", true, flipped(checked, 49), true, flipped(checked, 49),
+       nullptr},
+      {"a byte of the key flipped", true, flipped(checked, 5), false, "", "locales.dat.bad"},
+      {"a byte of the IV field flipped", true, flipped(checked, 40), false, "",
+       "locales.dat.bad"},
+      {"a byte of the check flipped", true, flipped(checked, 60), false, "", "locales.dat.bad"},
+      {"short", true, nist.substr(0, 47), false, "", "locales.dat.bad"},
+      {"cut to 10 bytes", true, checked.substr(0, 10), false, "", "locales.dat.bad"},
+      {"one byte", true, "x", false, "", "locales.dat.bad"},
+      {"emptied", true, "", false, "", "locales.dat.bad"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(base::DeleteFile(data_, true));
-    if (!c.existing.empty()) {
+    if (c.exists) {
       ASSERT_TRUE(base::CreateDirectory(data_, 0700));
       ASSERT_TRUE(base::WriteFile(key_file_, std::string_view(c.existing)));
     }
 
     auto cipher = Keyed();
     ASSERT_TRUE(cipher->HasKey());
+    base::FilePath keptAs;
+    EXPECT_EQ(c.moved != nullptr, cipher->TakeUnusableKeyFile(&keptAs));
+    base::FilePath again;
+    EXPECT_FALSE(cipher->TakeUnusableKeyFile(&again));  // told once
+    EXPECT_TRUE(again.empty());
     const std::string key_bytes = FileBytes(key_file_);
     if (c.used) {
-      EXPECT_EQ(c.existing, key_bytes);  // never rewritten
+      EXPECT_EQ(c.after, key_bytes);  // the key never rewritten
       EXPECT_EQ(std::string(kNistCipher, 32), EncryptNist(*cipher));
       continue;
     }
-    EXPECT_EQ(48u, key_bytes.size());
-    EXPECT_NE(nist, key_bytes);
+    EXPECT_EQ(64u, key_bytes.size());
+    EXPECT_NE(nist, key_bytes.substr(0, 48));
     EXPECT_EQ(0600u, ModeOf(key_file_));
-    if (c.existing.empty()) {
+    if (!c.exists) {
       EXPECT_EQ(0700u, ModeOf(data_));
     }
     if (c.moved) {
+      EXPECT_EQ(data_.Append(std::string_view(c.moved)).value(), keptAs.value());
       EXPECT_EQ(c.existing, FileBytes(data_.Append(std::string_view(c.moved))));
     }
 
-    // Another run of the same user gets the same key back.
-    auto again = Keyed();
+    // Another run of the same user gets the same key back, with its identity.
+    auto nextRun = Keyed();
+    EXPECT_FALSE(nextRun->TakeUnusableKeyFile(&keptAs));
     EXPECT_EQ(key_bytes, FileBytes(key_file_));
-    EXPECT_EQ(EncryptNist(*cipher), EncryptNist(*again));
+    EXPECT_EQ(EncryptNist(*cipher), EncryptNist(*nextRun));
+    EXPECT_EQ(cipher->KeyId(), nextRun->KeyId());
   }
 }
 
@@ -147,7 +182,7 @@ TEST_F(ContentCipherTest, UnusableKeyFilesAreNeverOverwrittenOrFollowed) {
     return lstat(moved.value().c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0u;
   }());
   EXPECT_EQ(std::string(kNistKeyFile, 48), FileBytes(elsewhere));
-  EXPECT_EQ(48u, FileBytes(key_file_).size());
+  EXPECT_EQ(ContentCipher::kCheckedKeyFileSize, FileBytes(key_file_).size());
   EXPECT_EQ(0600u, ModeOf(key_file_));
 }
 
@@ -252,7 +287,7 @@ TEST_F(ContentCipherTest, ProcessWideObjectIsKeyedThroughLoadKey) {
   EXPECT_EQ(cipher, ContentCipher::Get());
   ContentCipher::LoadKey(temp_.GetPath().AsUTF16());
   EXPECT_TRUE(cipher->HasKey());
-  EXPECT_EQ(48u, FileBytes(key_file_).size());
+  EXPECT_EQ(ContentCipher::kCheckedKeyFileSize, FileBytes(key_file_).size());
 }
 
 }  // namespace

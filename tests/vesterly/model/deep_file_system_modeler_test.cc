@@ -46,6 +46,9 @@ class DeepModelerTest : public testing::Test {
     ASSERT_TRUE(RestoreFileUtil::GetInstance()->InitIn(temp_.GetPath(),
                                                        [] { return uint64_t{777}; }));
     volume_.SetName(u"D:");
+    // Records are read before the controller puts a root in front of their
+    // folders, to which their contents are bound: a volume without one.
+    volume_.SetRootPath(u"");
   }
 
   // Runs one deep scan of |volume_| with the stand-in engine as the program

@@ -131,7 +131,7 @@ TEST_F(FileRecoverUtilTest, HeaderAppendAndReadBack) {
   ASSERT_EQ(178u, bytes.size());
   // Magic, header size, the format whose contents carry their IV and check,
   // the scan's identity.
-  std::string header("VKQD\x1c\0\0\0\x03\0\0\0", 12);
+  std::string header("VKQD\x1c\0\0\0\x04\0\0\0", 12);
   FileRecoverUtilBase::ScanId id;
   ASSERT_TRUE(cache.GetScanId(&id));
   header.append(reinterpret_cast<const char*>(id.data()), id.size());

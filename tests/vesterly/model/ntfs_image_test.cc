@@ -128,6 +128,7 @@ class NtfsImageTest : public testing::Test {
     EXPECT_TRUE(UseImageAsVolumeD(work_.GetPath(), image, static_cast<uint64_t>(size)));
     PartitionerInfo volume;
     volume.SetName(u"D:");
+    volume.SetRootPath(u"");  // records are read before the controller completes them
     volume.SetFileSystemType(kFileSystemNtfs);
     std::unique_ptr<AbstractFileSystemModeler> reader(CreateFileSystemModeler(&volume));
     EXPECT_TRUE(reader);
@@ -284,7 +285,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
     int64_t fileIndex;
     uint64_t recordId;
     FileRecoverUtilBase::ScanId scanId;  // of the scan's cache
-    bool named;  // the file found is huge.bin
+    bool named;  // the file found is large\huge.bin
   } result = {};
   int fds[2];
   ASSERT_EQ(0, pipe(fds));
@@ -296,6 +297,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
     RestoreFileUtil* cache = RestoreFileUtil::GetInstance();
     PartitionerInfo volume;
     volume.SetName(u"D:");
+    volume.SetRootPath(u"");  // records are read before the controller completes them
     volume.SetFileSystemType(kFileSystemNtfs);
     AbstractFileSystemModeler* reader =
         cache->InitIn(dir.GetPath(), [] { return uint64_t{98}; })
@@ -310,7 +312,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
                      r.zipedDataSize = info.zipedDataSize;
                      r.fileIndex = info.fileIndex;
                      r.recordId = info.recordId;
-                     r.named = info.fileName == u"huge.bin";
+                     r.named = info.fileName == u"huge.bin" && info.fileFullPath == u"large\\";
                      delete &info;
                    },
                    nullptr);
@@ -344,6 +346,7 @@ TEST(NtfsLargeImageTest, LargeDeletedFileScansInBoundedMemory) {
   ASSERT_TRUE(result.named);
   info.dataSource = 1;
   info.fileName = u"huge.bin";  // its content is that file's only
+  info.fileFullPath = u"large\\";
   info.dataSize = result.dataSize;
   info.zipedDataSize = result.zipedDataSize;
   info.fileIndex = result.fileIndex;

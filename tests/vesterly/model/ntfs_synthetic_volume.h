@@ -120,6 +120,9 @@ class NtfsModelerTest : public testing::Test {
     ASSERT_TRUE(RestoreFileUtil::GetInstance()->InitIn(temp_.GetPath(),
                                                        [] { return uint64_t{77}; }));
     volume_.SetName(u"D:");
+    // Records are read before the controller puts a root in front of their
+    // folders, to which their contents are bound: a volume without one.
+    volume_.SetRootPath(u"");
     volume_.SetFileSystemType(kFileSystemNtfs);
   }
 

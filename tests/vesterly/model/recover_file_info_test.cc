@@ -251,7 +251,7 @@ TEST_F(RecoverFileInfoTest, RestoreStreamsInBoundedMemory) {
         at += n;
         return static_cast<int64_t>(n);
       },
-      u"big.bin");
+      {u"", u"big.bin"});
   ASSERT_EQ(static_cast<int64_t>(kLength), stored.zipedDataSize);
   RecoverFileInfo info;
   info.fileName = u"big.bin";

@@ -98,7 +98,7 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
     for (const auto& shape : shapes) {
       PieceSource source{&content, shape};
       const StoredContent stored = AppendEncryptedContent(
-          &cache_, std::ref(source), u"f.bin", cipher_.get(), kept);
+          &cache_, std::ref(source), {u"", u"f.bin"}, cipher_.get(), kept);
       ASSERT_EQ(next, stored.fileIndex);
       EXPECT_EQ(static_cast<int64_t>(content.size()), stored.zipedDataSize);
       EXPECT_EQ(content.size(), source.at);
@@ -122,7 +122,7 @@ TEST_F(ScanCacheContentTest, ChunkedStoreEqualsOneShot) {
       std::vector<uint8_t> back;
       EXPECT_EQ(ContentError::kNone,
                 ReadDecryptedContent(
-                    cache_, stored.fileIndex, content.size(), u"f.bin", stored.recordId, 0,
+                    cache_, stored.fileIndex, content.size(), {u"", u"f.bin"}, stored.recordId, 0,
                     content.size(),
                     [&back](const uint8_t* bytes, size_t n) {
                       back.insert(back.end(), bytes, bytes + n);
@@ -144,7 +144,7 @@ TEST_F(ScanCacheContentTest, EqualFirstBytesDoNotEncryptAlike) {
   int64_t at[2];
   for (int i = 0; i < 2; ++i) {
     PieceSource source{i == 0 ? &first : &second, {4000}};
-    at[i] = AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get()).fileIndex;
+    at[i] = AppendEncryptedContent(&cache_, std::ref(source), {u"", u"f.bin"}, cipher_.get()).fileIndex;
     ASSERT_NE(FileRecoverUtilBase::kInvalidIndex, at[i]);
   }
   const auto a = Stored(at[0], 64);
@@ -163,10 +163,10 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyAtItsPlaceForItsFile) {
   std::reverse(two.begin(), two.end());
   PieceSource a{&one, {1000}}, b{&two, {1000}};
   const StoredContent storedOne =
-      AppendEncryptedContent(&cache_, std::ref(a), u"one.jpg", cipher_.get());
+      AppendEncryptedContent(&cache_, std::ref(a), {u"", u"one.jpg"}, cipher_.get());
   const int64_t atOne = storedOne.fileIndex;
   const int64_t atTwo =
-      AppendEncryptedContent(&cache_, std::ref(b), u"two.jpg", cipher_.get()).fileIndex;
+      AppendEncryptedContent(&cache_, std::ref(b), {u"", u"two.jpg"}, cipher_.get()).fileIndex;
   ASSERT_EQ(28, atOne);
   const size_t span = one.size() + kContentTrailerSize;
   ASSERT_EQ(atOne + static_cast<int64_t>(span), atTwo);
@@ -185,23 +185,26 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyAtItsPlaceForItsFile) {
     const char* what;
     std::string file;
     int64_t at;              // where the record of one.jpg points
-    const char16_t* name;    // the record's name
+    ContentPath path;        // the record's folder and name
     bool whole;
   };
   const Case cases[] = {
-      {"as stored", original, atOne, u"one.jpg", true},
-      {"contents and trailers swapped", swapped(0, span), atOne, u"one.jpg", false},
-      {"contents swapped", swapped(0, one.size()), atOne, u"one.jpg", false},
-      {"trailers swapped", swapped(one.size(), kContentTrailerSize), atOne, u"one.jpg", false},
-      {"pointing at the other content", original, atTwo, u"one.jpg", false},
-      {"another file's name", original, atOne, u"two.jpg", false},
+      {"as stored", original, atOne, {u"", u"one.jpg"}, true},
+      {"contents and trailers swapped", swapped(0, span), atOne, {u"", u"one.jpg"}, false},
+      {"contents swapped", swapped(0, one.size()), atOne, {u"", u"one.jpg"}, false},
+      {"trailers swapped", swapped(one.size(), kContentTrailerSize), atOne, {u"", u"one.jpg"},
+       false},
+      {"pointing at the other content", original, atTwo, {u"", u"one.jpg"}, false},
+      {"another file's name", original, atOne, {u"", u"two.jpg"}, false},
+      {"another folder", original, atOne, {u"D:\\", u"one.jpg"}, false},
+      {"the name split otherwise", original, atOne, {u"one", u".jpg"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(base::WriteFile(path, std::string_view(c.file)));
     std::vector<uint8_t> back;
     const bool ok = ContentError::kNone == ReadDecryptedContent(
-        cache_, c.at, one.size(), c.name, storedOne.recordId, 0, one.size(),
+        cache_, c.at, one.size(), c.path, storedOne.recordId, 0, one.size(),
         [&back](const uint8_t* bytes, size_t n) {
           back.insert(back.end(), bytes, bytes + n);
           return true;
@@ -234,21 +237,21 @@ TEST_F(ScanCacheContentTest, NothingStoredOnFailure) {
     std::vector<uint8_t> part(content.begin(), content.begin() + c.length);
     PieceSource source{&part, {1000}, c.fail_at};
     const StoredContent stored =
-        AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", c.cipher);
+        AppendEncryptedContent(&cache_, std::ref(source), {u"", u"f.bin"}, c.cipher);
     EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
     EXPECT_EQ(0, stored.zipedDataSize);
   }
   // The failed contents took no room; only the midway one touched the file.
   EXPECT_EQ(28u, cache_.GetWriteOffset());
   PieceSource source{&content, {700}};
-  EXPECT_EQ(28, AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get())
+  EXPECT_EQ(28, AppendEncryptedContent(&cache_, std::ref(source), {u"", u"f.bin"}, cipher_.get())
                      .fileIndex);
 
   // A source that throws leaves the cache usable.
   auto throwing = [](uint8_t*, uint32_t) -> int64_t {
     throw std::runtime_error("Error decrypting");
   };
-  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, u"f.bin", cipher_.get()),
+  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, {u"", u"f.bin"}, cipher_.get()),
                std::runtime_error);
   EXPECT_TRUE(cache_.BeginBlob());
   cache_.CancelBlob();
@@ -260,7 +263,7 @@ TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
   ContentStoreState state;
   PieceSource failing{&content, {kContentChunkSize}, 5 * kContentChunkSize / 2};
   EXPECT_EQ(FileRecoverUtilBase::kInvalidIndex,
-            AppendEncryptedContent(&cache_, std::ref(failing), u"f.bin", cipher_.get(), &state)
+            AppendEncryptedContent(&cache_, std::ref(failing), {u"", u"f.bin"}, cipher_.get(), &state)
                 .fileIndex);
   size_t calls = 0;
   auto throwing = [&](uint8_t* buffer, uint32_t capacity) -> int64_t {
@@ -269,7 +272,7 @@ TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
     std::fill_n(buffer, capacity, uint8_t{7});
     return capacity;
   };
-  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, u"f.bin", cipher_.get(), &state),
+  EXPECT_THROW(AppendEncryptedContent(&cache_, throwing, {u"", u"f.bin"}, cipher_.get(), &state),
                std::runtime_error);
   EXPECT_EQ(3u, calls);
 
@@ -277,7 +280,7 @@ TEST_F(ScanCacheContentTest, ALongContentThatFailsMidwayStoresNothing) {
   // the file's header), and is whole.
   PieceSource source{&content, {kContentChunkSize}};
   const StoredContent stored =
-      AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get(), &state);
+      AppendEncryptedContent(&cache_, std::ref(source), {u"", u"f.bin"}, cipher_.get(), &state);
   EXPECT_EQ(28, stored.fileIndex);
   EXPECT_TRUE(OneShot(content, stored.fileIndex) ==
               Stored(stored.fileIndex, static_cast<uint32_t>(content.size())));
@@ -288,7 +291,7 @@ TEST_F(ScanCacheContentTest, DecryptThroughTheProcessWideCipher) {
   ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
   const auto content = Content(777);
   PieceSource source{&content, {100}};
-  const StoredContent stored = AppendEncryptedContent(&cache_, std::ref(source), u"f.bin");
+  const StoredContent stored = AppendEncryptedContent(&cache_, std::ref(source), {u"", u"f.bin"});
   ASSERT_EQ(28, stored.fileIndex);
   auto sealed = cache_.ReadBlob(stored.fileIndex, 777);
   ASSERT_TRUE(sealed);
@@ -319,7 +322,7 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   const auto content = Content(2 * kContentChunkSize + 1000);
   PieceSource source{&content, {kContentChunkSize}};
   const StoredContent stored =
-      AppendEncryptedContent(&cache_, std::ref(source), u"f.bin", cipher_.get());
+      AppendEncryptedContent(&cache_, std::ref(source), {u"", u"f.bin"}, cipher_.get());
   ASSERT_EQ(28, stored.fileIndex);
   const uint64_t size = content.size();
 
@@ -327,7 +330,7 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   auto read = [&](uint64_t from, uint64_t count, bool* ok) {
     std::vector<uint8_t> got;
     *ok = ContentError::kNone == ReadDecryptedContent(
-        cache_, stored.fileIndex, size, u"f.bin", stored.recordId, from, count,
+        cache_, stored.fileIndex, size, {u"", u"f.bin"}, stored.recordId, from, count,
         [&](const uint8_t* bytes, size_t length) {
           EXPECT_GT(length, 0u);
           EXPECT_LE(length, kContentChunkSize);  // one piece in memory
@@ -396,19 +399,19 @@ TEST_F(ScanCacheContentTest, RangesAreReadAndDecryptedOnTheirOwn) {
   auto sink = [](const uint8_t*, size_t) { return true; };
   const uint64_t id = stored.recordId;
   EXPECT_EQ(ContentError::kNoKey,
-            ReadDecryptedContent(cache_, 28, size, u"f.bin", id, 0, 10, sink, keyless.get()));
+            ReadDecryptedContent(cache_, 28, size, {u"", u"f.bin"}, id, 0, 10, sink, keyless.get()));
   int calls = 0;
   EXPECT_EQ(ContentError::kNotWritten,
             ReadDecryptedContent(
-                cache_, 28, size, u"f.bin", id, 0, UINT64_MAX,
+                cache_, 28, size, {u"", u"f.bin"}, id, 0, UINT64_MAX,
                 [&](const uint8_t*, size_t) { return ++calls < 2; }, cipher_.get()));
   EXPECT_EQ(2, calls);
   EXPECT_EQ(ContentError::kNotInDataFile,
-            ReadDecryptedContent(cache_, 28, size + 1, u"f.bin", id, 0, 10, sink, cipher_.get()));
+            ReadDecryptedContent(cache_, 28, size + 1, {u"", u"f.bin"}, id, 0, 10, sink, cipher_.get()));
   EXPECT_EQ(ContentError::kNotInDataFile,
-            ReadDecryptedContent(cache_, 27, size, u"f.bin", id, 0, 10, sink, cipher_.get()));
+            ReadDecryptedContent(cache_, 27, size, {u"", u"f.bin"}, id, 0, 10, sink, cipher_.get()));
   EXPECT_EQ(ContentError::kNoIdentity,
-            ReadDecryptedContent(cache_, 28, size, u"f.bin", 0, 0, 10, sink, cipher_.get()));
+            ReadDecryptedContent(cache_, 28, size, {u"", u"f.bin"}, 0, 0, 10, sink, cipher_.get()));
 }
 
 // Two files of one name and length (a camera's IMG_0001.JPG from two
@@ -418,6 +421,8 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyForItsOwnRecordOfItsOwnScan) {
   const auto first = Content(5000);
   auto second = first;
   std::reverse(second.begin(), second.end());
+  const ContentPath paths[2] = {{u"D:\\DCIM\\100CANON\\", u"IMG_0001.JPG"},
+                                {u"D:\\DCIM\\101CANON\\", u"IMG_0001.JPG"}};
   // An older scan of the same files, stored the same way under the same key.
   FileRecoverUtilBase older;
   older.SetFilePath(temp_.GetPath(), u"rkdata8.dat");
@@ -425,10 +430,9 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyForItsOwnRecordOfItsOwnScan) {
   StoredContent olderStored[2];
   for (int i = 0; i < 2; ++i) {
     PieceSource source{i == 0 ? &first : &second, {1000}};
-    stored[i] = AppendEncryptedContent(&cache_, std::ref(source), u"IMG_0001.JPG", cipher_.get());
+    stored[i] = AppendEncryptedContent(&cache_, std::ref(source), paths[i], cipher_.get());
     PieceSource again{i == 0 ? &second : &first, {1000}};
-    olderStored[i] =
-        AppendEncryptedContent(&older, std::ref(again), u"IMG_0001.JPG", cipher_.get());
+    olderStored[i] = AppendEncryptedContent(&older, std::ref(again), paths[i], cipher_.get());
     ASSERT_EQ(stored[i].fileIndex, olderStored[i].fileIndex);
     ASSERT_EQ(stored[i].recordId, olderStored[i].recordId);
   }
@@ -455,42 +459,59 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyForItsOwnRecordOfItsOwnScan) {
   olderRelabelled.replace(FileRecoverUtilBase::kScanIdAt, 16,
                           original.substr(FileRecoverUtilBase::kScanIdAt, 16));
 
+  // The user's key replaced by another since.
+  base::ScopedTempDir otherUser;
+  ASSERT_TRUE(otherUser.CreateUniqueTempDir());
+  auto otherKey = ContentCipher::Create();
+  otherKey->LoadOrCreateKeyFile(otherUser.GetPath());
+  ASSERT_NE(cipher_->KeyId(), otherKey->KeyId());
+
   struct Case {
     const char* what;
     const std::string& file;
     int64_t at;
     uint64_t recordId;
+    const ContentPath& path;
     ContentError expected;
+    const ContentCipher* cipher;
   };
+  const ContentCipher* const key = cipher_.get();
   const Case cases[] = {
-      {"as stored", original, atOne, stored[0].recordId, ContentError::kNone},
-      {"the second as stored", original, atTwo, stored[1].recordId, ContentError::kNone},
-      {"places exchanged between the records", original, atTwo, stored[0].recordId,
-       ContentError::kOtherRecord},
-      {"two records at one content", original, atOne, stored[1].recordId,
-       ContentError::kOtherRecord},
-      {"contents exchanged in the data file", swapped, atOne, stored[0].recordId,
-       ContentError::kOtherRecord},
-      {"a content moved to another place", moved, atTwo, stored[0].recordId,
-       ContentError::kAltered},
-      {"a trailer naming another record", relabelled, atOne, stored[1].recordId,
-       ContentError::kAltered},
-      {"an older scan's data file", olderBytes, atOne, stored[0].recordId,
-       ContentError::kOtherScan},
+      {"as stored", original, atOne, stored[0].recordId, paths[0], ContentError::kNone, key},
+      {"the second as stored", original, atTwo, stored[1].recordId, paths[1],
+       ContentError::kNone, key},
+      {"places and record identities exchanged between the records", original, atTwo,
+       stored[1].recordId, paths[0], ContentError::kAltered, key},
+      {"folders exchanged between the records", original, atOne, stored[0].recordId, paths[1],
+       ContentError::kAltered, key},
+      {"places exchanged between the records", original, atTwo, stored[0].recordId, paths[0],
+       ContentError::kOtherRecord, key},
+      {"two records at one content", original, atOne, stored[1].recordId, paths[1],
+       ContentError::kOtherRecord, key},
+      {"contents exchanged in the data file", swapped, atOne, stored[0].recordId, paths[0],
+       ContentError::kOtherRecord, key},
+      {"a content moved to another place", moved, atTwo, stored[0].recordId, paths[0],
+       ContentError::kAltered, key},
+      {"a trailer naming another record", relabelled, atOne, stored[1].recordId, paths[1],
+       ContentError::kAltered, key},
+      {"an older scan's data file", olderBytes, atOne, stored[0].recordId, paths[0],
+       ContentError::kOtherScan, key},
       {"an older scan's data file with this scan's identity", olderRelabelled, atOne,
-       stored[0].recordId, ContentError::kAltered},
+       stored[0].recordId, paths[0], ContentError::kAltered, key},
+      {"read with another key", original, atOne, stored[0].recordId, paths[0],
+       ContentError::kOtherKey, otherKey.get()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(base::WriteFile(path, std::string_view(c.file)));
     std::vector<uint8_t> back;
-    EXPECT_EQ(c.expected, ReadDecryptedContent(cache_, c.at, first.size(), u"IMG_0001.JPG",
-                                               c.recordId, 0, first.size(),
+    EXPECT_EQ(c.expected, ReadDecryptedContent(cache_, c.at, first.size(), c.path, c.recordId,
+                                               0, first.size(),
                                                [&back](const uint8_t* bytes, size_t n) {
                                                  back.insert(back.end(), bytes, bytes + n);
                                                  return true;
                                                },
-                                               cipher_.get()));
+                                               c.cipher));
     if (c.expected == ContentError::kNone) {
       EXPECT_TRUE(back == (c.at == atOne ? first : second));
     }

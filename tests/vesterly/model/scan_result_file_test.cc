@@ -45,6 +45,7 @@
 #include "tests/support/result_file_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ class ScanResultFileTest : public testing::Test {
           at += n;
           return static_cast<int64_t>(n);
         },
-        file->fileName);
+        {file->fileFullPath, file->fileName});
     ASSERT_NE(FileRecoverUtilBase::kInvalidIndex, stored.fileIndex);
     file->fileIndex = stored.fileIndex;
     file->zipedDataSize = stored.zipedDataSize;
@@ -156,10 +157,14 @@ class ScanResultFileTest : public testing::Test {
     return "<?xml version='1.0' encoding='utf-8' ?>\n" + records;
   }
 
-  static bool Import(const base::FilePath& path, std::vector<Imported>* out) {
-    return ReadScanResultFile(path, [out](PartitionerInfo* volume, RecoverFileInfo* file) {
-      out->push_back({volume, std::unique_ptr<RecoverFileInfo>(file)});
-    });
+  static bool Import(const base::FilePath& path, std::vector<Imported>* out,
+                     ImportedData* report = nullptr) {
+    return ReadScanResultFile(
+        path,
+        [out](PartitionerInfo* volume, RecoverFileInfo* file) {
+          out->push_back({volume, std::unique_ptr<RecoverFileInfo>(file)});
+        },
+        report);
   }
 
   std::unique_ptr<test_support::ScopedUnsetEnvironment> environment_;
@@ -565,7 +570,7 @@ TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
   }
 }
 
-TEST_F(ScanResultFileTest, ItemsWithoutANameAreDropped) {
+TEST_F(ScanResultFileTest, ItemsWithoutANameAreLeftOutAndCounted) {
   const base::FilePath path = Path("nameless.KZT");
   WriteContainer(path, Xml("<Record RecordCount=\"6\" DiskPart=\"K:\">\n"
                            "<RecordItem/>\n"
@@ -577,12 +582,91 @@ TEST_F(ScanResultFileTest, ItemsWithoutANameAreDropped) {
                            "</Record>\n"
                            "<Record RecordCount=\"1\" DiskPart=\"L:\"><RecordItem/></Record>"));
   std::vector<Imported> got;
-  ASSERT_TRUE(Import(path, &got));
+  ImportedData report;
+  ASSERT_TRUE(Import(path, &got, &report));
   ASSERT_EQ(2u, got.size());
   EXPECT_EQ(u"kept.txt", got[0].file->fileName);
   EXPECT_EQ(u"&", got[1].file->fileName);
   EXPECT_EQ(u"K:", got[0].volume->GetName());
   EXPECT_EQ(got[0].volume, got[1].volume);
+  // Never dropped in silence: the import tells how many it left out.
+  EXPECT_EQ(5u, report.unnamed);
+
+  // The tool says so, and ends with a failure.
+  std::string output;
+  const std::string probe =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scanprobe").string();
+  EXPECT_EQ(1, test_support::RunProgramWithDeadline({probe, "--import", path.value()}, &output,
+                                                    test_support::StandardError::kToOutput, 60));
+  EXPECT_NE(std::string::npos, output.find("5 of the files in " + path.value() +
+                                           " have no name and were left out"))
+      << output;
+}
+
+TEST_F(ScanResultFileTest, TheToolTellsAKeyFileThatDoesNotReadAsAKey) {
+  const base::FilePath key = ContentCipher::KeyFilePath(ProfileService::GetInstance()->GetUserFolder());
+  ASSERT_TRUE(base::WriteFile(key, std::string_view("ten bytes!")));
+  const base::FilePath path = Path("empty.KZT");
+  ASSERT_TRUE(WriteScanResultFile(path));
+  const std::string probe =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scanprobe").string();
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "cut to 10 bytes" : "the new key");
+    std::string output;
+    EXPECT_EQ(0, test_support::RunProgramWithDeadline({probe, "--import", path.value()}, &output,
+                                                      test_support::StandardError::kToOutput, 60));
+    EXPECT_EQ(told, output.find("the key file does not read as a key: it was moved to " +
+                                key.value() + ".bad;") != std::string::npos)
+        << output;
+  }
+  std::string kept;
+  ASSERT_TRUE(base::ReadFileToString(base::FilePath(key.value() + ".bad"), &kept));
+  EXPECT_EQ("ten bytes!", kept);
+}
+
+// A volume name is kept with every file of its volume: a long one, given to
+// many small files, would take far more memory than the file itself.
+TEST_F(ScanResultFileTest, AVolumeNameTooLongIsRefusedInBoundedMemory) {
+  if (!TOLVANE_ADDRESS_LIMIT_WORKS)
+    GTEST_SKIP() << "the address sanitizer reserves more than any limit allows";
+  struct Case {
+    const char* what;
+    size_t nameLength;
+    int files;
+    bool read;
+  };
+  const Case cases[] = {
+      {"the longest name with 13,000 files", kMaxResultVolumeName, 13000, true},
+      {"one character more", kMaxResultVolumeName + 1, 3, false},
+      {"1 MiB with 1,600 files", size_t{1} << 20, 1600, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string xml = "<?xml version='1.0' encoding='utf-8' ?>\n<Record RecordCount=\"" +
+                      std::to_string(c.files) + "\" DiskPart=\"" +
+                      std::string(c.nameLength, 'D') + "\">\n";
+    for (int i = 0; i < c.files; ++i) {
+      xml += "<RecordItem><fileIndex>-1</fileIndex><fileName>f" + std::to_string(i) +
+             ".txt</fileName><fileFullPath>D:\\folder\\</fileFullPath><dataSize>" +
+             std::to_string(1000 + i) + "</dataSize><fileExt>txt</fileExt></RecordItem>\n";
+    }
+    xml += "</Record>\n";
+    const base::FilePath path = Path("long_volume.KZT");
+    WriteContainer(path, xml);
+    // Copied into every file, the 1 MiB name takes more than 3 GB; a 2 MB
+    // file stays under 100 MB.
+    const uint64_t headroom = 20 * xml.size() + (64u << 20);
+    const int result = test_support::RunWithAddressHeadroom(headroom, [&] {
+      // Kept, as the program keeps the files it lists.
+      std::vector<Imported> got;
+      ImportedData report;
+      const bool read = Import(path, &got, &report);
+      if (read != c.read || report.volumeNameTooLong == c.read)
+        return 10;
+      return got.size() == static_cast<size_t>(c.read ? c.files : 0) ? 0 : 11;
+    });
+    EXPECT_EQ(0, result);
+  }
 }
 
 TEST_F(ScanResultFileTest, MillionsOfEmptyItemsTakeNoMemoryOfTheirOwn) {
@@ -680,12 +764,7 @@ std::pair<std::string, std::map<std::string, std::string>> RestoreWithTool(
   return {output, written};
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
-  return n;
-}
+using test_support::CountOf;
 
 TEST_F(ScanResultFileTest, ContentsSwappedInTheCacheOrIndexesSwappedInTheFileAreNotRestored) {
   PartitionerInfo* d = Volume(u"D:");
@@ -749,8 +828,8 @@ TEST_F(ScanResultFileTest, ContentsSwappedInTheCacheOrIndexesSwappedInTheFileAre
     // A restore by the tool writes both files, or nothing at all.
     const auto [output, written] =
         RestoreWithTool(path, Path(("restored" + std::to_string(n++)).c_str()));
-    EXPECT_EQ(c.restored ? 2u : 0u, Count(output, "\"result\":0")) << output;
-    EXPECT_EQ(c.restored ? 0u : 2u, Count(output, "\"result\":-1")) << output;
+    EXPECT_EQ(c.restored ? 2u : 0u, CountOf(output, "\"result\":0")) << output;
+    EXPECT_EQ(c.restored ? 0u : 2u, CountOf(output, "\"result\":-1")) << output;
     const std::map<std::string, std::string> expected =
         c.restored ? std::map<std::string, std::string>{{"a.txt", "content of a!"},
                                                         {"b.txt", "content of b!"}}
@@ -873,12 +952,28 @@ TEST_F(ScanResultFileTest, AContentIsRestoredOnlyForItsOwnRecordOfItsOwnScan) {
       text.replace(at, from.size(), to);
     return text;
   };
+  // |text| with the texts |a| and |b| exchanged (their first occurrences).
+  auto exchange = [&replaced](const std::string& text, const std::string& a,
+                              const std::string& b) {
+    return replaced(replaced(replaced(text, a, "\x01", 0), b, a, 0), "\x01", b, 0);
+  };
   const std::string index1 = "<fileIndex>" + std::to_string(first->fileIndex) + "<";
   const std::string index2 = "<fileIndex>" + std::to_string(second->fileIndex) + "<";
-  const std::string exchanged =
-      replaced(replaced(replaced(xml, index1, "@", 0), index2, index1, 0), "@", index2, 0);
+  const std::string record1 = "<recordId>" + std::to_string(first->recordId) + "<";
+  const std::string record2 = "<recordId>" + std::to_string(second->recordId) + "<";
+  const std::string exchanged = exchange(xml, index1, index2);
+  const std::string identitiesExchanged = exchange(exchanged, record1, record2);
+  const std::string foldersExchanged =
+      exchange(xml, "<fileFullPath>D:\\DCIM\\100CANON\\<",
+               "<fileFullPath>D:\\DCIM\\101CANON\\<");
   const std::string oneContent = replaced(xml, index2, index1, 0);
   const std::string noSize = replaced(xml, "<dataSize>10400<", "<dataSize>-1<", 0);
+  // The first photo's item twice: both claim its content.
+  const size_t itemAt = xml.rfind("<RecordItem>", xml.find(index1));
+  const size_t itemEnd = xml.find("</RecordItem>", itemAt) + std::strlen("</RecordItem>");
+  ASSERT_NE(std::string::npos, itemAt);
+  std::string twice = xml;
+  twice.insert(itemEnd, xml.substr(itemAt, itemEnd - itemAt));
 
   const std::map<std::string, std::string> all = {
       {"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}, {"notes.txt", notes}};
@@ -888,16 +983,27 @@ TEST_F(ScanResultFileTest, AContentIsRestoredOnlyForItsOwnRecordOfItsOwnScan) {
     std::string cacheBytes;
     std::map<std::string, std::string> written;
     size_t refused;
+    ContentError why;
   };
   const Case cases[] = {
-      {"as exported", xml, bytes, all, 0},
-      {"the photos' places exchanged", exchanged, bytes, {{"notes.txt", notes}}, 2},
+      {"as exported", xml, bytes, all, 0, ContentError::kNone},
+      {"the photos' places exchanged", exchanged, bytes, {{"notes.txt", notes}}, 2,
+       ContentError::kOtherRecord},
+      {"the photos' places and record identities exchanged", identitiesExchanged, bytes,
+       {{"notes.txt", notes}}, 2, ContentError::kAltered},
+      {"the photos' folders exchanged", foldersExchanged, bytes, {{"notes.txt", notes}}, 2,
+       ContentError::kAltered},
       {"both photos at the first one's content", oneContent, bytes,
-       {{"IMG_0001.JPG", photo1}, {"notes.txt", notes}}, 1},
-      {"the data file replaced by an older scan's", xml, olderBytes, {}, 3},
+       {{"IMG_0001.JPG", photo1}, {"notes.txt", notes}}, 1, ContentError::kOtherRecord},
+      {"the first photo's record twice", twice, bytes,
+       {{"IMG_0001.JPG", photo2}, {"notes.txt", notes}}, 2, ContentError::kClaimedTwice},
+      {"the data file replaced by an older scan's", xml, olderBytes, {}, 3,
+       ContentError::kOtherScan},
       {"a size of -1", noSize, bytes,
-       {{"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}}, 1},
-      {"the data file cut to its header", xml, bytes.substr(0, 28), {}, 3},
+       {{"IMG_0001.JPG", photo1}, {"IMG_0001 (1).JPG", photo2}}, 1,
+       ContentError::kSizesDisagree},
+      {"the data file cut to its header", xml, bytes.substr(0, 28), {}, 3,
+       ContentError::kNotInDataFile},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -908,10 +1014,15 @@ TEST_F(ScanResultFileTest, AContentIsRestoredOnlyForItsOwnRecordOfItsOwnScan) {
     const auto [output, written] =
         RestoreWithTool(path, Path(("camera_restored" + std::to_string(n++)).c_str()));
     EXPECT_EQ(c.written, written) << output;
-    EXPECT_EQ(3 - c.refused, Count(output, "\"result\":0")) << output;
-    EXPECT_EQ(c.refused, Count(output, "\"result\":-1")) << output;
+    EXPECT_EQ(c.written.size(), CountOf(output, "\"result\":0")) << output;
+    EXPECT_EQ(c.refused, CountOf(output, "\"result\":-1")) << output;
     // Every refusal is told, with its reason.
-    EXPECT_EQ(c.refused, Count(output, "cannot restore ")) << output;
+    EXPECT_EQ(c.refused, CountOf(output, "cannot restore ")) << output;
+    if (c.refused > 0) {
+      EXPECT_EQ(c.refused, CountOf(output, std::string("\"reason\":\"") +
+                                               ContentErrorReason(c.why) + "\""))
+          << output;
+    }
   }
   ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
 }
@@ -963,18 +1074,22 @@ TEST_F(ScanResultFileTest, AnImportListsTheFilesWhoseContentsItsDataFileLacks) {
        {}, ContentError::kDataFileUnreadable, ContentError::kDataFileUnreadable},
       {"missing", [&] { ASSERT_TRUE(base::DeleteFile(cache, true)); }, {},
        ContentError::kNoDataFile, ContentError::kNoDataFile},
+      // Last: the user's key file lost and a new key made since.
+      {"sealed with a key replaced since",
+       [&] {
+         ASSERT_TRUE(base::WriteFile(cache, std::string_view(bytes)));
+         const base::FilePath user = ProfileService::GetInstance()->GetUserFolder();
+         ASSERT_TRUE(base::DeleteFile(ContentCipher::KeyFilePath(user), false));
+         ContentCipher::Get()->LoadOrCreateKeyFile(user);
+       },
+       {}, ContentError::kOtherKey, ContentError::kOtherKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
     std::vector<Imported> got;
     ImportedData report;
-    ASSERT_TRUE(ReadScanResultFile(
-        exported,
-        [&got](PartitionerInfo* volume, RecoverFileInfo* file) {
-          got.push_back({volume, std::unique_ptr<RecoverFileInfo>(file)});
-        },
-        &report));
+    ASSERT_TRUE(Import(exported, &got, &report));
     ASSERT_EQ(4u, got.size());
     EXPECT_EQ(3 - c.whole.size(), report.withoutContent);
     EXPECT_EQ(c.dataError, report.dataError);

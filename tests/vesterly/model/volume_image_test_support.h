@@ -66,6 +66,9 @@ class VolumeImageTest : public testing::Test {
     ContentCipher::Get()->LoadOrCreateKeyFile(temp_.GetPath());
     ASSERT_TRUE(RestoreFileUtil::GetInstance()->InitIn(temp_.GetPath(), [] { return uint64_t{9}; }));
     volume_.SetName(u"D:");
+    // Records are read before the controller puts a root in front of their
+    // folders, to which their contents are bound: a volume without one.
+    volume_.SetRootPath(u"");
   }
 
   // A reader for |image| of file-system type |type|, or null.

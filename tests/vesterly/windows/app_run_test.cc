@@ -5,16 +5,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "app/RecoverApp.h"
+#include "base/files/file_path.h"
 #include "base/message_loop/message_loop.h"
+#include "base/strings/utf_string_conversions.h"
 #include "controller/RecoverController.h"
 #include "controller/ScanController.h"
 #include "dui/VesterlyFrame.h"
 #include "main_window_fixture.h"
 #include "model/AbstractFileSystemModeler.h"
+#include "model/ContentCipher.h"
 #include "resource/resource_module.h"
 #include "uibase/window_system.h"
 #include "tests/support/wait_until.h"
@@ -135,6 +140,24 @@ TEST_F(AppRunTest, LeavingDuringAScanAsksAndOnYesEndsTheLoopAfterTheScanStopped)
   EXPECT_FALSE(uibase::IsWindow(window));
   EXPECT_EQ(app->GetMainFrame(), nullptr);
   EXPECT_TRUE(TakeQuit());
+}
+
+TEST_F(AppRunTest, AKeyFileThatDoesNotReadAsAKeyIsToldOnce) {
+  const std::string user = work_ + "/user";
+  ASSERT_TRUE(std::filesystem::create_directories(user + "/data"));
+  std::ofstream(user + "/data/locales.dat") << "cut short";
+  ContentCipher::Get()->LoadOrCreateKeyFile(base::FilePath(user));
+  RecoverApp* app = RecoverApp::GetInstance();
+  app->SetMainFrameForTesting(nullptr);
+  const base::string16 told = AnswerBoxes([&] { app->TellUnusableKeyFile(); }, u"btnOk");
+  EXPECT_NE(told.find(u"密钥文件无法读取"), base::string16::npos) << base::UTF16ToUTF8(told);
+  EXPECT_NE(told.find(base::UTF8ToUTF16(user + "/data/locales.dat.bad")), base::string16::npos)
+      << base::UTF16ToUTF8(told);
+  EXPECT_EQ(AnswerBoxes([&] { app->TellUnusableKeyFile(); }, u"btnOk"), u"");
+
+  // A key file that reads as a key is not told.
+  ContentCipher::Get()->LoadOrCreateKeyFile(base::FilePath(user));
+  EXPECT_EQ(AnswerBoxes([&] { app->TellUnusableKeyFile(); }, u"btnOk"), u"");
 }
 
 }  // namespace
