@@ -36,12 +36,24 @@ bool ReadInPieces(const VolumeReader& read, uint64_t offset, uint64_t length,
   return true;
 }
 
+// Bits [first, first + count) of a bitmap.
+struct BitRun {
+  uint64_t first;
+  uint64_t count;
+};
+
 // Counts the clear bits among the first |bits| bits (lowest bit first) of the
-// bytes handed to it.
+// bytes handed to it, and notes whether any bit of |used| is clear.
 class ClearBitCounter {
  public:
-  explicit ClearBitCounter(uint64_t bits) : left_(bits) {}
+  ClearBitCounter(uint64_t bits, const std::vector<BitRun>& used) : left_(bits), used_(used) {}
   void Take(const uint8_t* bytes, uint32_t n) {
+    const uint64_t at = taken_ * 8, end = at + uint64_t{n} * 8;
+    for (const BitRun& run : used_) {
+      for (uint64_t b = std::max(run.first, at); b < std::min(run.first + run.count, end); ++b)
+        usedClear_ |= ((bytes[(b - at) / 8] >> ((b - at) % 8)) & 1) == 0;
+    }
+    taken_ += n;
     for (uint32_t i = 0; i < n && left_ > 0; ++i) {
       const unsigned width = left_ >= 8 ? 8 : static_cast<unsigned>(left_);
       const unsigned used = std::popcount(static_cast<unsigned>(bytes[i] & ((1u << width) - 1)));
@@ -50,10 +62,14 @@ class ClearBitCounter {
     }
   }
   uint64_t clear() const { return clear_; }
+  bool used_clear() const { return usedClear_; }
 
  private:
   uint64_t left_;
+  const std::vector<BitRun>& used_;
+  uint64_t taken_ = 0;
   uint64_t clear_ = 0;
+  bool usedClear_ = false;
 };
 
 // Clear bits of a bitmap of |bits| bits stored in consecutive ranges.
@@ -62,11 +78,13 @@ struct Range {
   uint64_t length;
 };
 
+// False also when a bit of |used| (what must be in use) is clear: such a
+// bitmap is not the volume's.
 bool CountClearBits(const VolumeReader& read, const std::vector<Range>& ranges, uint64_t bits,
-                    uint64_t* clear) {
+                    uint64_t* clear, const std::vector<BitRun>& used = {}) {
   uint64_t bytes = (bits + 7) / 8;
   if (bytes > kMaxAllocationBytes) return false;
-  ClearBitCounter counter(bits);
+  ClearBitCounter counter(bits, used);
   for (const Range& r : ranges) {
     if (bytes == 0) break;
     const uint64_t n = std::min(bytes, r.length);
@@ -75,9 +93,18 @@ bool CountClearBits(const VolumeReader& read, const std::vector<Range>& ranges, 
       return false;
     bytes -= n;
   }
-  if (bytes != 0) return false;
+  if (bytes != 0 || counter.used_clear()) return false;
   *clear = counter.clear();
   return true;
+}
+
+// Entry 0 of a FAT holds the media byte with all its other bits set, entry 1
+// an end-of-chain mark (FAT16 and FAT32 may clear its two flags of a volume
+// not cleanly unmounted). A table that does not is not the volume's.
+bool ReservedEntriesHold(uint64_t entry0, uint64_t entry1, unsigned bits, uint8_t media) {
+  const uint64_t mask = bits == 32 ? 0x0FFFFFFF : (1ull << bits) - 1;
+  const uint64_t flags = bits == 32 ? 0x0C000000 : bits == 16 ? 0xC000 : 0;
+  return (entry0 & mask) == ((mask & ~0xFFull) | media) && ((entry1 | flags) & mask) >= mask - 7;
 }
 
 bool FatFree(const VolumeReader& read, const uint8_t* boot, uint64_t volumeSize,
@@ -105,15 +132,17 @@ bool FatFree(const VolumeReader& read, const uint8_t* boot, uint64_t volumeSize,
 
   // Entries 0 and 1 are reserved; a free cluster's entry is 0 (FAT32: its
   // low 28 bits).
-  uint64_t free = 0;
+  uint64_t free = 0, reservedEntries[2] = {};
   if (bits == 12) {
     std::vector<uint8_t> table(static_cast<size_t>(tableBytes));
     if (!read(reserved * bytesPerSector, table.data(), static_cast<uint32_t>(tableBytes)))
       return false;
-    for (uint64_t i = 2; i < entries; ++i) {
+    for (uint64_t i = 0; i < entries; ++i) {
       const uint64_t at = i * 3 / 2;
       const unsigned pair = table[at] | (at + 1 < tableBytes ? table[at + 1] << 8 : 0);
-      free += ((i & 1 ? pair >> 4 : pair) & 0xFFF) == 0;
+      const unsigned v = (i & 1 ? pair >> 4 : pair) & 0xFFF;
+      if (i < 2) reservedEntries[i] = v;
+      else free += v == 0;
     }
   } else {
     const unsigned width = bits / 8;
@@ -122,12 +151,15 @@ bool FatFree(const VolumeReader& read, const uint8_t* boot, uint64_t volumeSize,
                       [&](const uint8_t* p, uint32_t n) {
                         base::LeReader piece(p, n);
                         for (uint32_t at = 0; at + width <= n; at += width, ++index) {
-                          const uint64_t v = piece.Uint(at, width) & 0x0FFFFFFF;
-                          free += index >= 2 && v == 0;
+                          const uint64_t v = piece.Uint(at, width);
+                          if (index < 2) reservedEntries[index] = v;
+                          else free += (v & 0x0FFFFFFF) == 0;
                         }
                       }))
       return false;
   }
+  if (!ReservedEntriesHold(reservedEntries[0], reservedEntries[1], bits, boot[0x15]))
+    return false;
   *freeBytes = free * sectorsPerCluster * bytesPerSector;
   return true;
 }
@@ -150,13 +182,19 @@ bool ExfatFree(const VolumeReader& read, const uint8_t* boot, uint64_t volumeSiz
   auto inHeap = [clusterCount](uint64_t c) { return c >= 2 && c - 2 < clusterCount; };
   auto clusterAt = [&](uint64_t c) { return heapOffset + (c - 2) * clusterBytes; };
 
-  // The root folder's chain, looked through for the allocation bitmap's entry.
-  uint64_t bitmapCluster = 0, bitmapLength = 0, looked = 0;
-  bool found = false, ended = false;
+  // The root folder's chain, looked through for the entries of the
+  // allocation bitmap and of the up-case table.
+  uint64_t bitmapCluster = 0, bitmapLength = 0, upcaseCluster = 0, upcaseLength = 0, looked = 0;
+  bool found = false, upcase = false, ended = false;
+  // The clusters that the bitmap must mark in use: the root folder's, the
+  // bitmap's own and the up-case table's.
+  std::vector<BitRun> used;
   uint8_t entry[32];
-  for (uint64_t c = rootCluster, steps = 0; !found && !ended && steps < clusterCount; ++steps) {
+  for (uint64_t c = rootCluster, steps = 0; !(found && upcase) && !ended && steps < clusterCount;
+       ++steps) {
     if (!inHeap(c)) return false;
-    for (uint64_t at = 0; at < clusterBytes && !found && !ended; at += 32) {
+    used.push_back({c - 2, 1});
+    for (uint64_t at = 0; at < clusterBytes && !(found && upcase) && !ended; at += 32) {
       if (++looked > kMaxRootEntries || !read(clusterAt(c) + at, entry, sizeof(entry)))
         return false;
       base::LeReader e(entry, sizeof(entry));
@@ -166,21 +204,34 @@ bool ExfatFree(const VolumeReader& read, const uint8_t* boot, uint64_t volumeSiz
         bitmapCluster = e.U32(20);
         bitmapLength = e.U64(24);
       }
+      if (entry[0] == 0x82) {
+        upcase = true;
+        upcaseCluster = e.U32(20);
+        upcaseLength = e.U64(24);
+      }
     }
     uint8_t next[4];
-    if (!found && !ended) {
+    if (!(found && upcase) && !ended) {
       if (!read(fatOffset + c * 4, next, sizeof(next))) return false;
       c = base::LeReader(next, sizeof(next)).U32(0);
       ended = c == 0xFFFFFFFF;
     }
   }
-  // The bitmap lies in consecutive clusters from its first one.
+  // The bitmap and the up-case table lie in consecutive clusters from their
+  // first ones.
+  auto addRun = [&](uint64_t first, uint64_t length) {
+    const uint64_t count = (length + clusterBytes - 1) / clusterBytes;
+    if (!inHeap(first) || count > clusterCount - (first - 2)) return false;
+    used.push_back({first - 2, count});
+    return true;
+  };
   const uint64_t bitmapBytes = (clusterCount + 7) / 8;
-  if (!found || !inHeap(bitmapCluster) || bitmapLength < bitmapBytes ||
-      (bitmapCluster - 2) * clusterBytes + bitmapBytes > clusterCount * clusterBytes)
+  if (!found || bitmapLength < bitmapBytes || !addRun(bitmapCluster, bitmapLength) ||
+      (upcase && !addRun(upcaseCluster, upcaseLength)))
     return false;
   uint64_t clear = 0;
-  if (!CountClearBits(read, {{clusterAt(bitmapCluster), bitmapBytes}}, clusterCount, &clear))
+  if (!CountClearBits(read, {{clusterAt(bitmapCluster), bitmapBytes}}, clusterCount, &clear,
+                      used))
     return false;
   *freeBytes = clear * clusterBytes;
   return true;

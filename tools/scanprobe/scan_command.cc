@@ -129,6 +129,13 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     fprintf(stderr, "no volume %c: on this machine\n", letter);
     return 1;
   }
+  // Told once, before anything is scanned or restored.
+  std::error_code error;
+  if (!restoreDir.empty() && !std::filesystem::is_directory(restoreDir, error)) {
+    fprintf(stderr, "cannot restore into %s: %s\n", restoreDir.c_str(),
+            std::filesystem::exists(restoreDir, error) ? "not a folder" : "no such folder");
+    return 1;
+  }
   base::MessageLoop loop(base::MessageLoop::Type::UI);
   NoSleep noSleep;
   base::ScopedSleeperOverride sleeper(&noSleep);

@@ -138,6 +138,11 @@ void FileInfoPreviewDialog::InitWindow() {
   SetEncodingOptions(false);
   if (!file_) return;
   SetPreviewTitle();
+  const ContentError missing = KnownMissingContent(*file_);
+  if (missing != ContentError::kNone) {
+    ShowNoContent(missing);
+    return;
+  }
   FileExtensionManager* extensions = FileExtensionManager::GetInstance();
   const int category = extensions ? extensions->GetCategory(file_->fileExt) : -1;
   if (category == 1) {
@@ -190,21 +195,35 @@ void FileInfoPreviewDialog::SetImageNote(const base::string16& text) {
   }
 }
 
-void FileInfoPreviewDialog::ShowPicture(plat::DecodedPicture picture) {
+void FileInfoPreviewDialog::ShowPicture(plat::DecodedPicture picture, ContentError why) {
   if (picture.surface && imageData_) {
     SetImageNote(base::string16());
     imageData_->SetPicture(std::move(picture.surface));
   } else if (picture.too_large) {
     SetImageNote(kTooLargeText);
+  } else if (why != ContentError::kNone) {
+    ShowNoContent(why);
   } else {
     ShowBrokenImage();
   }
 }
 
+base::string16 FileInfoPreviewDialog::NoContentReasonText(ContentError why) {
+  return base::string16(u"原因：") + ContentErrorText(why);
+}
+
+void FileInfoPreviewDialog::ShowNoContent(ContentError why) {
+  if (tabView_) tabView_->SelectItem(kTabNoContent);
+  if (uibase::CControlUI* c = Find(u"labNoContent")) c->SetText(kNoContentTitle);
+  if (uibase::CControlUI* c = Find(u"labNoContentReason")) c->SetText(NoContentReasonText(why));
+  if (uibase::CControlUI* c = Find(u"viewBinary")) c->SetEnabled(false);
+}
+
 plat::DecodedPicture FileInfoPreviewDialog::DecodeFilePicture(const RecoverFileInfo* file,
-                                                              int width, int height) {
+                                                              int width, int height,
+                                                              ContentError* why) {
   ByteBuffer data;
-  if (!ReadPreviewContent(file, kMaxPictureBytes, &data)) return plat::DecodedPicture();
+  if (!ReadPreviewContent(file, kMaxPictureBytes, &data, why)) return plat::DecodedPicture();
   return plat::DecodePicture(data.Data(), data.Size(), width, height, kMaxPicturePixels);
 }
 
@@ -217,7 +236,9 @@ void FileInfoPreviewDialog::UpdateImageContent() {
   // Decoded no larger than the window shows it.
   const uibase::SIZE box = GetPaintManager()->GetInitSize();
   if (file_->dataSize <= kMaxUiThreadBytes) {
-    ShowPicture(DecodeFilePicture(file_, box.cx, box.cy));
+    ContentError why = ContentError::kNone;
+    plat::DecodedPicture picture = DecodeFilePicture(file_, box.cx, box.cy, &why);
+    ShowPicture(std::move(picture), why);
     return;
   }
   SetImageNote(kLoadingText);
@@ -232,12 +253,13 @@ void FileInfoPreviewDialog::UpdateImageContent() {
   auto ui = uiRunner_;
   imageThread_->task_runner()->PostTask(FROM_HERE, [self, file, records = records_, ui, box] {
     if (DecodeHook()) DecodeHook()();
-    auto picture =
-        std::make_shared<plat::DecodedPicture>(DecodeFilePicture(file.get(), box.cx, box.cy));
+    ContentError why = ContentError::kNone;
+    auto picture = std::make_shared<plat::DecodedPicture>(
+        DecodeFilePicture(file.get(), box.cx, box.cy, &why));
     if (!ui) return;
-    ui->PostTask(FROM_HERE, [self, picture] {
+    ui->PostTask(FROM_HERE, [self, picture, why] {
       auto alive = self.lock();
-      if (alive && *alive) (*alive)->ShowPicture(std::move(*picture));
+      if (alive && *alive) (*alive)->ShowPicture(std::move(*picture), why);
     });
   });
 }
@@ -261,6 +283,24 @@ void FileInfoPreviewDialog::SetTextContent(const base::string16& text, uint64_t 
   }
 }
 
+FileInfoPreviewDialog::TextStart FileInfoPreviewDialog::ReadTextStart(
+    const RecoverFileInfo& file) {
+  TextStart start;
+  ByteBuffer data;
+  if (ReadPreviewRange(&file, 0, kMaxTextBytes, &data, &start.why))
+    start.text = TextOfStart(file, data, &start.shown);
+  else if (start.why == ContentError::kNone)
+    start.text = kErrorText;
+  return start;
+}
+
+void FileInfoPreviewDialog::ShowTextStart(const TextStart& start) {
+  if (start.why != ContentError::kNone)
+    ShowNoContent(start.why);
+  else
+    SetTextContent(start.text, start.shown);
+}
+
 void FileInfoPreviewDialog::UpdateTextContent() {
   SetTextContent(base::string16(), 0);
   if (!file_) {
@@ -275,27 +315,16 @@ void FileInfoPreviewDialog::UpdateTextContent() {
     auto file = std::make_shared<const RecoverFileInfo>(*file_);
     auto ui = uiRunner_;
     textThread_->task_runner()->PostTask(FROM_HERE, [self, file, records = records_, ui] {
-      ByteBuffer data;
-      uint64_t shown = 0;
-      const base::string16 text = ReadPreviewRange(file.get(), 0, kMaxTextBytes, &data)
-                                      ? TextOfStart(*file, data, &shown)
-                                      : base::string16(kErrorText);
+      const TextStart start = ReadTextStart(*file);
       if (!ui) return;
-      ui->PostTask(FROM_HERE, [self, text, shown] {
+      ui->PostTask(FROM_HERE, [self, start] {
         auto alive = self.lock();
-        if (alive && *alive) (*alive)->SetTextContent(text, shown);
+        if (alive && *alive) (*alive)->ShowTextStart(start);
       });
     });
     return;
   }
-  ByteBuffer data;
-  if (!ReadPreviewRange(file_, 0, kMaxTextBytes, &data)) {
-    SetTextContent(kErrorText, 0);
-    return;
-  }
-  uint64_t shown = 0;
-  const base::string16 text = TextOfStart(*file_, data, &shown);
-  if (!text.empty()) SetTextContent(text, shown);
+  ShowTextStart(ReadTextStart(*file_));
 }
 
 FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const RecoverFileInfo* file,
@@ -303,18 +332,13 @@ FileInfoPreviewDialog::HexTexts FileInfoPreviewDialog::MakeHexTexts(const Recove
   HexTexts out;
   ByteBuffer data;
   const uint64_t from = page * kHexPageBytes;
-  if (file && ReadPreviewRange(file, from, kHexPageBytes, &data)) {
+  if (file && ReadPreviewRange(file, from, kHexPageBytes, &data, &out.error)) {
     const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(data.Size(), kHexPageBytes));
     ByteBlock block(data.Data(), count, false);
     base::string16 text;
     block.FormatHexDump(&out.offsets, &out.hex, &text, from);
     out.text = SplitRows(text, 17);
-    return out;
   }
-  for (int i = 0; i < 10; ++i) out.offsets += u"00000000\r\n";
-  base::string16 zeros;
-  for (int i = 0; i < 23; ++i) zeros += i ? u" 0" : u"0";
-  out.hex = zeros + u"\r\n" + zeros + u"\r\n";
   return out;
 }
 
@@ -368,6 +392,10 @@ void FileInfoPreviewDialog::ShowHexPage(uint64_t page) {
 }
 
 void FileInfoPreviewDialog::ShowBinaryContent(const HexTexts& texts) {
+  if (texts.error != ContentError::kNone) {
+    ShowNoContent(texts.error);
+    return;
+  }
   if (uibase::CControlUI* c = Find(u"layoutInit")) c->SetVisible(false);
   if (uibase::CControlUI* c = Find(u"layoutCentent")) {
     c->SetVisible(true);
@@ -375,7 +403,7 @@ void FileInfoPreviewDialog::ShowBinaryContent(const HexTexts& texts) {
       box->HomeUp();  // a new page starts at its top
   }
   SetEncodingOptions(true);
-  // Each page replaces all three columns (an unreadable page has no text).
+  // Each page replaces all three columns.
   const std::pair<const char16_t*, const base::string16*> parts[] = {
       {u"offset", &texts.offsets}, {u"binary", &texts.hex}, {u"txtData", &texts.text}};
   for (const auto& [name, text] : parts)

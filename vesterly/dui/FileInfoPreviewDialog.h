@@ -8,6 +8,7 @@
 
 #include "base/strings/string16.h"
 #include "dui/WindowBase.h"
+#include "model/ContentError.h"
 #include "platform/graphics/picture_decoder.h"
 
 class RecoverFileInfo;
@@ -27,7 +28,8 @@ namespace ui {
 class PreviewThumbBar;
 
 // The modal preview of one found file ("FileInfoPreviewDialog.xml"): its
-// picture, its text, or "not supported", and on request a hexadecimal dump.
+// picture, its text, or "not supported", and on request a hexadecimal dump;
+// for a file whose content is not available, that and why, in every view.
 // Large pictures, large texts and dumps are made on worker threads
 // ("loadimage_thread", "loadtext_thread", "FileInfoPreview"); their tasks
 // hold a copy of the file and the store's records, and the window hands the
@@ -52,10 +54,20 @@ class FileInfoPreviewDialog : public WindowBase {
   static constexpr const char16_t* kLoadingText = u"正在加载数据,请稍后...";
   static constexpr const char16_t* kTooLargeText = u"文件太大，无法预览";
 
-  enum Tab { kTabOpening = 0, kTabNotSupported = 1, kTabBinary = 2, kTabPicture = 3, kTabText = 4 };
+  enum Tab {
+    kTabOpening = 0,
+    kTabNotSupported = 1,
+    kTabBinary = 2,
+    kTabPicture = 3,
+    kTabText = 4,
+    kTabNoContent = 5,
+  };
 
+  // A page of the dump; no texts when |error| says why the content could
+  // not be read.
   struct HexTexts {
     base::string16 offsets, hex, text;
+    ContentError error = ContentError::kNone;
   };
 
   // Shows the window modally over |owner| (may be null); returns 1.
@@ -75,17 +87,20 @@ class FileInfoPreviewDialog : public WindowBase {
   static base::string16 TextFromData(const uint8_t* data, size_t size,
                                      size_t* shownBytes = nullptr);
   // The picture of |file| decoded to fit |width| x |height|; nothing when it
-  // cannot be read or decoded, or when it is too large. Any thread.
+  // cannot be read or decoded, or when it is too large; |why| (may be null)
+  // gets the reason when its content could not be read. Any thread.
   static plat::DecodedPicture DecodeFilePicture(const RecoverFileInfo* file, int width,
-                                                int height);
-  // The dump of page |page| (kHexPageBytes each) of the contents, or the
-  // zero placeholder when they cannot be read. Its text column is cut into
-  // rows.
+                                                int height, ContentError* why = nullptr);
+  // The dump of page |page| (kHexPageBytes each) of the contents; nothing
+  // for an empty file, or the reason when they cannot be read. Its text
+  // column is cut into rows.
   static HexTexts MakeHexTexts(const RecoverFileInfo* file, uint64_t page = 0);
   // The pages of the dump of |file| (at least one).
   static uint64_t HexPageCount(const RecoverFileInfo* file);
   // "第 1/3 页".
   static base::string16 HexPageText(uint64_t page, uint64_t count);
+  // "原因：" and the reason's text.
+  static base::string16 NoContentReasonText(ContentError why);
 
   // Run on the picture worker before each decode (tests hold it there). Set
   // only while no preview worker runs.
@@ -112,7 +127,18 @@ class FileInfoPreviewDialog : public WindowBase {
   void UpdateImageContent();
   void UpdateTextContent();
   void ShowBrokenImage();
-  void ShowPicture(plat::DecodedPicture picture);
+  void ShowPicture(plat::DecodedPicture picture, ContentError why);
+  // The page that says the content is not available and why; there is no
+  // dump to ask for then.
+  void ShowNoContent(ContentError why);
+  struct TextStart {
+    base::string16 text;
+    uint64_t shown = 0;  // as SetTextContent's |shownBytes|
+    ContentError why = ContentError::kNone;
+  };
+  // The text page's text of the file's first bytes (any thread).
+  static TextStart ReadTextStart(const RecoverFileInfo& file);
+  void ShowTextStart(const TextStart& start);
   // A notice in place of the picture; an empty one shows the picture again.
   void SetImageNote(const base::string16& text);
   // |shownBytes|: how much of the file a cut text shows; 0 for a whole one.

@@ -8,25 +8,34 @@
 #include "common/byte_buffer.h"
 #include "model/RecoverFileInfo.h"
 
-bool ReadPreviewContent(const RecoverFileInfo* file, int64_t limit, ByteBuffer* out) {
-  if (!file || !out || file->dataSize <= 0 || file->dataSize > limit) return false;
-  try {
-    return file->GetData(out) && out->Size() > 0;
-  } catch (const std::exception&) {
-    out->Clear();
-    return false;
-  }
+ContentError KnownMissingContent(const RecoverFileInfo& file) {
+  return file.dataSize > 0 ? file.MissingContent() : ContentError::kNone;
+}
+
+bool ReadPreviewContent(const RecoverFileInfo* file, int64_t limit, ByteBuffer* out,
+                        ContentError* why) {
+  if (why) *why = ContentError::kNone;
+  if (!file || file->dataSize > limit) return false;
+  return ReadPreviewRange(file, 0, UINT64_MAX, out, why);
 }
 
 bool ReadPreviewRange(const RecoverFileInfo* file, uint64_t from, uint64_t count,
-                      ByteBuffer* out) {
+                      ByteBuffer* out, ContentError* why) {
+  ContentError unused;
+  if (!why) why = &unused;
+  *why = ContentError::kNone;
   if (!file || !out || file->dataSize <= 0 || count == 0) return false;
+  const uint64_t before = out->Size();
+  bool ok = false;
   try {
-    return file->GetDataRange(from, count, out) && out->Size() > 0;
+    ok = file->ReadData(from, count,
+                        [out](const uint8_t* bytes, size_t n) { return out->Append(bytes, n); },
+                        why);
   } catch (const std::exception&) {
-    out->Clear();
-    return false;
+    *why = ContentError::kNoKey;
   }
+  if (!ok) out->Truncate(before);
+  return ok && out->Size() > before;
 }
 
 namespace {

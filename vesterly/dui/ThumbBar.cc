@@ -7,6 +7,7 @@
 #include "base/files/file_path.h"
 #include "base/path_service.h"
 #include "base/base_paths.h"
+#include "dui/PreviewContent.h"
 #include "dui/ThumbCellRegistry.h"
 #include "uibase/paint_manager.h"
 #include "uibase/render_engine.h"
@@ -143,6 +144,13 @@ void ThumbBar::MarkUnsupported() {
   Invalidate();
 }
 
+void ThumbBar::MarkNoContent(const base::string16& reason) {
+  previewText_ = base::string16(kNoContentTitle) + u"\n" + reason;
+  hasContent_ = false;
+  paintMode_ = kNoContent;
+  Invalidate();
+}
+
 uibase::RECT ThumbBar::IconRect() const {
   int iw = Scale(48), ih = Scale(48);
   if (icon_) {
@@ -169,13 +177,16 @@ void ThumbBar::DoPaint(uibase::HDC hdc, const uibase::RECT& rcPaint) {
                                              FitInto(box, w, h));
       }
       break;
-    case kText: {
+    case kText:
+    case kNoContent: {
       if (previewText_.empty() || !IsEnabled()) break;
       uibase::RECT rc = m_rcItem;
       const uibase::RECT pad = Scale(GetTextPadding());
       rc.left += pad.left; rc.top += pad.top; rc.right -= pad.right; rc.bottom -= pad.bottom;
-      uibase::CRenderEngine::DrawText(hdc, m_pManager, rc, previewText_, color, GetFont(),
-                                      m_uTextStyle);
+      const uibase::UINT style =
+          paintMode_ == kText ? m_uTextStyle
+                              : uibase::DT_CENTER | uibase::DT_VCENTER | uibase::DT_WORDBREAK;
+      uibase::CRenderEngine::DrawText(hdc, m_pManager, rc, previewText_, color, GetFont(), style);
       break;
     }
     case kIcon: {

@@ -9,8 +9,9 @@
 
 // The cell of a thumbnail tile ("labThumb"). Shows its own text (the
 // placeholder) until the thumbnail worker's reply gives it a picture, a text,
-// a type icon or the unsupported look. Clicks send "click", right clicks
-// "menu" (when the control uses context menus).
+// a type icon, the unsupported look or the words that its content is not
+// available, and why. Clicks send "click", right clicks "menu" (when the
+// control uses context menus).
 class ThumbBar : public uibase::CTextUI {
  public:
   enum PaintMode : int32_t {
@@ -19,6 +20,7 @@ class ThumbBar : public uibase::CTextUI {
     kPicture = 2,
     kText = 3,
     kIcon = 4,
+    kNoContent = 5,
   };
   // Drawn size of a type icon and the words under it.
   static constexpr int kIconDrawSize = 45;
@@ -41,6 +43,8 @@ class ThumbBar : public uibase::CTextUI {
   // False for an empty text.
   bool SetPreviewText(const base::string16& text);
   void MarkUnsupported();
+  // The file's content is not available, for |reason| (a ContentErrorText).
+  void MarkNoContent(const base::string16& reason);
 
   int32_t paint_mode() const { return paintMode_; }
   bool has_content() const { return hasContent_; }

@@ -123,11 +123,22 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
                      ? FileExtensionManager::GetInstance()->GetCategory(file->fileExt)
                      : -1;
   if (category == -1) category = 6;
+  // A content that cannot be read says why.
+  ContentError why = KnownMissingContent(*file);
+  auto noContent = [&reply, &why] {
+    reply.kind = ThumbReply::kNoContent;
+    reply.text = ContentErrorText(why);
+  };
+  if (why != ContentError::kNone) {
+    noContent();
+    return reply;
+  }
   if (category == 1) {
     ByteBuffer data;
-    if (file->fileIndex == RecoverFileInfo::kNoFileIndex ||
-        !ReadPreviewContent(file, kMaxPictureBytes, &data))
+    if (!ReadPreviewContent(file, kMaxPictureBytes, &data, &why)) {
+      if (why != ContentError::kNone) noContent();
       return reply;
+    }
     // Scaled while it is decoded: the reply holds no more than the thumbnail.
     plat::DecodedPicture decoded = plat::DecodePicture(data.Data(), data.Size(), kThumbSize,
                                                        kThumbSize, kMaxPicturePixels);
@@ -138,7 +149,11 @@ ThumbReply ThumbLoadThreadDelegate::Execute(const ThumbTask& task) {
   if (category == 3) {
     // A character takes at most four bytes.
     ByteBuffer data;
-    ReadPreviewRange(file, 0, kMaxPreviewChars * 4, &data);
+    if (!ReadPreviewRange(file, 0, kMaxPreviewChars * 4, &data, &why) &&
+        why != ContentError::kNone) {
+      noContent();
+      return reply;
+    }
     reply.text = PreviewText(data.Data(), data.Size(), kMaxPreviewChars, false);
     reply.kind = reply.text.empty() ? ThumbReply::kPicture : ThumbReply::kText;
     return reply;
@@ -165,6 +180,9 @@ bool ApplyThumbReply(ThumbReply& reply) {
       return cell->SetImage(reply.picture.release());
     case ThumbReply::kIcon:
       return cell->SetIcon(reply.icon.release());
+    case ThumbReply::kNoContent:
+      cell->MarkNoContent(reply.text);
+      return true;
     default:
       return false;
   }

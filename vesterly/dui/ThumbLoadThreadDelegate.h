@@ -31,10 +31,11 @@ struct ThumbTask {
 
 // What the worker made of a task.
 struct ThumbReply {
-  enum Kind : int32_t { kUnsupported = 1, kPicture = 2, kText = 3, kIcon = 4 };
+  // kNoContent: the file's content is not available.
+  enum Kind : int32_t { kUnsupported = 1, kPicture = 2, kText = 3, kIcon = 4, kNoContent = 5 };
   plat::ScopedSurface picture;  // kPicture, already scaled to thumbnail size
   plat::ScopedSurface icon;     // kIcon, the 48 x 48 type icon
-  base::string16 text;          // kText
+  base::string16 text;          // kText; kNoContent: why (ContentErrorText)
   int32_t kind = kUnsupported;
   ThumbBar* cell = nullptr;
   uint64_t ticket = 0;
@@ -110,10 +111,10 @@ class ThumbLoadThreadDelegate : public base::DelegateSimpleThread::Delegate {
 
 // The page's handling of a reply (UI thread): nothing for a cell that is no
 // longer registered under the reply's ticket; otherwise the cell gets the
-// unsupported look, the text (centred, wrapped), the picture or the icon,
-// and its placeholder text goes; also while the list view is shown, so the
-// tiles are ready when the thumbnails are shown again. True when the cell
-// was changed.
+// unsupported look, the text (centred, wrapped), the picture, the icon or
+// the words that the content is not available, and its placeholder text
+// goes; also while the list view is shown, so the tiles are ready when the
+// thumbnails are shown again. True when the cell was changed.
 bool ApplyThumbReply(ThumbReply& reply);
 
 #endif  // VESTERLY_DUI_THUMBLOADTHREADDELEGATE_H_

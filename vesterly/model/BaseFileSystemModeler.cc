@@ -175,7 +175,7 @@ int BaseFileSystemModeler::Extract(const RecoverFileInfo* info,
   extractError_ = ContentError::kNotStored;
   if (!info) return -1;
   if (info->fileIndex == RecoverFileInfo::kNoFileIndex) {
-    if (info->contentError != ContentError::kNone) extractError_ = info->contentError;
+    extractError_ = info->MissingContent();
     return -1;
   }
   // The target is a native path: its backslashes are part of its names.

@@ -55,10 +55,9 @@ bool RecoverFileInfo::ReadData(uint64_t offset, uint64_t length,
   ContentError unused;
   if (!why)
     why = &unused;
-  if (fileIndex < 0) {
-    *why = contentError != ContentError::kNone ? contentError : ContentError::kNotStored;
+  *why = MissingContent();
+  if (*why != ContentError::kNone)
     return false;
-  }
   // The stored content is the whole file: a record whose stored length is
   // not its size does not describe that content.
   if (zipedDataSize <= 0 || dataSize <= 0 || zipedDataSize != dataSize) {
@@ -73,6 +72,12 @@ bool RecoverFileInfo::ReadData(uint64_t offset, uint64_t length,
   *why = ReadDecryptedContent(*source, fileIndex, static_cast<uint64_t>(zipedDataSize),
                               {fileFullPath, fileName}, recordId, offset, length, sink);
   return *why == ContentError::kNone;
+}
+
+ContentError RecoverFileInfo::MissingContent() const {
+  if (fileIndex >= 0)
+    return ContentError::kNone;
+  return contentError != ContentError::kNone ? contentError : ContentError::kNotStored;
 }
 
 const FileRecoverUtilBase* RecoverFileInfo::GetDataFile() const {

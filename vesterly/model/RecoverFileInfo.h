@@ -49,6 +49,10 @@ class RecoverFileInfo {
                 const std::function<bool(const uint8_t*, size_t)>& sink,
                 ContentError* why = nullptr) const;
 
+  // Why the record has no stored content (kNotStored unless an import told
+  // another reason); kNone when it has some.
+  ContentError MissingContent() const;
+
   // The data file that holds the stored content: this run's scan cache, or
   // for an imported record (dataSource 1) its import's file (dataFile), or
   // the last imported one when it has none.

@@ -146,6 +146,46 @@ std::unique_ptr<storage_test::MachineScope> MachineWith(const TempDir& dir,
   return std::make_unique<storage_test::MachineScope>(dir.File("machine.ini"));
 }
 
+uint64_t Le(const std::vector<uint8_t>& v, size_t at, int width) {
+  uint64_t x = 0;
+  for (int i = width - 1; i >= 0; --i) x = x << 8 | v[at + i];
+  return x;
+}
+
+// The first FAT of a FAT image.
+size_t FatAt(const std::vector<uint8_t>& v) { return Le(v, 0x0E, 2) * Le(v, 0x0B, 2); }
+
+// An exFAT image's allocation bitmap, and the clusters that it must mark in
+// use: its own first one, the up-case table's and the root folder's.
+struct ExfatUsed {
+  size_t bitmapAt = 0, bitmapBytes = 0;
+  uint32_t bitmap = 0, upcase = 0, root = 0;
+};
+ExfatUsed ExfatUsedOf(const std::vector<uint8_t>& v) {
+  const uint64_t sector = 1ull << v[0x6C], cluster = sector << v[0x6D];
+  const uint64_t heap = Le(v, 0x58, 4) * sector;
+  ExfatUsed u;
+  u.root = static_cast<uint32_t>(Le(v, 0x60, 4));
+  const size_t rootAt = heap + (u.root - 2) * cluster;
+  for (size_t at = rootAt; at < rootAt + cluster && v[at] != 0; at += 32) {
+    if (v[at] == 0x81) {
+      u.bitmap = static_cast<uint32_t>(Le(v, at + 20, 4));
+      u.bitmapAt = heap + (u.bitmap - 2) * cluster;
+      u.bitmapBytes = Le(v, at + 24, 8);
+    }
+    if (v[at] == 0x82) u.upcase = static_cast<uint32_t>(Le(v, at + 20, 4));
+  }
+  return u;
+}
+
+// Marks |cluster| free in the allocation bitmap of an exFAT image.
+void ExfatMarkFree(std::vector<uint8_t>& v, uint32_t cluster) {
+  const ExfatUsed u = ExfatUsedOf(v);
+  ASSERT_NE(u.bitmap, 0u);
+  ASSERT_NE(cluster, 0u);
+  v[u.bitmapAt + (cluster - 2) / 8] &= static_cast<uint8_t>(~(1u << ((cluster - 2) % 8)));
+}
+
 uint64_t FileSize(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   return static_cast<uint64_t>(file.tellg());
@@ -155,10 +195,16 @@ TEST(VolumeFreeSpaceTest, AnUnmountedVolumeTellsTheFreeSpaceItsOwnToolsCount) {
   struct Case {
     const char* name;
     std::function<Made(const TempDir&)> make;
+    std::function<void(std::vector<uint8_t>&)> change;
   } cases[] = {
       {"FAT12", [](const TempDir& d) { return MakeFat(d, "12", "2M", "1"); }},
       {"FAT16", [](const TempDir& d) { return MakeFat(d, "16", "8M", "2"); }},
       {"FAT32", [](const TempDir& d) { return MakeFat(d, "32", "40M", "1"); }},
+      // Entry 1 without its clean-unmount flag: still the volume's table.
+      {"FAT16 not cleanly unmounted", [](const TempDir& d) { return MakeFat(d, "16", "8M", "2"); },
+       [](std::vector<uint8_t>& v) { v[FatAt(v) + 3] &= 0x7F; }},
+      {"FAT32 not cleanly unmounted", [](const TempDir& d) { return MakeFat(d, "32", "40M", "1"); },
+       [](std::vector<uint8_t>& v) { v[FatAt(v) + 7] &= 0xF7; }},
       {"NTFS", MakeNtfs},
       {"exFAT", MakeExfat},
   };
@@ -176,6 +222,11 @@ TEST(VolumeFreeSpaceTest, AnUnmountedVolumeTellsTheFreeSpaceItsOwnToolsCount) {
       continue;
     }
     ASSERT_GT(made.freeBytes, 0) << "the file system's own tool gave no count";
+    if (c.change) {
+      std::vector<uint8_t> bytes = storage_test::ReadFileBytes(made.image);
+      c.change(bytes);
+      storage_test::WriteFile(made.image, bytes);
+    }
     const uint64_t size = FileSize(made.image);
     const auto machine = MachineWith(dir, made.image, size);
     uint64_t avail = 0, total = 0, free = 0;
@@ -189,6 +240,7 @@ TEST(VolumeFreeSpaceTest, AnUnmountedVolumeTellsTheFreeSpaceItsOwnToolsCount) {
   if (!unavailable.empty()) GTEST_SKIP() << "no tools, root or FUSE for" << unavailable;
 }
 
+// Its free space is unknown: the disk list shows "未知" for it.
 TEST(VolumeFreeSpaceTest, AVolumeWhoseStructuresDoNotHoldHasNoFreeSpace) {
   struct Case {
     const char* name;
@@ -215,11 +267,49 @@ TEST(VolumeFreeSpaceTest, AVolumeWhoseStructuresDoNotHoldHasNoFreeSpace) {
          for (int i = 7; i >= 0; --i) mft = mft << 8 | v[0x30 + i];
          v[mft * 4096 + 6 * 1024 + 510] ^= 0xFF;  // its first sector's check bytes
        }},
+      // The tables as a FAT driver never leaves them: entry 0 holds the
+      // media byte, entry 1 an end-of-chain mark.
+      {"FAT32 with both FATs zeroed", [](const TempDir& d) { return MakeFat(d, "32", "40M", "1"); },
+       [](std::vector<uint8_t>& v) {
+         std::fill(v.begin() + FatAt(v), v.begin() + FatAt(v) + v[0x10] * Le(v, 0x24, 4) * 512, 0);
+       }},
+      {"FAT16, first FAT zeroed", [](const TempDir& d) { return MakeFat(d, "16", "8M", "2"); },
+       [](std::vector<uint8_t>& v) {
+         std::fill(v.begin() + FatAt(v), v.begin() + FatAt(v) + Le(v, 0x16, 2) * 512, 0);
+       }},
+      {"FAT16, entry 0 without the media byte",
+       [](const TempDir& d) { return MakeFat(d, "16", "8M", "2"); },
+       [](std::vector<uint8_t>& v) { v[FatAt(v)] = 0xF0; }},
+      {"FAT12, entry 1 no end mark", [](const TempDir& d) { return MakeFat(d, "12", "2M", "1"); },
+       [](std::vector<uint8_t>& v) {
+         v[FatAt(v) + 1] &= 0x0F;
+         v[FatAt(v) + 2] = 0;
+       }},
+      {"FAT32, entry 1 no end mark", [](const TempDir& d) { return MakeFat(d, "32", "40M", "1"); },
+       [](std::vector<uint8_t>& v) { v[FatAt(v) + 4] = 0; }},
+      // An exFAT bitmap that marks free what the volume itself uses.
+      {"exFAT bitmap zeroed", MakeExfat,
+       [](std::vector<uint8_t>& v) {
+         const ExfatUsed u = ExfatUsedOf(v);
+         ASSERT_NE(u.bitmap, 0u);
+         std::fill(v.begin() + u.bitmapAt, v.begin() + u.bitmapAt + u.bitmapBytes, 0);
+       }},
+      {"exFAT bitmap's own cluster free", MakeExfat,
+       [](std::vector<uint8_t>& v) { ExfatMarkFree(v, ExfatUsedOf(v).bitmap); }},
+      {"exFAT up-case table free", MakeExfat,
+       [](std::vector<uint8_t>& v) { ExfatMarkFree(v, ExfatUsedOf(v).upcase); }},
+      {"exFAT root folder free", MakeExfat,
+       [](std::vector<uint8_t>& v) { ExfatMarkFree(v, ExfatUsedOf(v).root); }},
   };
+  std::string unavailable;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const Made made = c.make(dir);
+    if (made.unavailable) {
+      unavailable += std::string(" ") + c.name;
+      continue;
+    }
     ASSERT_TRUE(made.made) << "the tools could not make the image";
     std::vector<uint8_t> bytes = storage_test::ReadFileBytes(made.image);
     if (c.damage) c.damage(bytes);
@@ -234,6 +324,7 @@ TEST(VolumeFreeSpaceTest, AVolumeWhoseStructuresDoNotHoldHasNoFreeSpace) {
     EXPECT_EQ(size, bytes.size() - c.cut);
     EXPECT_FALSE(GetVolumeSize(u"Q:\\", &size));
   }
+  if (!unavailable.empty()) GTEST_SKIP() << "no tools, root or FUSE for" << unavailable;
 }
 
 }  // namespace

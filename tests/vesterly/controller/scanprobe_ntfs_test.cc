@@ -185,21 +185,11 @@ TEST_F(ScanProbeNtfsTest, FindsAndRestoresEveryDeletedFile) {
   EXPECT_EQ(written.size() + 1, static_cast<size_t>(std::distance(
                                     fs::directory_iterator(restored), fs::directory_iterator())));
 
-  // A restore that fails gives a non-zero status.
+  // A restore folder that is not there: a non-zero status and one message
+  // (on standard error), before anything is listed or tried.
   output.clear();
-  EXPECT_EQ(RunCommand(Probe("--restore '" + (work_ / "missing").string() + "'"), &output), 1);
-  int failed = 0;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    JsonObject object;
-    ASSERT_TRUE(ParseJsonLine(line, &object)) << line;
-    if (!object.count("restored"))
-      continue;
-    ++failed;
-    EXPECT_EQ(object["result"], "-1");
-    EXPECT_EQ(object["written"], "");
-  }
-  EXPECT_EQ(failed, static_cast<int>(expected.size()));
+  EXPECT_EQ(RunCommand(Probe("--restore '" + (work_ / "missing").string() + "' 2>&1"), &output), 1);
+  EXPECT_EQ(output, "cannot restore into " + (work_ / "missing").string() + ": no such folder\n");
   EXPECT_FALSE(fs::exists(work_ / "missing"));
 }
 

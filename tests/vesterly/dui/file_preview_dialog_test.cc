@@ -1,6 +1,6 @@
 // The file preview window: the page chosen by the file's kind and size, the
-// texts it shows, the hexadecimal dump made on its worker, and replies that
-// come after the window has gone.
+// texts it shows, the hexadecimal dump made on its worker, what it says of a
+// file without content, and replies that come after the window has gone.
 #include "dui/FileInfoPreviewDialog.h"
 
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include "tests/uibase/ui_test_window.h"
 #include "tests/vesterly/dui/preview_test_support.h"
 #include "uibase/paint_manager.h"
+#include "uibase/render_engine.h"
 #include "uibase/tab_layout.h"
 
 namespace ui {
@@ -152,11 +153,11 @@ TEST_F(FilePreviewDialogTest, ThePageFollowsTheKindAndSizeOfTheFile) {
       {"BMP as ImageMagick writes it", stored_.Add(u"b.bmp", BmpV5Bytes(200, 120)), 3, true, false,
        u""},
       {"picture that does not decode", stored_.Add(u"p.jpg", truncated_png), 3, false, true, u""},
-      {"picture without stored contents", stored_.Add(u"p.gif", CountingBytes(500), false), 3,
-       false, true, u""},
+      {"picture without stored contents", stored_.Add(u"p.gif", CountingBytes(500), false),
+       FileInfoPreviewDialog::kTabNoContent, false, false, u""},
       {"text", stored_.Add(u"t.txt", text), 4, false, false, nullptr},
-      {"text without stored contents", stored_.Add(u"t.log", text, false), 4, false, false,
-       FileInfoPreviewDialog::kErrorText},
+      {"text without stored contents", stored_.Add(u"t.log", text, false),
+       FileInfoPreviewDialog::kTabNoContent, false, false, u""},
       {"archive", stored_.Add(u"a.zip", CountingBytes(500)), 1, false, false, u""},
       {"no extension", stored_.Add(u"noext", CountingBytes(500)), 1, false, false, u""},
   };
@@ -194,13 +195,12 @@ std::vector<uint8_t> BmpClaiming(int w, int h) {
 TEST_F(FilePreviewDialogTest, LargePicturesArriveFromAWorkerAndTooLargeOnesSaySo) {
   const std::vector<uint8_t> photo = PhotoJpegBytes(4000, 3000);
   ASSERT_GT(photo.size(), static_cast<size_t>(FileInfoPreviewDialog::kMaxUiThreadBytes));
-  RecoverFileInfo unread;  // a 3 MB photo whose contents were not kept
-  unread.fileName = u"unread.jpg";
-  unread.fileExt = u"jpg";
-  unread.dataSize = 3000000;
-  RecoverFileInfo huge = unread;
+  // Stored, as its record says; too large to be read for a preview.
+  RecoverFileInfo huge;
   huge.fileName = u"huge.jpg";
-  huge.dataSize = FileInfoPreviewDialog::kMaxPictureBytes + 1;
+  huge.fileExt = u"jpg";
+  huge.dataSize = huge.zipedDataSize = FileInfoPreviewDialog::kMaxPictureBytes + 1;
+  huge.fileIndex = 0;
   const base::string16 none;
   struct Case {
     const char* what;
@@ -211,7 +211,6 @@ TEST_F(FilePreviewDialogTest, LargePicturesArriveFromAWorkerAndTooLargeOnesSaySo
     base::string16 note;
   } cases[] = {
       {"camera photo", stored_.Add(u"IMG_0001.JPG", photo), true, true, false, none},
-      {"photo without stored contents", &unread, true, false, true, none},
       {"larger than the limit", &huge, false, false, false, FileInfoPreviewDialog::kTooLargeText},
       {"more pixels than allowed", stored_.Add(u"wide.bmp", BmpClaiming(20000, 6000)), false,
        false, false, FileInfoPreviewDialog::kTooLargeText},
@@ -363,8 +362,6 @@ TEST_F(FilePreviewDialogTest, TheDumpIsMadeOnItsWorkerAndBounded) {
       {"larger than a page", stored_.Add(u"l.bin", CountingBytes(100000)),
        FileInfoPreviewDialog::kHexPageBytes / 16,
        u" 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   "},
-      {"unreadable", stored_.Add(u"u.bin", CountingBytes(40), false), 10,
-       u"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
   };
   for (const Case& c : cases) {
     auto d = Open(c.file);
@@ -423,11 +420,13 @@ TEST_F(FilePreviewDialogTest, TheDumpMovesPageByPage) {
   }
   EXPECT_EQ(FileInfoPreviewDialog::MakeHexTexts(file, 2).text.size(), (1000 / 16) * 19 + 8 + 2);
 
-  // A page past the stored contents shows the placeholder and no text.
+  // A record that says more than was stored has no page of bytes, only why.
   EXPECT_EQ(FileInfoPreviewDialog::HexPageCount(&short_file), 4u);
-  FileInfoPreviewDialog::HexTexts past = FileInfoPreviewDialog::MakeHexTexts(&short_file, 3);
-  EXPECT_EQ(past.offsets.substr(0, 10), u"00000000\r\n");
-  EXPECT_TRUE(past.text.empty());
+  for (uint64_t page : {0, 3}) {
+    FileInfoPreviewDialog::HexTexts past = FileInfoPreviewDialog::MakeHexTexts(&short_file, page);
+    EXPECT_EQ(past.error, ContentError::kSizesDisagree);
+    EXPECT_TRUE(past.offsets.empty() && past.hex.empty() && past.text.empty());
+  }
 }
 
 TEST_F(FilePreviewDialogTest, PressingTwiceLeavesOneWorkerAndLateRepliesAreDropped) {
@@ -448,6 +447,105 @@ TEST_F(FilePreviewDialogTest, PressingTwiceLeavesOneWorkerAndLateRepliesAreDropp
   gone.reset();
   usleep(20000);
   env_.RunUntilIdle();
+}
+
+// Files without content, as an import whose data file was cut short and a
+// scan whose cache disk filled leave them, and files whose place holds
+// another record's content: every view says that the content is not
+// available and why, and shows no bytes.
+TEST_F(FilePreviewDialogTest, AFileWithoutContentSaysSoAndWhyInEveryView) {
+  constexpr size_t kLarge = FileInfoPreviewDialog::kMaxUiThreadBytes + 100;
+  struct Case {
+    const char* what;
+    RecoverFileInfo* file;
+    ContentError why;
+  } cases[] = {
+      {"picture of a cut import",
+       stored_.AddWithoutContent(u"cut.png", 5000, ContentError::kNotInDataFile),
+       ContentError::kNotInDataFile},
+      {"photo kept out by a full cache disk",
+       stored_.AddWithoutContent(u"IMG_9.JPG", 3000000, ContentError::kNone),
+       ContentError::kNotStored},
+      {"text of another scan's import",
+       stored_.AddWithoutContent(u"a.txt", 1000, ContentError::kOtherScan),
+       ContentError::kOtherScan},
+      {"large text",
+       stored_.AddWithoutContent(u"big.log", kLarge, ContentError::kNone),
+       ContentError::kNotStored},
+      {"archive",
+       stored_.AddWithoutContent(u"a.zip", 500, ContentError::kNotInDataFile),
+       ContentError::kNotInDataFile},
+      {"picture whose place holds another's",
+       stored_.AddMisplaced(u"p.png", PngBytes(200, 120)),
+       ContentError::kOtherRecord},
+      {"large picture read on its worker",
+       stored_.AddMisplaced(u"wide.bmp", BmpV5Bytes(1000, 600)),
+       ContentError::kOtherRecord},
+      {"text whose place holds another's",
+       stored_.AddMisplaced(u"t.txt", std::vector<uint8_t>(1000, 'q')),
+       ContentError::kOtherRecord},
+      {"large text read on its worker",
+       stored_.AddMisplaced(u"l.txt", std::vector<uint8_t>(kLarge, 'z')),
+       ContentError::kOtherRecord},
+  };
+  for (const Case& c : cases) {
+    auto d = Open(c.file);
+    UiDriver driver(d->GetPaintManager());
+    RunUntil([&] { return Tab(d.get()) == FileInfoPreviewDialog::kTabNoContent; });
+    EXPECT_EQ(Tab(d.get()), FileInfoPreviewDialog::kTabNoContent) << c.what;
+    EXPECT_EQ(TextOf(d.get(), u"labNoContent"), kNoContentTitle) << c.what;
+    EXPECT_EQ(TextOf(d.get(), u"labNoContentReason"),
+              base::string16(u"原因：") + ContentErrorText(c.why))
+        << c.what;
+    // Nothing in place of the content, and no dump to ask for.
+    EXPECT_EQ(TextOf(d.get(), u"textData"), u"") << c.what;
+    auto* image = driver.FindAs<PreviewThumbBar>(u"imageData", u"PreviewThumbBar");
+    EXPECT_FALSE(image->HasPicture()) << c.what;
+    EXPECT_EQ(image->GetBkImage(), u"") << c.what;
+    EXPECT_FALSE(driver.Find(u"viewBinary")->IsEnabled()) << c.what;
+    // Nor a page of the dump.
+    const FileInfoPreviewDialog::HexTexts hex = FileInfoPreviewDialog::MakeHexTexts(c.file);
+    EXPECT_EQ(hex.error, c.why) << c.what;
+    EXPECT_TRUE(hex.offsets.empty() && hex.hex.empty() && hex.text.empty()) << c.what;
+  }
+
+  // A file that has no preview: its dump says why.
+  auto d = Open(stored_.AddMisplaced(u"data.bin", CountingBytes(40000)));
+  UiDriver driver(d->GetPaintManager());
+  EXPECT_EQ(Tab(d.get()), FileInfoPreviewDialog::kTabNotSupported);
+  ASSERT_TRUE(driver.Click(u"viewBinary"));
+  RunUntil([&] { return Tab(d.get()) == FileInfoPreviewDialog::kTabNoContent; });
+  EXPECT_EQ(Tab(d.get()), FileInfoPreviewDialog::kTabNoContent);
+  EXPECT_EQ(TextOf(d.get(), u"labNoContentReason"),
+            base::string16(u"原因：") + ContentErrorText(ContentError::kOtherRecord));
+  for (const char16_t* name : {u"offset", u"binary", u"txtData"})
+    EXPECT_EQ(TextOf(d.get(), name), u"") << base::UTF16ToUTF8(name);
+
+  // An empty file has no bytes to dump, and no reason to give.
+  const FileInfoPreviewDialog::HexTexts empty =
+      FileInfoPreviewDialog::MakeHexTexts(stored_.Add(u"empty.bin", {}));
+  EXPECT_EQ(empty.error, ContentError::kNone);
+  EXPECT_TRUE(empty.offsets.empty() && empty.hex.empty() && empty.text.empty());
+}
+
+// Every reason fits on the page's line.
+TEST_F(FilePreviewDialogTest, EveryReasonFitsItsLine) {
+  auto d = Open(stored_.Add(u"cut.png", CountingBytes(500), false));
+  uibase::CControlUI* title = UiDriver(d->GetPaintManager()).Find(u"labNoContent");
+  uibase::CControlUI* reason = UiDriver(d->GetPaintManager()).Find(u"labNoContentReason");
+  ASSERT_TRUE(title && reason);
+  auto width = [&](uibase::CControlUI* label, const base::string16& text) {
+    return uibase::CRenderEngine::GetTextSize(d->GetPaintManager(), text, label->GetFont(),
+                                              uibase::DT_SINGLELINE)
+        .cx;
+  };
+  EXPECT_LE(width(title, kNoContentTitle), title->GetWidth());
+  for (int e = static_cast<int>(ContentError::kNotStored);
+       e <= static_cast<int>(ContentError::kNotWritten); ++e) {
+    const base::string16 text =
+        FileInfoPreviewDialog::NoContentReasonText(static_cast<ContentError>(e));
+    EXPECT_LE(width(reason, text), reason->GetWidth()) << base::UTF16ToUTF8(text);
+  }
 }
 
 TEST_F(FilePreviewDialogTest, Shots) {
@@ -479,7 +577,8 @@ TEST_F(FilePreviewDialogTest, Shots) {
   RecoverFileInfo huge;
   huge.fileName = u"全景拼接.tif";
   huge.fileExt = u"tif";
-  huge.dataSize = 200 * 1024 * 1024;
+  huge.dataSize = huge.zipedDataSize = 200 * 1024 * 1024;
+  huge.fileIndex = 0;
   auto too_large = Open(&huge);
   EXPECT_TRUE(UiDriver(too_large->GetPaintManager()).Find(u"labImageNote")->IsVisible());
   EXPECT_TRUE(UiDriver(too_large->GetPaintManager())
@@ -490,6 +589,13 @@ TEST_F(FilePreviewDialogTest, Shots) {
   auto cut = Open(stored_.Add(u"日志.txt", std::vector<uint8_t>(long_text.begin(), long_text.end())));
   EXPECT_TRUE(UiDriver(cut->GetPaintManager()).Find(u"labTextNote")->IsVisible());
   EXPECT_TRUE(UiDriver(cut->GetPaintManager()).SavePng(preview_test::ShotPath("preview_text_cut.png")));
+  // A photo that an import whose data file was cut short left without content.
+  RecoverFileInfo* lost = stored_.Add(u"海边日落_2.jpg", CountingBytes(3000000), false);
+  lost->contentError = ContentError::kNotInDataFile;
+  auto no_content = Open(lost);
+  EXPECT_EQ(Tab(no_content.get()), FileInfoPreviewDialog::kTabNoContent);
+  EXPECT_TRUE(UiDriver(no_content->GetPaintManager())
+                  .SavePng(preview_test::ShotPath("preview_no_content.png")));
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ TEST(PreviewNtfsScanTest, ThumbnailsAndDumpsOfFoundFilesShowTheirOwnBytes) {
                 false)
           .FormatHexDump(&offsets, &hex, &text);
       if (original.empty()) {
-        EXPECT_EQ(dump.offsets.substr(0, 10), u"00000000\r\n");  // the placeholder
+        EXPECT_TRUE(dump.offsets.empty() && dump.hex.empty());  // no bytes, and no reason
+        EXPECT_EQ(dump.error, ContentError::kNone);
       } else {
         EXPECT_EQ(dump.offsets, offsets);
         EXPECT_EQ(dump.hex, hex);

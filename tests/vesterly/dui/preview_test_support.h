@@ -160,6 +160,19 @@ class StoredFiles {
     files_.push_back(std::move(file));
     return files_.back().get();
   }
+  // A file of |size| bytes without content, as an import whose data file was
+  // cut short leaves it (|why|), or a scan that stored nothing (kNone).
+  RecoverFileInfo* AddWithoutContent(const std::u16string& name, size_t size, ContentError why) {
+    RecoverFileInfo* file = Add(name, CountingBytes(size), false);
+    file->contentError = why;
+    return file;
+  }
+  // A file whose stored place holds the content of another record.
+  RecoverFileInfo* AddMisplaced(const std::u16string& name, const std::vector<uint8_t>& bytes) {
+    RecoverFileInfo* file = Add(name, bytes);
+    file->recordId += 1;
+    return file;
+  }
 
  private:
   base::ShadowingAtExitManager exit_;

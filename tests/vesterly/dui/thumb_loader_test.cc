@@ -112,8 +112,6 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
        ThumbReply::kPicture, 0, ThumbLoadThreadDelegate::kThumbSize},
       {"picture that does not decode", stored_.Add(u"c.jpg", truncated_png),
        ThumbReply::kUnsupported, 0, 0},
-      {"picture without stored contents", stored_.Add(u"d.png", PngBytes(10, 10), false),
-       ThumbReply::kUnsupported, 0, 0},
       {"document of 100 bytes", stored_.Add(u"e.txt", text100), ThumbReply::kText, 100, 0},
       {"document of 10000 bytes", stored_.Add(u"f.txt", text10k), ThumbReply::kText, 260, 0},
       {"empty picture", stored_.Add(u"g.png", {}), ThumbReply::kUnsupported, 0, 0},
@@ -143,6 +141,41 @@ TEST_F(ThumbLoaderTest, EachKindOfFileGetsItsReply) {
                 nullptr, 0, 0, nullptr});
   EXPECT_EQ(r.kind, ThumbReply::kText);
   EXPECT_EQ(r.text, u"first line\nsecond    line.\n第三行");
+}
+
+// A file whose content is not available, of any kind, says so and why.
+TEST_F(ThumbLoaderTest, AFileWithoutContentSaysWhy) {
+  struct Case {
+    const char* what;
+    RecoverFileInfo* file;
+    ContentError why;
+  } cases[] = {
+      {"picture kept out by a full cache disk",
+       stored_.AddWithoutContent(u"d.png", 500, ContentError::kNone),
+       ContentError::kNotStored},
+      {"picture of a cut import",
+       stored_.AddWithoutContent(u"d.jpg", 500, ContentError::kNotInDataFile),
+       ContentError::kNotInDataFile},
+      {"document of a cut import",
+       stored_.AddWithoutContent(u"d.txt", 500, ContentError::kNotInDataFile),
+       ContentError::kNotInDataFile},
+      {"archive of another scan's import",
+       stored_.AddWithoutContent(u"d.zip", 500, ContentError::kOtherScan),
+       ContentError::kOtherScan},
+      {"picture whose place holds another's",
+       stored_.AddMisplaced(u"m.png", PngBytes(40, 30)),
+       ContentError::kOtherRecord},
+      {"document whose place holds another's",
+       stored_.AddMisplaced(u"m.txt", CountingBytes(300)),
+       ContentError::kOtherRecord},
+  };
+  for (const Case& c : cases) {
+    ThumbReply r = ThumbLoadThreadDelegate::Execute(ThumbTask{c.file, nullptr, 0, 0, nullptr});
+    EXPECT_EQ(r.kind, ThumbReply::kNoContent) << c.what;
+    EXPECT_EQ(r.text, ContentErrorText(c.why)) << c.what;
+    EXPECT_EQ(r.picture.get(), nullptr) << c.what;
+    EXPECT_EQ(r.icon.get(), nullptr) << c.what;
+  }
 }
 
 TEST_F(ThumbLoaderTest, TheWorkerTakesOneTaskAPeriodInOrderAndStopsWhenAsked) {

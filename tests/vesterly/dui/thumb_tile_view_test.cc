@@ -1,10 +1,12 @@
 // The thumbnail tiles: the wheel glide and its reports, ticking, the cell's
-// looks and clicks, the tree host layout, and a shot of a page of tiles.
+// looks (also of a file without content) and clicks, the tree host layout,
+// and a shot of a page of tiles.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/strings/utf_string_conversions.h"
 #include "common/shell_icons.h"
 #include "tests/support/surface_pixels.h"
 #include "dui/DisplayEventCbk.h"
@@ -18,6 +20,7 @@
 #include "tests/vesterly/dui/preview_test_support.h"
 #include "uibase/dialog_builder.h"
 #include "uibase/paint_manager.h"
+#include "uibase/render_engine.h"
 #include "uibase/window_system.h"
 
 namespace ui {
@@ -252,6 +255,8 @@ TEST_F(ThumbTileViewTest, RepliesChangeOnlyCellsStillRegisteredUnderTheirTicket)
       {"text", ThumbReply::kText, false, false, u"abc", ThumbBar::kText},
       {"picture", ThumbReply::kPicture, true, false, u"", ThumbBar::kPicture},
       {"icon", ThumbReply::kIcon, false, true, u"", ThumbBar::kIcon},
+      {"no content", ThumbReply::kNoContent, false, false, u"扫描数据文件属于另一次扫描",
+       ThumbBar::kNoContent},
   };
   for (const Case& c : cases) {
     ThumbReply r;
@@ -267,6 +272,8 @@ TEST_F(ThumbTileViewTest, RepliesChangeOnlyCellsStillRegisteredUnderTheirTicket)
       EXPECT_EQ(cells[0]->GetText(), u"") << c.what;
     }
   }
+  EXPECT_EQ(cells[0]->preview_text(), base::string16(kNoContentTitle) + u"\n" +
+                                          u"扫描数据文件属于另一次扫描");
   EXPECT_EQ(cells[0]->GetTextStyle() & (uibase::DT_CENTER | uibase::DT_WORDBREAK),
             uibase::DT_CENTER | uibase::DT_WORDBREAK);
 
@@ -305,6 +312,26 @@ TEST_F(ThumbTileViewTest, AnIconIsDrawnFortySixPixelsBelowTheTopOfA160PixelCell)
   EXPECT_EQ(at.left - cells[0]->GetPos().left, (cells[0]->GetWidth() - 48) / 2);
 }
 
+// The words of a tile without content fit its cell, whatever the reason.
+TEST_F(ThumbTileViewTest, EveryReasonFitsTheCell) {
+  std::vector<ThumbBar*> cells = AddTiles(1);
+  env_->RunUntilIdle();
+  ThumbBar* cell = cells[0];
+  const uibase::RECT pad = cell->GetTextPadding();
+  const int width = cell->GetWidth() - pad.left - pad.right;
+  const int height = cell->GetHeight() - pad.top - pad.bottom;
+  ASSERT_GT(width, 0);
+  for (int e = static_cast<int>(ContentError::kNotStored);
+       e <= static_cast<int>(ContentError::kNotWritten); ++e) {
+    cell->MarkNoContent(ContentErrorText(static_cast<ContentError>(e)));
+    const uibase::SIZE size = uibase::CRenderEngine::GetTextSize(
+        window_.GetPaintManager(), cell->preview_text(), cell->GetFont(),
+        uibase::DT_CENTER | uibase::DT_WORDBREAK, width);
+    EXPECT_LE(size.cx, width) << base::UTF16ToUTF8(cell->preview_text());
+    EXPECT_LE(size.cy, height) << base::UTF16ToUTF8(cell->preview_text());
+  }
+}
+
 TEST_F(ThumbTileViewTest, TheTreeLayoutShowsHidesAndMovesItsWindow) {
   ChildWindow child;
   child.Create(window_.GetHWND(), u"tree", uibase::WS_CHILD | uibase::WS_VISIBLE, 0);
@@ -329,8 +356,9 @@ TEST_F(ThumbTileViewTest, TheTreeLayoutShowsHidesAndMovesItsWindow) {
 
 TEST_F(ThumbTileViewTest, ShotOfAPageOfTiles) {
   std::vector<ThumbBar*> cells = AddTiles(8);
-  const char16_t* names[] = {u"holiday_2019.jpg", u"sunset.png",  u"notes.txt", u"backup.zip",
-                             u"broken.jpg",       u"report.docx", u"song.mp3",  u"loading.jpg"};
+  const char16_t* names[] = {u"holiday_2019.jpg", u"sunset.png",     u"notes.txt",
+                             u"backup.zip",       u"broken.jpg",     u"report.docx",
+                             u"cut_import.png",   u"loading.jpg"};
   for (size_t i = 0; i < cells.size(); ++i) {
     uibase::CControlUI* name =
         window_.GetPaintManager()->FindSubControlByName(tiles_->GetItemAt(i), u"optName");
@@ -353,7 +381,7 @@ TEST_F(ThumbTileViewTest, ShotOfAPageOfTiles) {
   cells[5]->SetText(u"");
   cells[5]->SetIcon(GetExtraLargeFileIcon(u".docx"));
   cells[6]->SetText(u"");
-  cells[6]->SetIcon(GetExtraLargeFileIcon(u".mp3"));
+  cells[6]->MarkNoContent(ContentErrorText(ContentError::kNotInDataFile));
   const std::string path = preview_test::ShotPath("thumb_tiles.png");
   ASSERT_TRUE(driver_->SavePng(path));
   // The first tile shows its picture (blue to green, no grey or white).

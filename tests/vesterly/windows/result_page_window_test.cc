@@ -347,6 +347,17 @@ TEST_F(ResultWindowTest, AnImportWhoseDataFileIsCutShortTellsWhatItCannotRestore
   EXPECT_GE(withContent, 1u);
   EXPECT_TRUE(Find(u"btnRestoreFiles")->IsEnabled());
 
+  // The preview of a lost file says that its content is not available, and why.
+  base::string16 shown;
+  AnswerBoxes([&] { ClickInRow(base::UTF8ToUTF16(*lost.begin()), u"filePreview"); }, u"btnClose2",
+              [&](uibase::test::UiDriver& preview) {
+                if (uibase::CControlUI* reason = preview.Find(u"labNoContentReason"))
+                  shown = preview.Find(u"labNoContent")->GetText() + u" " + reason->GetText();
+                Shot("preview_lost_file", preview.hwnd());
+              });
+  EXPECT_EQ(shown, base::string16(u"文件数据不可用 原因：") +
+                       ContentErrorText(ContentError::kNotInDataFile));
+
   // The kept one is restored, the others refused with their reason.
   TickRow(base::UTF8ToUTF16(kept));
   for (const std::string& name : lost)

@@ -158,6 +158,10 @@ std::vector<RecoverFileInfo*> ResultWindowTest::RowFiles() {
 }
 
 void ResultWindowTest::TickRow(const base::string16& name) {
+  ClickInRow(name, u"optSelect");
+}
+
+void ResultWindowTest::ClickInRow(const base::string16& name, const char16_t* control) {
   ui::DisplayListUI* list = List();
   ASSERT_NE(list, nullptr);
   for (int i = 0; i < list->GetCount(); ++i) {
@@ -165,11 +169,11 @@ void ResultWindowTest::TickRow(const base::string16& name) {
     auto* file = reinterpret_cast<RecoverFileInfo*>(row->GetTag());
     if (!file || file->fileName != name)
       continue;
-    uibase::CControlUI* tick = frame()->GetPaintManager()->FindSubControlByName(row, u"optSelect");
-    ASSERT_NE(tick, nullptr);
+    uibase::CControlUI* target = frame()->GetPaintManager()->FindSubControlByName(row, control);
+    ASSERT_NE(target, nullptr);
     list->EnsureVisible(i);
     env_->RunUntilIdle();
-    driver().ClickAt(uibase::test::UiDriver::CenterOf(tick));
+    driver().ClickAt(uibase::test::UiDriver::CenterOf(target));
     return;
   }
   ADD_FAILURE() << "no row shows " << base::UTF16ToUTF8(name);

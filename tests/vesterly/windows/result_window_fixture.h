@@ -44,6 +44,8 @@ class ResultWindowTest : public MainWindowTest {
   std::vector<RecoverFileInfo*> RowFiles();
   // Clicks the tick of the row showing the file named |name|.
   void TickRow(const base::string16& name);
+  // Clicks the control |control| of that row.
+  void ClickInRow(const base::string16& name, const char16_t* control);
   // The text of the type tree's root ("全部分类(n)").
   base::string16 TypeRootText();
   // "folder/name" of the deleted files the image was made with.
