@@ -520,7 +520,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo*, const std::atomic<uint32_t>
                                    base::WaitableEvent* pauseEvent,
                                    const FileFoundCallback& onFile,
                                    const ScanProgressCallback& onProgress) {
-  // Progress: the share of the folder tree walked.
+  // Progress: the share of the folder tree walked (see WalkProgress).
   ScanProgressMeter progress(onProgress, clock_);
   ProgressScope progressScope(this, &progress);
   stopFlag_ = stopFlag;
@@ -578,6 +578,9 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   unit.resize(ClusterBytes());
   bool unitRead = false;  // the read-on read the cluster already
   const uint64_t units = FolderUnits(dir);
+  // Its length not known, its share goes by the clusters its walk reaches.
+  const WalkProgress::Span span(units ? nullptr : &walkProgress_, dir.share, dir.firstCluster,
+                                totalClusters_ + 2);
   uint64_t unitIndex = 0;
   // Where the folder's next file was given its clusters, as far as known.
   uint64_t front = uint64_t{dir.firstCluster} + 1;
@@ -597,7 +600,7 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
     }
     if (claims) claims->Add(cluster, uint64_t{cluster} + 1);
     const WalkShare unitShare =
-        units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
+        units ? dir.share.Part(unitIndex, units) : WalkShare{dir.share.start, 0.0};
     ++unitIndex;
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims,
                                dir.deleted ? &front : nullptr, unitShare);
@@ -660,7 +663,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
     }
 
     const WalkShare entryShare = share.Part(entryIndex++, entries);
-    ReportProgress(entryShare.start);
+    ReportProgress(entryShare);
 
     // The long name runs up to its first 0 character.
     const char16_t* longChars = longName->chars + FoundEntry::kMaxName - longName->length;
