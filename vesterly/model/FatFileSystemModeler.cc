@@ -578,7 +578,8 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   unit.resize(ClusterBytes());
   bool unitRead = false;  // the read-on read the cluster already
   const uint64_t units = FolderUnits(dir);
-  // Its length not known, its share goes by the clusters its walk reaches.
+  // Its length not known, its share goes also by the clusters its walk
+  // reaches and reads.
   const WalkProgress::Span span(units ? nullptr : &walkProgress_, dir.share, dir.firstCluster,
                                 totalClusters_ + 2);
   uint64_t unitIndex = 0;
@@ -600,7 +601,7 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
     }
     if (claims) claims->Add(cluster, uint64_t{cluster} + 1);
     const WalkShare unitShare =
-        units ? dir.share.Part(unitIndex, units) : WalkShare{dir.share.start, 0.0};
+        units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
     ++unitIndex;
     const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims,
                                dir.deleted ? &front : nullptr, unitShare);

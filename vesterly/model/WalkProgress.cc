@@ -5,8 +5,13 @@
 #include "model/ScanProgressMeter.h"
 
 void WalkProgress::Walking(const WalkShare& share) {
-  walked_ = std::max(walked_, share.start);
   walkingTo_ = share.start + share.size;
+  if (inSpan_) {
+    spanWalked_ = std::max(spanWalked_, (share.start - span_.start) / span_.size);
+    TellSpan();
+  } else {
+    walked_ = std::max(walked_, share.start);
+  }
   Tell();
 }
 
@@ -15,15 +20,20 @@ void WalkProgress::ClustersRead(uint64_t cluster, uint64_t count) {
   if (inSpan_) {
     if (cluster + count > spanFirst_)
       spanReached_ = std::max(spanReached_, std::min(cluster + count, spanEnd_) - spanFirst_);
-    // Half by how far the walk has reached, half by what it has read: each
-    // cluster at most twice, once looked at for the folder's next cluster
-    // and once as a file's data.
-    const double length = static_cast<double>(spanEnd_ - spanFirst_);
-    const double reached = static_cast<double>(spanReached_) / length;
-    const double read = std::min(1.0, static_cast<double>(read_ - spanReadBefore_) / (2 * length));
-    walked_ = std::max(walked_, span_.start + span_.size * (reached + read) / 2);
+    TellSpan();
   }
   Tell();
+}
+
+void WalkProgress::TellSpan() {
+  // A half by the share walked, a quarter by how far the walk has reached
+  // and a quarter by what it has read: each cluster at most twice, once
+  // looked at for the folder's next cluster and once as a file's data.
+  const double length = static_cast<double>(spanEnd_ - spanFirst_);
+  const double reached = static_cast<double>(spanReached_) / length;
+  const double read = std::min(1.0, static_cast<double>(read_ - spanReadBefore_) / (2 * length));
+  const double done = spanWalked_ / 2 + (reached + read) / 4;
+  if (span_.size > 0) walked_ = std::max(walked_, span_.start + span_.size * done);
 }
 
 void WalkProgress::FileFound() {
@@ -43,6 +53,7 @@ bool WalkProgress::BeginSpan(const WalkShare& share, uint64_t first, uint64_t en
   spanFirst_ = first;
   spanEnd_ = end;
   spanReached_ = 0;
+  spanWalked_ = 0.0;
   spanReadBefore_ = read_;
   return true;
 }

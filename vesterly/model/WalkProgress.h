@@ -11,11 +11,11 @@ class ScanProgressMeter;
 // The progress of a folder-tree walk (FAT, exFAT) as its meter is told it:
 // the share of the tree walked; once the work of the whole walk is known
 // (clusters read, files found), the share of it done, up to the end of the
-// share being walked
-// (a walk that finds more than was known goes on by its shares). A deleted folder of
-// unknown length goes through its share by the clusters its walk reaches and
-// reads from its first cluster to the volume's end: its files' data and its
-// later clusters lie after it, in the order they were given out.
+// share being walked (a walk that finds more than was known goes on by its
+// shares). A deleted folder of unknown length goes through half its share by
+// its walk's shares and half by the clusters its walk reaches and reads from
+// its first cluster to the volume's end: its files' data and its later
+// clusters lie after it, in the order they were given out.
 class WalkProgress {
  public:
   // A found file counts as reading this many bytes: the scan thread holds
@@ -40,7 +40,8 @@ class WalkProgress {
   void SetWorkAhead(uint64_t clusters, uint64_t files);
 
   // The deleted folder of unknown length whose walk begins now: its |share|
-  // goes by the clusters reached and read from |first| up to |end|. False (nothing
+  // goes half by the walk's shares within it and half by the clusters
+  // reached and read from |first| up to |end|. False (nothing
   // changes) while such a folder's walk is under way: the folders below it
   // go by its clusters.
   bool BeginSpan(const WalkShare& share, uint64_t first, uint64_t end);
@@ -63,6 +64,8 @@ class WalkProgress {
 
  private:
   void Tell();
+  // Moves walked_ on by the span's walk.
+  void TellSpan();
 
   ScanProgressMeter* meter_;
   double walked_ = 0.0;
@@ -76,6 +79,7 @@ class WalkProgress {
   uint64_t spanFirst_ = 0;
   uint64_t spanEnd_ = 0;
   uint64_t spanReached_ = 0;     // clusters from spanFirst_ reached
+  double spanWalked_ = 0.0;      // of span_, by the walk's shares
   uint64_t spanReadBefore_ = 0;  // read_ when the span began
 };
 
