@@ -9,7 +9,7 @@
 # (pacing waits off): its time, the longest time one percent was shown (as a
 # share of the scan), the highest percent shown before the end, and once past
 # 10 % the worst ratio of the time left shown to the time that really
-# remained (shown only where a second or more remained).
+# remained, either way (where two seconds or more remained).
 #
 #   bench/progress_shape_bench.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -120,7 +120,8 @@ for t, p, s in told:
         held, since, last = max(held, t - since), t, shown(p)
 held = max(held, end - since)
 before_end = max((shown(p) for t, p, s in told if p < 100), default=0)
-ratios = [s / (end - t) for t, p, s in told if 10 < p < 100 and s >= 0 and end - t >= 1]
+# The seconds shown are cut down to a whole one.
+ratios = [(s + 0.5) / (end - t) for t, p, s in told if 10 < p < 100 and s >= 0 and end - t >= 2]
 worst = max(ratios + [1 / r for r in ratios if r > 0], default=float("nan"))
 print(f"{name}: {end:.1f} s, longest hold {100 * held / end:.0f} % of the scan, "
       f"highest before the end {before_end} %, worst time-left ratio past 10 % {worst:.2f}")

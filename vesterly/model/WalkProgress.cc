@@ -33,7 +33,7 @@ void WalkProgress::TellSpan() {
   const double reached = static_cast<double>(spanReached_) / length;
   const double read = std::min(1.0, static_cast<double>(read_ - spanReadBefore_) / (2 * length));
   const double done = spanWalked_ / 2 + (reached + read) / 4;
-  if (span_.size > 0) walked_ = std::max(walked_, span_.start + span_.size * done);
+  walked_ = std::max(walked_, span_.start + span_.size * done);
 }
 
 void WalkProgress::FileFound() {
@@ -47,7 +47,7 @@ void WalkProgress::SetWorkAhead(uint64_t clusters, uint64_t files) {
 }
 
 bool WalkProgress::BeginSpan(const WalkShare& share, uint64_t first, uint64_t end) {
-  if (inSpan_ || end <= first) return false;
+  if (inSpan_ || end <= first || share.size <= 0) return false;
   inSpan_ = true;
   span_ = share;
   spanFirst_ = first;

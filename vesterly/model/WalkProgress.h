@@ -41,9 +41,9 @@ class WalkProgress {
 
   // The deleted folder of unknown length whose walk begins now: its |share|
   // goes half by the walk's shares within it and half by the clusters
-  // reached and read from |first| up to |end|. False (nothing
-  // changes) while such a folder's walk is under way: the folders below it
-  // go by its clusters.
+  // reached and read from |first| up to |end|. False (nothing changes)
+  // for an empty share or span, and while such a folder's walk is under way:
+  // the folders below it go with it.
   bool BeginSpan(const WalkShare& share, uint64_t first, uint64_t end);
   void EndSpan();
 

@@ -93,7 +93,7 @@ class DataView {
 
  private:
   // ReadFully from the source, counted in asideRead().
-  size_t ReadAsideOfBlocks(uint64_t offset, uint8_t* buffer, size_t length);
+  size_t ReadCounted(uint64_t offset, uint8_t* buffer, size_t length);
 
   ByteSource* source_;
   const uint32_t* stopFlag_;
