@@ -12,6 +12,7 @@
 #include "model/NtfsFileSystemModeler.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanProgressMeter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::LoadVolumeImage("ntfs.img", data, size)) return 0;
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       },
       [&lastPercent](double percent, int seconds) {
         FUZZ_CHECK(percent >= 0 && percent <= 100);
-        FUZZ_CHECK(seconds >= 0);
+        FUZZ_CHECK(seconds >= ScanProgressMeter::kUnknownSecondsLeft);
         lastPercent = percent;
       });
   reader->Close();

@@ -25,7 +25,8 @@ WENDMOOR_EXPORT int DPSetResponeCallback(DPFileCallback callback);
 typedef void (*DPPauseCallback)(void);
 WENDMOOR_EXPORT int DPSetPauseCallback(DPPauseCallback callback);
 // Called by the engine on the thread that called DPStart as the scan goes
-// on: |done| bytes of the volume's |total| have been read. Optional: an
+// on: |done| bytes of the work's |total| have been read, the work being the
+// volume's bytes and those read ahead around found starts so far. Optional: an
 // engine user that never sets it is told nothing.
 typedef void (*DPProgressCallback)(uint64_t done, uint64_t total);
 WENDMOOR_EXPORT int DPSetProgressCallback(DPProgressCallback callback);

@@ -1,6 +1,7 @@
 #include "tools/scanprobe/scan_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/run_loop.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/threading/platform_thread.h"
+#include "base/time/time.h"
 #include "controller/RecoverController.h"
 #include "controller/RestoreController.h"
 #include "dui/ScanParams.h"
@@ -73,6 +75,14 @@ class ProbeWindow : public ui::VesterlyBaseWindow {
             "not stored, those files are listed without content and cannot be restored\n",
             RestoreFileUtil::GetInstance()->GetFilePath().DirName().value().c_str());
   }
+  void OnScanStarted() override { started_ = base::TimeTicks::Now(); }
+  void OnScanProgress(double percent, int32_t seconds) override {
+    if (!getenv("SCANPROBE_PROGRESS"))
+      return;
+    fprintf(stderr, "progress %lld %.2f %d\n",
+            static_cast<long long>((base::TimeTicks::Now() - started_).InMilliseconds()), percent,
+            seconds);
+  }
   void OnScanFinished() override { End(); }
   void OnScanStopped() override { End(); }
   void OnRestoreFinished() override { End(); }
@@ -88,6 +98,7 @@ class ProbeWindow : public ui::VesterlyBaseWindow {
       run->Quit();
   }
   bool hashContent_;
+  base::TimeTicks started_;
 };
 
 // "C", "C:" or "C:\" -> 'C'; 0 when it names no drive letter.

@@ -21,7 +21,9 @@
 // the volume is missing, has no file system that a quick scan reads or could
 // not be read, a result file cannot be read or written, the data file it names
 // cannot be read or lacks contents its files claim (told, with how many), or a
-// restore failed; 0 otherwise.
+// restore failed; 0 otherwise. With SCANPROBE_PROGRESS set in the environment,
+// every progress the scanning page would show goes to standard error as a line
+// "progress <ms since the scan started> <percent> <seconds left>".
 int RunScanCommand(const std::string& volume, const std::string& restoreDir,
                    bool hashContent, bool deep = false,
                    const std::string& exportFile = std::string(),

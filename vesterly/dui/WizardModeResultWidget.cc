@@ -305,8 +305,10 @@ void WizardModeResultWidget::UpdateScanProgress(double percent, int32_t seconds)
   if (!scanProgress_)
     return;
   scanProgress_->SetValue(static_cast<int>(percent));
-  const base::string16 time = Format16("%02i:%02i:%02i", seconds / 3600, (seconds / 60) % 60,
-                                       seconds % 60);
+  // A negative time left is not known yet.
+  const base::string16 time =
+      seconds < 0 ? base::string16(u"--:--:--")
+                  : Format16("%02i:%02i:%02i", seconds / 3600, (seconds / 60) % 60, seconds % 60);
   // Rounded, but a scan that has not ended never reads 100%.
   const base::string16 percentText =
       Format16("%.0f%%", percent < 100 ? std::min(percent, 99.0) : percent);

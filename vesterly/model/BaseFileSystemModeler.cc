@@ -264,6 +264,7 @@ int BaseFileSystemModeler::ReadDataAreaClusters(uint64_t firstSector, uint64_t c
   if (sectors > std::numeric_limits<uint32_t>::max() ||
       cluster - 2 > (std::numeric_limits<uint64_t>::max() - firstSector) / perCluster)
     return 0;
+  if (progress_) walkProgress_.ClustersRead(cluster, count);
   return ReadSectors((cluster - 2) * perCluster + firstSector, static_cast<uint32_t>(sectors),
                      buffer);
 }
@@ -380,6 +381,7 @@ int BaseFileSystemModeler::ReportFoundFile(const FoundEntry& entry,
   info->fileExt = FindFileExtension(info->fileName);
 
   if (onFile) onFile(*info.release());
+  if (progress_) walkProgress_.FileFound();
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "model/RecoverFileInfo.h"
 #include "model/ScanCacheContent.h"
 #include "model/ScanProgressMeter.h"
+#include "model/WalkProgress.h"
 #include "platform/storage/device_io.h"
 
 class CMftFile;
@@ -117,18 +118,20 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
    public:
     ProgressScope(BaseFileSystemModeler* reader, ScanProgressMeter* meter) : reader_(reader) {
       reader_->progress_ = meter;
+      reader_->walkProgress_ = WalkProgress(meter, reader_->ClusterBytes());
     }
-    ~ProgressScope() { reader_->progress_ = nullptr; }
+    ~ProgressScope() {
+      reader_->progress_ = nullptr;
+      reader_->walkProgress_ = WalkProgress();
+    }
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
    private:
     BaseFileSystemModeler* reader_;
   };
-  // |done| of |total| of the scan's work is done.
-  void ReportProgress(double done, double total = 1.0) {
-    if (progress_) progress_->Update(done, total);
-  }
+  // The walk of |share| of a folder tree begins (see WalkProgress).
+  void ReportProgress(const WalkShare& share) { walkProgress_.Walking(share); }
 
   // Waits while the scan is paused; readers call it between units of work.
   // A wait is left out of |progress_|'s running time.
@@ -148,6 +151,9 @@ class BaseFileSystemModeler : public AbstractFileSystemModeler {
   // The volume that the last scan was given: the folder path that its found
   // files show begins with its root (FolderShownOnVolume).
   const PartitionerInfo* scanVolume_ = nullptr;
+  // The progress of a folder-tree walk, told every cluster of the data area
+  // read during a scan.
+  WalkProgress walkProgress_;
   Clock clock_;
 
  private:

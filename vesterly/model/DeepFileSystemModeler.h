@@ -59,7 +59,7 @@ class DeepFileSystemModeler : public AbstractFileSystemModeler {
                           int32_t length);
   // The engine's pause callback: waits while the running scan is paused.
   static void OnEnginePause();
-  // The engine's progress callback: |done| bytes of |total| read.
+  // The engine's progress callback: |done| of |total| bytes of work read.
   static void OnEngineProgress(uint64_t done, uint64_t total);
   // The clock of the time-left estimate (tests); empty: the steady clock.
   void SetClock(ScanProgressMeter::Clock clock) { clock_ = std::move(clock); }

@@ -174,7 +174,9 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo* volume,
                                      const FileFoundCallback& onFile,
                                      const ScanProgressCallback& onProgress) {
   scanVolume_ = volume;
-  // Progress: the share of the folder tree walked.
+  // Progress: the share of the folder tree walked; once the first pass has
+  // told the work of the second (clusters read, files found), the share of
+  // the work done, up to the end of the share being walked.
   ScanProgressMeter progress(onProgress, clock_);
   ProgressScope progressScope(this, &progress);
   stopFlag_ = stopFlag;
@@ -190,11 +192,15 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo* volume,
     // First what every entry in the folders' own clusters names, so that no
     // folder is read on into a cluster an entry met later in the walk names.
     noting_ = true;
+    notedData_ = 0;
+    notedFiles_ = 0;
     progressFrom_ = 0.0;
     progressSpan_ = kNotingShare;
     visitedClusters_.Reset(totalClusters_ + 2);
     WalkDirectory(rootDir_, 0, nullptr);
     noting_ = false;
+    // Reporting reads the folders again and the noted files' data.
+    walkProgress_.SetWorkAhead(2 * walkProgress_.work() + notedData_, notedFiles_);
     progressFrom_ = kNotingShare;
     progressSpan_ = 1.0 - kNotingShare;
     if (!Stopped()) {
@@ -302,7 +308,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
                                                               const WalkShare& share,
                                                               DirWalk* walk) {
   if (Stopped()) return Step::kEndScan;
-  ReportShare(share.start);
+  ReportShare(share);
   PassPauseGate(pauseEvent_);
   if (Stopped()) return Step::kEndScan;
   if (!IsHeapCluster(cluster)) return Step::kEndDirectory;
@@ -365,7 +371,7 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::ReadUnit(const ExfatDirRef&
     for (size_t i = 0; i < children.size(); ++i)
       children[i].share = childShare.Part(i, children.size());
     for (const ExfatDirRef& child : children) {
-      ReportShare(child.share.start);
+      ReportShare(child.share);
       if (depth + 1 < kMaxWalkDepth &&
           !WalkDirectory(child, depth + 1, &walk->claimed))
         return Step::kEndScan;
@@ -585,7 +591,13 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
     child.deleted = deleted;
     walk->children.push_back(child);
   }
-  if (noting_) return true;
+  if (noting_) {
+    // Reporting it reads its data.
+    ++notedFiles_;
+    if (deleted && !directory && set.validLength <= kMaxStoredContent)
+      notedData_ += set.validLength / ClusterBytes() + (set.validLength % ClusterBytes() != 0);
+    return true;
+  }
   entry_ = FoundEntry();
   entry_.parentNumber = dir.number;
   entry_.recordNumber = nextNumber_++;

@@ -155,8 +155,11 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // The clusters an entry of |length| bytes from |first| takes, as far as
   // the heap goes; empty outside the heap.
   std::pair<uint64_t, uint64_t> NamedRun(uint32_t first, uint64_t length) const;
-  // Progress at |share| of the current pass over the folders.
-  void ReportShare(double share) { ReportProgress(progressFrom_ + progressSpan_ * share); }
+  // The walk of |share| of the current pass over the folders begins.
+  void ReportShare(const WalkShare& share) {
+    ReportProgress(WalkShare{progressFrom_ + progressSpan_ * share.start,
+                             progressSpan_ * share.size});
+  }
   // Reads the entries of one unit; directories found are added to
   // |walk->children|, to be walked once the unit is done with.
   Step WalkUnit(const ExfatDirRef& dir, const uint8_t* unit, size_t bytes, DirWalk* walk);
@@ -200,6 +203,10 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   bool noting_ = false;
   // Clusters some entry seen names: every folder's, every deleted file's.
   ClaimedClusters named_;
+  // The files the first pass noted, reported by the second, and the
+  // clusters of data it reads for them.
+  uint64_t notedFiles_ = 0;
+  uint64_t notedData_ = 0;
   // Where the current pass lies in the scan's progress.
   double progressFrom_ = 0.0;
   double progressSpan_ = 1.0;

@@ -522,7 +522,7 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
                                    const FileFoundCallback& onFile,
                                    const ScanProgressCallback& onProgress) {
   scanVolume_ = volume;
-  // Progress: the share of the folder tree walked.
+  // Progress: the share of the folder tree walked (see WalkProgress).
   ScanProgressMeter progress(onProgress, clock_);
   ProgressScope progressScope(this, &progress);
   stopFlag_ = stopFlag;
@@ -580,6 +580,10 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   unit.resize(ClusterBytes());
   bool unitRead = false;  // the read-on read the cluster already
   const uint64_t units = FolderUnits(dir);
+  // Its length not known, its share goes also by the clusters its walk
+  // reaches and reads.
+  const WalkProgress::Span span(units ? nullptr : &walkProgress_, dir.share, dir.firstCluster,
+                                totalClusters_ + 2);
   uint64_t unitIndex = 0;
   // Where the folder's next file was given its clusters, as far as known.
   uint64_t front = uint64_t{dir.firstCluster} + 1;
@@ -662,7 +666,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
     }
 
     const WalkShare entryShare = share.Part(entryIndex++, entries);
-    ReportProgress(entryShare.start);
+    ReportProgress(entryShare);
 
     // The long name runs up to its first 0 character.
     const char16_t* longChars = longName->chars + FoundEntry::kMaxName - longName->length;

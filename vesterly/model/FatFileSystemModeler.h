@@ -35,7 +35,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   int Open() override;
   // Returns the number of directory entries visited, or kScanFailed when the
   // root directory or the table cannot be read. Progress is the share of the
-  // folder tree walked.
+  // folder tree walked, a deleted folder's also by the clusters its walk
+  // reaches and reads.
   int64_t Scan(PartitionerInfo* volume, const std::atomic<uint32_t>* stopFlag,
                base::WaitableEvent* pauseEvent, const FileFoundCallback& onFile,
                const ScanProgressCallback& onProgress) override;

@@ -52,8 +52,9 @@ int64_t ScanProgressMeter::RunningAt(int64_t now) const {
 }
 
 int ScanProgressMeter::SecondsLeft(double done, double total, int64_t running) {
+  if (total > 0 && done >= total) return 0;
+  if (running < kRateKnownAfter || done <= 0) return kUnknownSecondsLeft;
   const double elapsed = static_cast<double>(running) / 10000000.0;
-  if (elapsed <= 0 || done <= 0 || total <= done) return 0;
   const double rate = done / elapsed;
   const double left = (total - done) / rate;
   if (left <= 0) return 0;

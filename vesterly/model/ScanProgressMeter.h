@@ -14,7 +14,8 @@ class WaitableEvent;
 class ScanProgressBoard;
 
 // The progress of one volume's scan as the page shows it: the percent done
-// and the seconds left, estimated from the rate so far. A new percent is sent
+// and the seconds left, estimated from the rate so far once the scan has run
+// long enough for a rate to be known. A new percent is sent
 // once it has grown by kStep since the last one sent; 100 is sent only at
 // the end. The rate is measured on running time only: time spent paused is
 // left out. A meter made on a thread that has a board up is on that board
@@ -54,8 +55,14 @@ class ScanProgressMeter {
   void HoldTiming();
   void ResumeTiming();
 
+  // The seconds left while no rate is known yet.
+  static constexpr int kUnknownSecondsLeft = -1;
+  // Running time (100 ns units) before the rate so far tells the time left.
+  static constexpr int64_t kRateKnownAfter = 10000000;
+
   // The seconds left after |done| of |total| units in |running| (100 ns
-  // units) of running time; 0 while nothing is done yet.
+  // units) of running time: kUnknownSecondsLeft before kRateKnownAfter or
+  // while nothing is done yet; 0 once all is done.
   static int SecondsLeft(double done, double total, int64_t running);
 
  private:

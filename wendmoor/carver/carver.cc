@@ -33,6 +33,14 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
   Reporter reporter(contentSource ? contentSource : source, stopFlag, sink, pauseGate_);
   FoundFiles files(&reporter, stopFlag);
   uint64_t pos = 0;
+  // The work is the bytes read: those passed, and those read around
+  // candidates (a search for an end marker may read far ahead), which are
+  // told as they are read.
+  const auto tell = [&] {
+    if (progress_)
+      progress_(std::min(pos, view.size()) + view.asideRead(), view.size() + view.asideRead());
+  };
+  view.SetAsideObserver(tell);
   while (pos < view.size() && !view.Stopped()) {
     if (pauseGate_) pauseGate_();
     const uint8_t* block = nullptr;
@@ -41,7 +49,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       // An unreadable block is passed over.
       if (view.Stopped()) break;
       pos += DataView::kBlockSize;
-      if (progress_) progress_(std::min<uint64_t>(pos, view.size()), view.size());
+      tell();
       continue;
     }
     const uint64_t blockStart = pos;
@@ -63,7 +71,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
     }
     pos = blockStart + length;
     files.Reached(pos);
-    if (progress_) progress_(pos, view.size());
+    tell();
   }
   if (!view.Stopped()) files.Finish();
   return reporter.Finish();

@@ -40,8 +40,9 @@ class Carver {
   // file; holds them while the scan is paused. Called from both threads.
   void SetPauseGate(PauseGate gate) { pauseGate_ = std::move(gate); }
 
-  // Told after each block the scan has passed: bytes done and the source's
-  // size. Called on the thread that runs Run.
+  // Told after each block the scan has passed and as the recognisers read
+  // around their candidates: the bytes passed plus those read around, of the
+  // source's size plus those. Called on the thread that runs Run.
   using ProgressSink = std::function<void(uint64_t done, uint64_t total)>;
   void SetProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
 

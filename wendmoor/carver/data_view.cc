@@ -44,15 +44,15 @@ size_t DataView::Peek(uint64_t offset, size_t want, const uint8_t** data) {
     const uint64_t sector = offset - offset % kSectorSize;
     if (want <= kSectorSize - offset % kSectorSize && sector != pageStart_ + kSectorSize) {
       pageStart_ = sector;
-      pageLength_ = ReadFully(source_, sector, page_,
-                              static_cast<size_t>(std::min<uint64_t>(kSectorSize, size_ - sector)));
+      pageLength_ = ReadCounted(
+          sector, page_, static_cast<size_t>(std::min<uint64_t>(kSectorSize, size_ - sector)));
       if (offset - pageStart_ >= pageLength_) return 0;
       *data = page_ + (offset - pageStart_);
       return std::min(want, pageLength_ - static_cast<size_t>(offset - pageStart_));
     }
     windowStart_ = offset & ~uint64_t{4095};
     size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - windowStart_));
-    windowLength_ = ReadFully(source_, windowStart_, window_.get(), length);
+    windowLength_ = ReadCounted(windowStart_, window_.get(), length);
     if (offset - windowStart_ >= windowLength_) return 0;
   }
   size_t at = static_cast<size_t>(offset - windowStart_);
@@ -69,7 +69,7 @@ bool DataView::Read(uint64_t offset, void* out, size_t length) {
     if (!cached && length >= kWindowSize) {
       // Large reads go straight to the caller's memory.
       if (Stopped()) return false;
-      size_t n = ReadFully(source_, offset, to, length);
+      size_t n = ReadCounted(offset, to, length);
       return n == length;
     }
     const uint8_t* data = nullptr;
@@ -96,7 +96,17 @@ bool DataView::ReadAside(uint64_t offset, void* out, size_t length) {
     std::memcpy(out, window_.get() + (offset - windowStart_), length);
     return true;
   }
-  return ReadFully(source_, offset, static_cast<uint8_t*>(out), length) == length;
+  return ReadCounted(offset, static_cast<uint8_t*>(out), length) == length;
+}
+
+size_t DataView::ReadCounted(uint64_t offset, uint8_t* buffer, size_t length) {
+  const size_t n = ReadFully(source_, offset, buffer, length);
+  asideRead_ += n;
+  if (asideObserver_ && asideRead_ - asideTold_ >= kBlockSize) {
+    asideTold_ = asideRead_;
+    asideObserver_();
+  }
+  return n;
 }
 
 uint64_t DataView::Limit(uint64_t start) const {

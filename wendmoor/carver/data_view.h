@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "wendmoor/carver/byte_source.h"
 
@@ -61,6 +63,12 @@ class DataView {
   // The end of a file starting at |start|: the volume's end or the size cap.
   uint64_t Limit(uint64_t start) const;
 
+  // Bytes read from the source other than by LoadBlock: those read around
+  // candidates, ahead of the blocks as often as not.
+  uint64_t asideRead() const { return asideRead_; }
+  // Told each time asideRead() has grown by a block's size since it was told.
+  void SetAsideObserver(std::function<void()> observer) { asideObserver_ = std::move(observer); }
+
   // Big- and little-endian numbers; false when the bytes cannot be read.
   bool U8(uint64_t offset, uint8_t* v);
   bool Be16(uint64_t offset, uint16_t* v);
@@ -84,6 +92,9 @@ class DataView {
   }
 
  private:
+  // ReadFully from the source, counted in asideRead().
+  size_t ReadCounted(uint64_t offset, uint8_t* buffer, size_t length);
+
   ByteSource* source_;
   const uint32_t* stopFlag_;
   uint64_t size_;
@@ -97,6 +108,9 @@ class DataView {
   uint64_t pageStart_ = 0;
   size_t pageLength_ = 0;
   std::unordered_map<const void*, std::unique_ptr<ScanState>> states_;
+  uint64_t asideRead_ = 0;
+  uint64_t asideTold_ = 0;
+  std::function<void()> asideObserver_;
 };
 
 }  // namespace wendmoor

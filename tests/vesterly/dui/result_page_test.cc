@@ -26,6 +26,7 @@
 #include "model/FileExtensionManager.h"
 #include "model/PartitionerManager.h"
 #include "model/RecoverFileInfo.h"
+#include "model/ScanProgressMeter.h"
 #include "model/ScanResultStore.h"
 #include "tests/vesterly/dui/result_page_fixture.h"
 #include "tests/vesterly/dui/result_ui_test_util.h"
@@ -254,6 +255,25 @@ TEST_F(ResultPageTest, TheProgressTextReadsOneHundredOnlyAtTheEnd) {
     EXPECT_EQ(bar->GetValue(), c.bar);
     EXPECT_EQ(bar->GetText(), u"{f 0}{c #141d14}{b}扫描进度：" + base::string16(c.shown) +
                                   u"{/b}{/c}{x 220}{c #141d14}预计剩余时间：00:01:01 {/c}{/f}");
+  }
+}
+
+TEST_F(ResultPageTest, TheTimeLeftIsShownOnceItIsKnown) {
+  struct Case {
+    int seconds;
+    const char16_t* shown;
+  } cases[] = {
+      {3725, u"01:02:05"},
+      {0, u"00:00:00"},
+      {ScanProgressMeter::kUnknownSecondsLeft, u"--:--:--"},
+  };
+  auto* bar = driver_->FindAs<uibase::CProgressUI>(u"scanProgress", u"Progress");
+  ASSERT_NE(bar, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    page_->UpdateScanProgress(12, c.seconds);
+    EXPECT_EQ(bar->GetText(), u"{f 0}{c #141d14}{b}扫描进度：12%{/b}{/c}{x 220}{c #141d14}预计剩余时间：" +
+                                  base::string16(c.shown) + u" {/c}{/f}");
   }
 }
 

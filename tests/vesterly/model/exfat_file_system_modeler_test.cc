@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/synchronization/waitable_event.h"
 #include "model/ExfatFileSystemModeler.h"
+#include "model/WalkProgress.h"
 #include "volume_image_test_support.h"
 
 namespace {
@@ -130,6 +133,19 @@ class SetWriter {
   VolumeImage* image_;
   uint64_t at_;
 };
+
+// Makes the clusters of |exfat| 4 KiB (kSectorsPerCluster sectors: 128
+// entries) and its root one cluster long. The bitmap's place is cluster 2's.
+constexpr uint32_t kSectorsPerCluster = 8;
+void UseWideClusters(ExfatImage* exfat) {
+  exfat->image.Put(0x6D, 1, 3);
+  exfat->image.Put(0x48, 8, kHeapOffset + kClusters * kSectorsPerCluster);
+  exfat->image.size = (uint64_t{kHeapOffset} + kClusters * kSectorsPerCluster) * kSector;
+  exfat->SetFat(kRoot, 0xFFFFFFFF);
+}
+uint64_t WideClusterAt(uint32_t cluster) {
+  return (uint64_t{kHeapOffset} + (cluster - 2) * kSectorsPerCluster) * kSector;
+}
 
 class ExfatModelerTest : public VolumeImageTest {
  protected:
@@ -559,8 +575,12 @@ TEST_F(ExfatModelerTest, ConsecutiveFolderLengthsAreReadUpToTheHeapsEnd) {
 // work) to note what the entries name, then to report: a folder's share
 // split among its units, and a unit's among the folders found in it, half of
 // it left for what the folder may be read on into when the unit is its last
-// and nearly full; the time left comes from the rate so far, and time spent
-// paused does not count.
+// and nearly full. While reporting, the percent is the share done of the
+// work the first pass counted (its clusters read once more, the data of the
+// files it noted and the records it noted, each as much as reading
+// WalkProgress::kFoundFileBytes), no further than the end of the share being
+// walked. The time left comes from the rate so far once a second has run,
+// and time spent paused does not count.
 TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   ExfatImage exfat;
   VolumeImage& img = exfat.image;
@@ -575,20 +595,24 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   SetWriter(&img, ExfatImage::ClusterAt(kRoot + 1)).Set(u"b.txt", true, 0x20, kContiguous, 0, 0);
 
   // The root's eight units take an eighth each; "one" and "two" share the
-  // first one. When reporting, "two" (a set in its one cluster) halves its
-  // part with what it may be read on into; "one" (empty) and the root (its
-  // last cluster empty) cannot have been followed by another cluster.
-  const std::vector<double> percents = {0.625, 1.25, 2.5,    3.75,  5,     6.25,  7.5,
-                                        8.75,  10,   15.625, 18.4375, 21.25, 32.5,  43.75,
-                                        55,    66.25, 77.5,  88.75, 100};
+  // first one. The first pass reads ten clusters and notes five records
+  // (2048 clusters' worth each): 10260 in all. Once the root's first unit is
+  // read again and "one" reported, 11 + 2048 are done; from "two" on, each
+  // root unit's end is shown as its walk begins.
+  const double work = 10 + 10 + 5 * 2048;
+  const std::vector<double> percents = {0.625, 1.25,  2.5,  3.75, 5,     6.25,
+                                        7.5,   8.75,  100 * (11 + 2048) / work,
+                                        21.25, 32.5,  43.75, 55,  66.25, 77.5,
+                                        88.75, 99.99, 100};
   ExfatFileSystemModeler* reader = OpenExfat(exfat);
   ASSERT_NE(nullptr, reader);
   const std::vector<std::pair<double, int>> sent = ScanForProgress(reader);
   ASSERT_EQ(percents.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(percents[i], sent[i].first, 1e-9) << i;
-  // The walk of "two" begins after three records reported in three
-  // seconds: 15.625 % in three seconds leaves 16.
-  EXPECT_EQ(16, sent[9].second);
+  // No rate is known before the first second: none while noting; "one"
+  // reported, a second has run: 20 % in a second leaves 3.
+  EXPECT_EQ(ScanProgressMeter::kUnknownSecondsLeft, sent[7].second);
+  EXPECT_EQ(3, sent[8].second);
   EXPECT_EQ(std::make_pair(100.0, 0), sent.back());
 
   reader = OpenExfat(exfat);
@@ -598,19 +622,14 @@ TEST_F(ExfatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
 
 // Folders whose last clusters are partly filled, as most are: none can have
 // been followed by another cluster, so no part of the work waits for
-// reading on, and the percent rises with the folders walked to the end.
+// reading on, and the percent rises with the clusters read, each folder
+// going no further than the end of its share, to the end.
 TEST_F(ExfatModelerTest, ProgressRisesSteadilyWhenLastClustersArePartlyFilled) {
-  // 4 KiB clusters: 128 entries each. The bitmap's place is cluster 2's.
+  // 4 KiB clusters: 128 entries each.
   ExfatImage exfat;
   VolumeImage& img = exfat.image;
-  constexpr uint32_t kSectorsPerCluster = 8;
-  img.Put(0x6D, 1, 3);
-  img.Put(0x48, 8, kHeapOffset + kClusters * kSectorsPerCluster);
-  img.size = (uint64_t{kHeapOffset} + kClusters * kSectorsPerCluster) * kSector;
-  auto at = [](uint32_t cluster) {
-    return (uint64_t{kHeapOffset} + (cluster - 2) * kSectorsPerCluster) * kSector;
-  };
-  exfat.SetFat(kRoot, 0xFFFFFFFF);  // the root is one cluster
+  UseWideClusters(&exfat);
+  auto at = WideClusterAt;
   SetWriter root(&img, at(kRoot));
   root.Bitmap();
   constexpr uint32_t kFolders = 6;
@@ -635,11 +654,81 @@ TEST_F(ExfatModelerTest, ProgressRisesSteadilyWhenLastClustersArePartlyFilled) {
     EXPECT_LT(sent[i - 1].first, 100.0);
     EXPECT_LE(sent[i].first - sent[i - 1].first, 90.0 / kFolders + 1e-9);
   }
-  // The last folder begins at five sixths of the second pass: 85 % of the
-  // work done in 26 seconds (a second per record reported: six folders and
-  // the twenty files of five) leaves 4.
-  EXPECT_NEAR(10 + 90.0 * (kFolders - 1) / kFolders, sent[sent.size() - 2].first, 1e-9);
-  EXPECT_EQ(4, sent[sent.size() - 2].second);
+  // The end of each folder's share holds the percent back while its files
+  // are reported: it is shown. The last one's, 85 %, 26 seconds in (a second
+  // per record reported: six folders and the twenty files of five), leaves 4.
+  std::vector<std::pair<double, int>> ends;
+  for (const auto& one : sent)
+    for (uint32_t f = 1; f < kFolders; ++f)
+      if (std::abs(one.first - (10 + 90.0 * f / kFolders)) < 1e-9) ends.push_back(one);
+  ASSERT_EQ(kFolders - 1, ends.size());
+  EXPECT_EQ(4, ends.back().second);
+}
+
+// Three folders that cost a cluster each come before one whose deleted
+// files take nearly all the reading. On a clock of a second a cluster read
+// (a found file taking as long as reading WalkProgress::kFoundFileBytes),
+// the time left told once past 10% is within twice what remains (and half
+// of it), a second either way for the rounding.
+TEST_F(ExfatModelerTest, TheTimeLeftFollowsTheClustersStillToRead) {
+  ExfatImage exfat;
+  VolumeImage& img = exfat.image;
+  UseWideClusters(&exfat);
+  auto at = WideClusterAt;
+  SetWriter root(&img, at(kRoot));
+  root.Bitmap();
+  for (uint32_t f = 0; f < 3; ++f) {
+    root.Set(u"cheap " + std::u16string(1, u'a' + f), false, 0x10, kChained, 20 + f,
+             kSectorsPerCluster * kSector);
+    exfat.SetInUse(20 + f);
+    exfat.SetFat(20 + f, 0xFFFFFFFF);
+    SetWriter(&img, at(20 + f)).Set(u"live.txt", false, 0x20, kChained, 0, 0);
+  }
+  root.Set(u"dear", false, 0x10, kChained, 23, kSectorsPerCluster * kSector);
+  exfat.SetInUse(23);
+  exfat.SetFat(23, 0xFFFFFFFF);
+  SetWriter dear(&img, at(23));
+  constexpr uint32_t kEach = 40;  // clusters a file
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint32_t first = 30 + i * kEach;
+    dear.Set(u"photo " + std::u16string(1, u'0' + i), true, 0x20, kContiguous, first,
+             uint64_t{kEach} * kSectorsPerCluster * kSector);
+    img.PutBytes(at(first), Pattern(kEach * kSectorsPerCluster * kSector, static_cast<uint8_t>(i)));
+  }
+
+  auto* reader = OpenCounting<ExfatFileSystemModeler>(img, kFileSystemExFat, &reader_);
+  ASSERT_NE(nullptr, reader);
+  size_t files = 0;
+  const uint64_t fileClusters = WalkProgress::kFoundFileBytes / (kSectorsPerCluster * kSector);
+  auto clock = [reader, &files, fileClusters] {
+    return reader->clustersRead + files * fileClusters;
+  };
+  reader->SetClock([&clock] { return static_cast<int64_t>(clock()) * 10000000; });
+  struct Told {
+    double percent;
+    int seconds;
+    uint64_t at;
+  };
+  std::vector<Told> told;
+  ScanCountingFiles(reader, &files, [&](double percent, int seconds) {
+    told.push_back({percent, seconds, clock()});
+  });
+  EXPECT_EQ(8u, files);  // four folders, four photos
+  const uint64_t total = clock();
+  ASSERT_GE(reader->clustersRead, 4u * kEach);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(100.0, told.back().percent);
+  size_t checked = 0;
+  for (const Told& t : told) {
+    if (t.percent <= 10 || t.percent >= 100 || t.seconds < 0) continue;
+    SCOPED_TRACE(testing::Message() << t.percent << "% after " << t.at << " of " << total
+                                    << " s: " << t.seconds << " s left");
+    const double remains = static_cast<double>(total - t.at);
+    EXPECT_LE(t.seconds, 2 * remains + 1);
+    EXPECT_GE(t.seconds, remains / 2 - 1);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
 }
 
 // A deleted folder said to be one cluster long, its chain gone, grew a

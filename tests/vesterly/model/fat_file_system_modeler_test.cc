@@ -163,16 +163,7 @@ class DirWriter {
   uint64_t at_;
 };
 
-// Counts the clusters read through it.
-class CountingFatReader : public FatFileSystemModeler {
- public:
-  using FatFileSystemModeler::FatFileSystemModeler;
-  int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) override {
-    clustersRead += count;
-    return FatFileSystemModeler::ReadClusters(cluster, count, buffer);
-  }
-  uint64_t clustersRead = 0;
-};
+using CountingFatReader = CountingReader<FatFileSystemModeler>;
 
 class FatModelerTest : public VolumeImageTest {
  protected:
@@ -182,15 +173,7 @@ class FatModelerTest : public VolumeImageTest {
   }
   // A reader of |fat| that counts its cluster reads, or null.
   CountingFatReader* OpenCounting(const FatImage& fat) {
-    if (!Open(fat.image, kFileSystemFat)) return nullptr;
-    plat::HANDLE handle = plat::CreateFile(u"\\\\.\\D:", plat::kGenericRead,
-                                           plat::kFileShareRead | plat::kFileShareWrite);
-    if (handle == plat::INVALID_HANDLE_VALUE) return nullptr;
-    auto reader = std::make_unique<CountingFatReader>(handle);
-    if (!reader->Open()) return nullptr;
-    CountingFatReader* counting = reader.get();
-    reader_ = std::move(reader);
-    return counting;
+    return VolumeImageTest::OpenCounting<FatFileSystemModeler>(fat.image, kFileSystemFat, &reader_);
   }
   std::unique_ptr<AbstractFileSystemModeler> reader_;
 };
@@ -1101,35 +1084,86 @@ TEST_F(FatModelerTest, ProgressIsTheShareOfTheFolderTreeWalked) {
   EXPECT_EQ(expected, ScanForProgress(reader, true));
 }
 
-// A deleted folder's length is not known ahead: each unit it goes on to
-// takes half of what its share has left, so its last file is not shown at
-// the share's end while the walk still runs.
-TEST_F(FatModelerTest, ADeletedFolderNeverReachesTheEndOfItsShareEarly) {
-  FatImage fat(5000);
-  VolumeImage& img = fat.image;
-  DirWriter(&img, fat.RootAt()).Short("\xE5" "LD        ", 0x10, 30, 0);
-  DirWriter first(&img, fat.ClusterAt(30));
-  first.Short(".          ", 0x10, 30, 0);
-  first.Short("..         ", 0x10, 0, 0);
-  for (int i = 0; i < 14; ++i) {
-    char name11[12];
-    snprintf(name11, sizeof name11, "\xE5" "A%02d    TXT", i);
-    first.Short(name11, 0x20, 0, 0);
-  }
-  ASSERT_EQ(fat.ClusterAt(31), first.at());  // full: the folder goes on
-  DirWriter(&img, fat.ClusterAt(31)).Short("\xE5" "LAST   TXT", 0x20, 0, 0);
+// A deleted folder's length is not known ahead: its share goes by the
+// clusters its walk reaches and reads. Over a large deleted folder, written
+// with its later clusters after all its files' data (as mcopy -s writes one)
+// or a file at a time, on the clock of the clusters read: no percent shown is
+// held for more than a quarter of the scan, the upper half is shown, and the
+// end only at the end.
+TEST_F(FatModelerTest, ProgressMovesThroughALargeDeletedFolder) {
+  constexpr uint32_t kFirst = 210;  // after the FAT32 root's clusters
+  constexpr int kUnits = 4;
+  constexpr int kEach = 48;  // clusters a file
+  // "." and ".." and 14 files, then 16 files a unit.
+  constexpr int kFiles = 14 + 16 * (kUnits - 1);
+  struct Case {
+    bool fat32;
+    bool dataFirst;
+  } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "FAT" << (c.fat32 ? 32 : 16)
+                                    << (c.dataFirst ? ", data first" : ", a file at a time"));
+    FatImage fat(4200, 0, c.fat32);
+    VolumeImage& img = fat.image;
+    if (c.fat32) fat.SetFat(FatImage::kRoot32, 0x0FFFFFFF);  // the root is one cluster
+    DirWriter(&img, fat.RootAt()).Short("\xE5" "IG        ", 0x10, kFirst, 0);
+    std::vector<uint32_t> units = {kFirst};
+    uint32_t next = kFirst + 1;  // the next free cluster
+    std::unique_ptr<DirWriter> dir;
+    for (int i = 0; i < kFiles; ++i) {
+      if (i == 0 || (i - 14) % 16 == 0) {
+        if (i > 0) {
+          // A unit of a folder written a file at a time follows the data
+          // of the files named before it.
+          if (!c.dataFirst) units.push_back(next++);
+          else units.push_back(kFirst + 1 + kFiles * kEach + (i - 14) / 16);
+        }
+        dir = std::make_unique<DirWriter>(&img, fat.ClusterAt(units.back()));
+        if (i == 0) {
+          dir->Short(".          ", 0x10, kFirst, 0);
+          dir->Short("..         ", 0x10, 0, 0);
+        }
+      }
+      char name11[12];
+      snprintf(name11, sizeof name11, "\xE5" "F%03d   JPG", i);
+      dir->Short(name11, 0x20, next, kEach * 512);
+      img.PutBytes(fat.ClusterAt(next), Pattern(kEach * 512, static_cast<uint8_t>(0x41 + i % 20)));
+      next += kEach;
+    }
+    ASSERT_EQ(static_cast<size_t>(kUnits), units.size());
 
-  // The first unit holds half of the folder's share, 16 entries of 1/32
-  // each; the second one a quarter.
-  std::vector<double> expected;
-  for (int k = 1; k < 16; ++k) expected.push_back(k * 100.0 / 32);
-  expected.push_back(50);
-  expected.push_back(100);
-  FatFileSystemModeler* reader = OpenFat(fat);
-  ASSERT_NE(nullptr, reader);
-  std::vector<double> got;
-  for (const auto& [percent, seconds] : ScanForProgress(reader)) got.push_back(percent);
-  EXPECT_EQ(expected, got);
+    CountingFatReader* reader = OpenCounting(fat);
+    ASSERT_NE(nullptr, reader);
+    const int64_t kSecond = 10000000;
+    reader->SetClock([reader, kSecond] { return static_cast<int64_t>(reader->clustersRead) * kSecond; });
+    struct Shown {
+      int percent;
+      uint64_t at;  // clusters read
+    };
+    std::vector<Shown> shown;
+    size_t files = 0;
+    ScanCountingFiles(reader, &files, [&](double percent, int) {
+      // As the page shows it: rounded, 99 at most before the end.
+      const int p = percent < 100 ? std::min(99, static_cast<int>(percent + 0.5)) : 100;
+      if (shown.empty() || shown.back().percent != p) shown.push_back({p, reader->clustersRead});
+    });
+    EXPECT_EQ(static_cast<size_t>(kFiles) + 1, files);
+    const uint64_t total = reader->clustersRead;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(100, shown.back().percent);
+    EXPECT_EQ(total, shown.back().at);
+    uint64_t before = 0;
+    int upperHalf = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << shown[i].percent << "% after " << shown[i].at << " of "
+                                      << total << " clusters");
+      if (i > 0) EXPECT_GT(shown[i].percent, shown[i - 1].percent);
+      EXPECT_LE(shown[i].at - before, total / 4) << "held since " << before;
+      before = shown[i].at;
+      upperHalf += shown[i].percent >= 50 && shown[i].percent < 100;
+    }
+    EXPECT_GT(upperHalf, 0);
+  }
 }
 
 }  // namespace

@@ -25,9 +25,11 @@ TEST(ScanProgressMeterTest, SecondsLeftFromTheRunningRate) {
       {1, 4, 10 * kSecond, 30},     // a quarter in ten seconds
       {1, 3, 1 * kSecond, 2},       // exactly two more
       {2, 3, 1 * kSecond, 0},       // half a second, cut down
-      {0, 10, 5 * kSecond, 0},      // no rate yet
-      {5, 10, 0, 0},                // no time yet
-      {5, 10, -kSecond, 0},         // a clock that went back
+      {0, 10, 5 * kSecond, -1},     // no rate yet
+      {5, 10, 0, -1},               // no time yet
+      {5, 10, kSecond - 1, -1},     // too short a time for a rate
+      {5, 10, -kSecond, -1},        // a clock that went back
+      {10, 10, 0, 0},               // done at once
       {10, 10, 5 * kSecond, 0},     // done
       {12, 10, 5 * kSecond, 0},     // past the end
       {1, 1e12, kSecond, INT_MAX},  // more than an int holds

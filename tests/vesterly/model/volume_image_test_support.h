@@ -58,6 +58,18 @@ inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
   return out;
 }
 
+// A reader of type R that counts the clusters read through it.
+template <typename R>
+class CountingReader : public R {
+ public:
+  using R::R;
+  int ReadClusters(uint64_t cluster, uint32_t count, uint8_t* buffer) override {
+    clustersRead += count;
+    return R::ReadClusters(cluster, count, buffer);
+  }
+  uint64_t clustersRead = 0;
+};
+
 // Opens readers on images behind volume D: and scans them.
 class VolumeImageTest : public testing::Test {
  protected:
@@ -78,6 +90,37 @@ class VolumeImageTest : public testing::Test {
     EXPECT_TRUE(UseImageAsVolumeD(temp_.GetPath(), path, std::max<uint64_t>(image.size, image.bytes.size())));
     volume_.SetFileSystemType(type);
     return std::unique_ptr<AbstractFileSystemModeler>(CreateFileSystemModeler(&volume_));
+  }
+
+  // A counting reader of type R for |image| of file-system type |type|,
+  // kept in |*keep|; null when it cannot be opened.
+  template <typename R>
+  CountingReader<R>* OpenCounting(const VolumeImage& image, int32_t type,
+                                  std::unique_ptr<AbstractFileSystemModeler>* keep) {
+    if (!Open(image, type)) return nullptr;
+    plat::HANDLE handle = plat::CreateFile(u"\\\\.\\D:", plat::kGenericRead,
+                                           plat::kFileShareRead | plat::kFileShareWrite);
+    if (handle == plat::INVALID_HANDLE_VALUE) return nullptr;
+    auto reader = std::make_unique<CountingReader<R>>(handle);
+    if (!reader->Open()) return nullptr;
+    CountingReader<R>* counting = reader.get();
+    *keep = std::move(reader);
+    return counting;
+  }
+
+  // Scans with |reader| and closes it, counting the files found in
+  // |*files| as they come and handing what it sends to |onProgress|.
+  void ScanCountingFiles(AbstractFileSystemModeler* reader, size_t* files,
+                         const ScanProgressCallback& onProgress) {
+    std::atomic<uint32_t> stop{0};
+    reader->Scan(
+        &volume_, &stop, nullptr,
+        [files](RecoverFileInfo& info) {
+          delete &info;
+          ++*files;
+        },
+        onProgress);
+    reader->Close();
   }
 
   // Scans with |reader| and closes it; found files by path ('/' between
