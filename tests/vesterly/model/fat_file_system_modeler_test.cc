@@ -1157,7 +1157,9 @@ TEST_F(FatModelerTest, ProgressMovesThroughALargeDeletedFolder) {
     for (size_t i = 0; i < shown.size(); ++i) {
       SCOPED_TRACE(testing::Message() << shown[i].percent << "% after " << shown[i].at << " of "
                                       << total << " clusters");
-      if (i > 0) EXPECT_GT(shown[i].percent, shown[i - 1].percent);
+      if (i > 0) {
+        EXPECT_GT(shown[i].percent, shown[i - 1].percent);
+      }
       EXPECT_LE(shown[i].at - before, total / 4) << "held since " << before;
       before = shown[i].at;
       upperHalf += shown[i].percent >= 50 && shown[i].percent < 100;
