@@ -15,3 +15,10 @@ uint64_t DosDateTimeToFileTime(uint16_t date, uint16_t time) {
   if (!base::Time::FromUTCExploded(e, &t)) return 0;
   return t.ToFileTime();
 }
+
+bool IsDosDateValid(uint16_t date) { return DosDateTimeToFileTime(date, 0) != 0; }
+
+bool IsDosTimeValid(uint16_t time) {
+  constexpr uint16_t kFirstDay = (1 << 5) | 1;  // 1980-01-01
+  return DosDateTimeToFileTime(kFirstDay, time) != 0;
+}

@@ -4,6 +4,7 @@
 
 #include "base/le_bytes.h"
 #include "model/DosDateTime.h"
+#include "model/FileNameChar.h"
 #include "model/RecordStoreFile.h"
 #include "platform/storage/device_io.h"
 
@@ -45,14 +46,6 @@ uint64_t TimestampToFileTime(uint32_t stamp) {
 
 // A timestamp that is zero or a real moment.
 bool IsTimestampValid(uint32_t stamp) { return stamp == 0 || TimestampToFileTime(stamp) != 0; }
-
-// A character a file name may hold.
-bool IsNameChar(char16_t c) {
-  if (c < 0x20) return false;
-  for (char16_t bad : u"\"*/:<>?\\|")
-    if (bad != 0 && c == bad) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -479,7 +472,7 @@ bool ExfatFileSystemModeler::IsSetWellFormed(const uint8_t* set, size_t count,
     base::LeReader name(e, kEntrySize);
     const size_t chars = std::min<size_t>(kNameEntryChars, nameLength - i * kNameEntryChars);
     for (size_t k = 0; k < chars; ++k)
-      if (!IsNameChar(name.U16(0x02 + 2 * k))) return false;
+      if (!IsFileNameChar(name.U16(0x02 + 2 * k))) return false;
   }
   // Anything after the name: deleted benign entries.
   for (size_t i = 2 + nameEntries; i < count; ++i)

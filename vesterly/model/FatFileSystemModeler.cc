@@ -6,6 +6,7 @@
 #include "base/le_bytes.h"
 #include "base/synchronization/waitable_event.h"
 #include "model/DosDateTime.h"
+#include "model/FileNameChar.h"
 #include "model/RecordStoreFile.h"
 
 namespace {
@@ -71,16 +72,22 @@ bool LongNameMatches(uint8_t checksum, const char16_t* chars, int length, const 
   return false;
 }
 
-// A DOS time and date as a driver writes them, or zero. Some drivers write
-// the month counted from 0.
-bool ValidTime(uint16_t t) {
-  return (t >> 11) <= 23 && ((t >> 5) & 0x3F) <= 59 && (t & 0x1F) <= 29;
+// A DOS date as drivers write one, or zero. Some drivers (fusefat) count
+// the month from 0: their date is taken when it is a real day read one
+// month on.
+bool ValidDate(uint16_t d) {
+  constexpr uint16_t kOneMonth = 1 << 5;
+  return d == 0 || IsDosDateValid(d) || (((d >> 5) & 0x0F) < 12 && IsDosDateValid(d + kOneMonth));
 }
-bool ValidDate(uint16_t d) { return d == 0 || ((d & 0x1F) != 0 && ((d >> 5) & 0x0F) <= 12); }
 
-// A character a long name may hold.
-bool IsLongNameChar(char16_t c) {
-  return c >= 0x20 && !(c < 0x80 && std::strchr("\"*/:<>?\\|", static_cast<char>(c)));
+// Whether an entry whose first byte is |first| is marked deleted: 0xE5, or
+// 0 as some drivers write.
+bool MarkedDeleted(uint8_t first) { return first == kDeletedMark || first == 0; }
+
+// Entry |raw| into |e|, a deleted mark written as 0 read as 0xE5.
+void ReadEntry(const uint8_t* raw, uint8_t* e) {
+  std::memcpy(e, raw, kEntrySize);
+  if (e[0] == 0) e[0] = kDeletedMark;
 }
 
 // A long-name piece as drivers write it, its order byte not looked at:
@@ -98,7 +105,7 @@ bool WellFormedPiece(const uint8_t* e, char16_t* chars, int* length) {
     } else if (c == 0) {
       if (i == 0) return false;
       *length = i;
-    } else if (!IsLongNameChar(c)) {
+    } else if (!IsFileNameChar(c)) {
       return false;
     }
   }
@@ -292,8 +299,8 @@ bool FatFileSystemModeler::WellFormedShort(const uint8_t* e) const {
   if (attr & 0xC8) return false;
   for (int i = 1; i < 11; ++i)
     if (e[i] < 0x20 || std::strchr("\"*+,./:;<=>?[\\]|", e[i])) return false;
-  if (e[0x0D] > 199 || !ValidTime(r.U16(0x0E)) || !ValidDate(r.U16(0x10)) ||
-      !ValidDate(r.U16(0x12)) || !ValidTime(r.U16(0x16)) || !ValidDate(r.U16(0x18)))
+  if (e[0x0D] > 199 || !IsDosTimeValid(r.U16(0x0E)) || !ValidDate(r.U16(0x10)) ||
+      !ValidDate(r.U16(0x12)) || !IsDosTimeValid(r.U16(0x16)) || !ValidDate(r.U16(0x18)))
     return false;
   const uint32_t start = StartCluster(e);
   const uint32_t size = r.U32(0x1C);
@@ -302,61 +309,111 @@ bool FatFileSystemModeler::WellFormedShort(const uint8_t* e) const {
   return IsDataCluster(start) && size <= totalClusters_ * ClusterBytes();
 }
 
+bool FatFileSystemModeler::LongName::Take(const uint8_t* e) {
+  char16_t piece[kLongNamePieceChars];
+  int pieceLength = 0;
+  if (!WellFormedPiece(e, piece, &pieceLength)) {
+    Clear();
+    pieces = 1;  // spoilt: the short name stands
+    return false;
+  }
+  const uint8_t sum = e[0x0D];
+  const bool live = !MarkedDeleted(e[0]);
+  // A live piece carries its number, the name's last part marked 0x40; a
+  // deleted one has lost it, and shows its end only by what follows it.
+  const uint8_t number = e[0] & 0x1F;
+  const bool holdsEnd = live ? (e[0] & 0x40) != 0 : pieceLength < kLongNamePieceChars;
+  const bool goesOn = pieces > 0 && whole && sum == checksum && (!live || number == next);
+  if (holdsEnd || !goesOn) {
+    // A new name: whole when it begins with its end, or (deleted, its end
+    // not shown) right after what is not a piece.
+    whole = holdsEnd ? (!live || number != 0) : (!live && pieces == 0);
+    pieces = 0;
+    length = 0;
+    checksum = sum;
+  }
+  next = static_cast<uint8_t>(number - 1);
+  if (++pieces > 20 || length + pieceLength > FoundEntry::kMaxName) {
+    whole = false;
+    return true;
+  }
+  // Pieces come last part first: each goes in front of the others.
+  length += pieceLength;
+  std::copy(piece, piece + pieceLength, chars + FoundEntry::kMaxName - length);
+  return true;
+}
+
+bool FatFileSystemModeler::LongName::Fits(const uint8_t* e) const {
+  const char16_t* from = chars + FoundEntry::kMaxName - length;
+  return length > 0 && LongNameMatches(checksum, from, length, e);
+}
+
+int FatFileSystemModeler::LongName::NameFor(const uint8_t* e, char16_t* name) const {
+  if (pieces == 0 || !whole || length > kMaxNameChars) return 0;
+  // A live name ends with its piece 1.
+  if (!MarkedDeleted(e[0]) && next != 0) return 0;
+  const char16_t* from = chars + FoundEntry::kMaxName - length;
+  // A long name stands only for the short entry it was made for, and never
+  // as a name of the folder itself or its parent.
+  if (!Fits(e) || IsDotName(from, length)) return 0;
+  std::copy(from, from + length, name);
+  return length;
+}
+
 bool FatFileSystemModeler::HoldsDeletedEntries(const uint8_t* unit, size_t bytes,
                                                size_t from) const {
-  // The long name being gathered, last part first.
-  char16_t name[FoundEntry::kMaxName];
-  int nameLength = 0;
-  int pieces = 0;
-  uint8_t checksum = 0;
+  LongName name;
   for (size_t at = from; at + kEntrySize <= bytes; at += kEntrySize) {
-    const uint8_t* e = unit + at;
-    if (IsAllZero(e, kEntrySize)) {
-      pieces = 0;
+    if (IsAllZero(unit + at, kEntrySize)) {
+      name.Clear();
       continue;
     }
-    if (e[0] != kDeletedMark && e[0] != 0) return false;
+    if (!MarkedDeleted(unit[at])) return false;
+    uint8_t e[kEntrySize];
+    ReadEntry(unit + at, e);
     if (e[0x0B] == kAttrLongName) {
-      char16_t chars[kLongNamePieceChars];
-      int length = 0;
-      if (!WellFormedPiece(e, chars, &length)) return false;
-      // A name's last part comes first and alone may end early; pieces cut
-      // off by another name's stand alone (their short entry is gone).
-      if (pieces == 0 || e[0x0D] != checksum || length < kLongNamePieceChars) {
-        pieces = 0;
-        nameLength = 0;
-        checksum = e[0x0D];
-      }
-      if (++pieces > 20) return false;
-      // Each piece goes in front of the ones before it.
-      std::copy_backward(name, name + nameLength, name + nameLength + length);
-      std::copy(chars, chars + length, name);
-      nameLength += length;
+      if (!name.Take(e)) return false;
       continue;
     }
-    uint8_t entry[kEntrySize];
-    std::memcpy(entry, e, kEntrySize);
-    entry[0] = kDeletedMark;
-    if (!WellFormedShort(entry)) return false;
-    if (pieces > 0 && !LongNameMatches(checksum, name, nameLength, entry)) return false;
-    pieces = 0;
+    if (!WellFormedShort(e)) return false;
+    // Pieces cut off by another name's stand alone (their short entry is
+    // gone); those right before a short entry must be its own.
+    if (name.open() && !name.Fits(e)) return false;
+    name.Clear();
   }
   return true;
 }
 
-size_t FatFileSystemModeler::WalkEnd(const uint8_t* unit, size_t bytes) const {
+bool FatFileSystemModeler::GivenInTurn(const uint8_t* unit, size_t from, size_t bytes,
+                                       uint64_t front) {
+  for (size_t at = from; at + kEntrySize <= bytes; at += kEntrySize) {
+    uint8_t e[kEntrySize];
+    ReadEntry(unit + at, e);
+    const uint32_t start = StartCluster(e);
+    if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName || start == 0) continue;
+    if (front != 0 && !IsNextFree(front, start, 0)) return false;
+    front = AfterEntry(e);
+  }
+  return true;
+}
+
+size_t FatFileSystemModeler::WalkEnd(const uint8_t* unit, size_t bytes, uint64_t front) {
   for (size_t at = 0; at + kEntrySize <= bytes; at += kEntrySize) {
     if (unit[at] != 0) continue;
     // Some drivers mark a deleted entry with 0 in place of 0xE5: what
-    // follows counts only when every record is a deleted entry or unused.
+    // follows counts only when every record is a deleted entry or unused,
+    // their files given out in turn after those before them.
     if (IsAllZero(unit + at, kEntrySize) || !HoldsDeletedEntries(unit, bytes, at)) return at;
-    return bytes;
+    for (size_t before = 0; before < at; before += kEntrySize)
+      if (unit[before + 0x0B] != kAttrLongName && StartCluster(unit + before) != 0)
+        front = AfterEntry(unit + before);
+    return GivenInTurn(unit, at, bytes, front) ? bytes : at;
   }
   return bytes;
 }
 
 bool FatFileSystemModeler::HoldsTogether(const uint8_t* unit, uint32_t cluster, bool searched,
-                                         const ClaimedClusters& claims, uint64_t front) {
+                                         uint64_t front) {
   for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
     const uint8_t* e = unit + at;
     if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName) continue;
@@ -364,10 +421,7 @@ bool FatFileSystemModeler::HoldsTogether(const uint8_t* unit, uint32_t cluster, 
     if (start == 0) continue;
     // The allocator gave out the clusters in turn: the first entry's own
     // start at the first free one after the files named before it.
-    uint32_t expected = static_cast<uint32_t>(front - 1);
-    do expected = NextFreeUnclaimed(expected, claims);
-    while (expected == cluster);
-    return start == expected;
+    return IsNextFree(front, start, cluster);
   }
   // Nothing to tell: only a cluster that follows the folder's at once.
   return !searched;
@@ -388,131 +442,224 @@ bool FatFileSystemModeler::BeginsOwnFolder(const DirRef& dir, const uint8_t* uni
          (dir.parentCluster == 0 && rootCluster_ != 0 && parent == rootCluster_);
 }
 
-uint32_t FatFileSystemModeler::NextFreeUnclaimed(uint32_t cluster,
-                                                 const ClaimedClusters& claims) {
-  for (;;) {
+bool FatFileSystemModeler::IsNextFree(uint64_t front, uint32_t start, uint32_t skip) {
+  for (uint32_t cluster = static_cast<uint32_t>(front - 1);;) {
+    if (!ReadOnStep()) return false;
     cluster = NextFreeCluster(cluster);
-    if (cluster == 0) return 0;
-    const uint64_t unclaimed = claims.FirstUnclaimedFrom(cluster);
-    if (unclaimed == cluster) return cluster;
-    if (!IsDataCluster(unclaimed)) return 0;
-    cluster = static_cast<uint32_t>(unclaimed - 1);
+    if (cluster == 0) return false;
+    if (cluster == start) return true;
+    if (cluster == skip) continue;
+    const uint64_t untaken = taken_.FirstUnclaimedFrom(cluster);
+    if (untaken == cluster) return false;
+    // The file's own clusters are taken once it was read.
+    if (start > cluster && start < untaken) return IsFreeCluster(start);
+    if (!IsDataCluster(untaken)) return false;
+    cluster = static_cast<uint32_t>(untaken - 1);
   }
 }
 
-uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t cluster, const ClaimedClusters& claims,
-                                                 uint64_t front, uint8_t* unit) {
-  const uint32_t next = NextFreeUnclaimed(cluster, claims);
-  // Another deleted directory's cluster: the walk ends there.
-  if (next == 0 || deletedClusters_.count(next)) return next;
-  // So does a cluster that begins a folder, or one never written.
-  if (folderStarts_.count(next) || !ReadClusters(next, 1, unit) || BeginsFolder(unit) ||
-      IsAllZero(unit, ClusterBytes()))
-    return 0;
-  if (IsAllZero(unit, kEntrySize) || !HoldsDeletedEntries(unit, ClusterBytes(), 0))
-    return SearchFolderCluster(next, claims, front, unit);
-  return HoldsTogether(unit, next, false, claims, front) ? next : 0;
+uint32_t FatFileSystemModeler::NextFreeUntaken(uint32_t cluster) {
+  for (;;) {
+    if (!ReadOnStep()) return 0;
+    cluster = NextFreeCluster(cluster);
+    if (cluster == 0) return 0;
+    const uint64_t untaken = taken_.FirstUnclaimedFrom(cluster);
+    if (untaken == cluster) return cluster;
+    if (!IsDataCluster(untaken)) return 0;
+    cluster = static_cast<uint32_t>(untaken - 1);
+  }
 }
 
-uint32_t FatFileSystemModeler::SearchFolderCluster(uint32_t cluster,
-                                                   const ClaimedClusters& claims,
-                                                   uint64_t front, uint8_t* unit) {
-  // |cluster| was read and holds other data. The folder's next cluster may
-  // lie past the data of files it names further on (written before it), so
-  // the search goes on to the next cluster of deleted entries, which decides.
-  // All it passes over holds no folder cluster and is not looked at again in
-  // this scan.
-  const uint64_t from = cluster;
-  auto end = [this, from](uint64_t at, uint32_t result) {
-    searched_.Add(from, at);
-    return result;
+uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t first, uint32_t cluster, uint8_t* unit) {
+  // What the read-on passes over holds no cluster of any folder's and is
+  // not looked at again in this scan; a cluster of deleted entries decides.
+  bool searched = false;  // past other data
+  auto pass = [&](uint32_t c) {
+    searched_.Add(c, uint64_t{c} + 1);
+    searched = true;
   };
   for (uint64_t reads = 1;; ++reads) {
     if (reads % kSearchPauseEvery == 0) PassPauseGate(pauseEvent_);
-    if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0)
-      return end(uint64_t{cluster} + 1, 0);
-    const uint32_t next = NextFreeUnclaimed(cluster, claims);
-    if (next == 0) return end(totalClusters_ + 2, 0);
+    if (Stopped() || !ReadOnStep()) return 0;
+    const uint32_t next = NextFreeUntaken(cluster);
+    if (next == 0) return 0;
     cluster = next;
     const uint64_t unsearched = searched_.FirstUnclaimedFrom(cluster);
     if (unsearched != cluster) {
-      if (!IsDataCluster(unsearched)) return end(totalClusters_ + 2, 0);
+      if (!IsDataCluster(unsearched)) return 0;
+      searched = true;
       cluster = static_cast<uint32_t>(unsearched - 1);
       continue;
     }
-    if (deletedClusters_.count(cluster)) continue;  // walked as another's
     // Another folder's own clusters are left for its walk.
-    if (folderStarts_.count(cluster)) return end(cluster, 0);
-    if (!ReadClusters(cluster, 1, unit)) return end(uint64_t{cluster} + 1, 0);
-    if (BeginsFolder(unit)) return end(cluster, 0);
-    if (!IsAllZero(unit, kEntrySize) && HoldsDeletedEntries(unit, ClusterBytes(), 0))
-      return end(cluster, HoldsTogether(unit, cluster, true, claims, front) ? cluster : 0);
+    if (folderStarts_.count(cluster)) {
+      pass(cluster);
+      continue;
+    }
+    if (!ReadClusters(cluster, 1, unit)) return 0;
+    if (BeginsFolder(unit)) {
+      pass(cluster);
+      continue;
+    }
+    // A cluster never written right after the folder's: it ended there.
+    if (IsAllZero(unit, ClusterBytes()) && !searched) return 0;
+    if (IsAllZero(unit, kEntrySize) || !HoldsDeletedEntries(unit, ClusterBytes(), 0)) {
+      pass(cluster);
+      continue;
+    }
+    switch (OwnerOf(first, unit, cluster, searched)) {
+      case Owner::kThis:
+        return cluster;
+      case Owner::kOther:
+      case Owner::kUnknown:
+        // Left for the other folder's read-on, known or named later.
+        searched = true;
+        break;
+      case Owner::kNobody:
+        // Some folder's, and its files: no read-on takes them.
+        taken_.Add(cluster, uint64_t{cluster} + 1);
+        TakeNamedFiles(unit);
+        searched = true;
+        break;
+    }
   }
 }
 
-void FatFileSystemModeler::CollectFolderStarts() {
-  // The folders named in the tree's live units and in deleted folders' own
-  // first clusters, before any read-on: a read-on then never takes a cluster
-  // a folder named later in the walk begins at.
-  folderStarts_.clear();
-  if (rootCluster_ != 0) folderStarts_.insert(rootCluster_);
-  struct Folder {
-    DirRef dir;
-    int depth;
-  };
-  std::vector<Folder> stack;
-  stack.push_back({DirRef(), 0});
-  stack.back().dir.root = true;
-  stack.back().dir.firstCluster = rootCluster_;
-  std::unordered_set<uint32_t> read;
-  std::vector<uint8_t> unit;
-  auto walkUnit = [&](const Folder& folder, size_t bytes) {
-    const size_t walkEnd = WalkEnd(unit.data(), bytes);
-    for (size_t at = 0; at + kEntrySize <= walkEnd; at += kEntrySize) {
-      uint8_t e[kEntrySize];
-      std::memcpy(e, unit.data() + at, kEntrySize);
-      if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName || (e[0x0B] & kAttrVolumeLabel) ||
-          !(e[0x0B] & FoundEntry::kDirectory) || e[0] == '.')
-        continue;
-      if (e[0] == 0) e[0] = kDeletedMark;
-      const bool marked = folder.dir.deleted || e[0] == kDeletedMark;
-      if (marked && !WellFormedShort(e)) continue;
-      const uint32_t start = StartCluster(e);
-      if (!IsDataCluster(start)) continue;
-      folderStarts_.insert(start);
-      if (folder.depth + 1 >= kMaxWalkDepth) continue;
-      Folder child{DirRef(), folder.depth + 1};
-      child.dir.firstCluster = start;
-      child.dir.parentCluster = folder.dir.root ? 0 : folder.dir.firstCluster;
-      child.dir.deleted = marked;
-      stack.push_back(child);
-    }
-  };
-  while (!stack.empty()) {
-    if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0) return;
-    const Folder folder = stack.back();
-    stack.pop_back();
-    if (folder.dir.root && fatType_ != 32) {
-      PassPauseGate(pauseEvent_);
-      unit.resize(size_t{rootDirSectors_} * bytesPerSector_);
-      if (!unit.empty() &&
-          ReadSectors(firstDataSector_ - rootDirSectors_, rootDirSectors_, unit.data()))
-        walkUnit(folder, unit.size());
+std::vector<uint32_t> FatFileSystemModeler::NamedParents(const uint8_t* unit) {
+  std::vector<uint32_t> parents;
+  std::vector<uint8_t> child(ClusterBytes());
+  for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
+    const uint8_t* e = unit + at;
+    const uint32_t start = StartCluster(e);
+    if (e[0x0B] == kAttrLongName || !(e[0x0B] & FoundEntry::kDirectory) || !IsDataCluster(start) ||
+        !IsFreeCluster(start) || !ReadClusters(start, 1, child.data()) ||
+        !BeginsFolder(child.data()) || StartCluster(child.data()) != start)
       continue;
-    }
-    // A deleted folder's first cluster only, when it is still its own.
-    if (folder.dir.deleted && !IsFreeCluster(folder.dir.firstCluster)) continue;
-    unit.resize(ClusterBytes());
-    for (uint32_t cluster = folder.dir.firstCluster;
-         IsDataCluster(cluster) && read.insert(cluster).second;
-         cluster = folder.dir.deleted ? 0 : NextCluster(cluster)) {
-      PassPauseGate(pauseEvent_);
-      if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0) return;
-      if (!ReadClusters(cluster, 1, unit.data()) ||
-          (folder.dir.deleted && !BeginsOwnFolder(folder.dir, unit.data())))
+    parents.push_back(StartCluster(child.data() + kEntrySize));
+  }
+  return parents;
+}
+
+FatFileSystemModeler::Fit FatFileSystemModeler::FitAfter(uint32_t first, const Tail& tail,
+                                                         const uint8_t* unit, uint32_t cluster,
+                                                         bool searched,
+                                                         const std::vector<uint32_t>& parents) {
+  if (!tail.open || tail.last >= cluster) return Fit::kNone;
+  // A folder whose last entry names a subfolder got nothing more while
+  // that one goes on: what follows in turn is the subfolder's.
+  if (tail.lastChild != 0) {
+    auto child = tails_.find(tail.lastChild);
+    if (child != tails_.end() && child->second.open && child->second.last < cluster)
+      return Fit::kNone;
+  }
+  // A subfolder's ".." names its folder.
+  bool named = false;
+  for (uint32_t parent : parents) {
+    if (parent != first) return Fit::kNone;
+    named = true;
+  }
+  if (!HoldsTogether(unit, cluster, searched, tail.front)) return Fit::kNone;
+  if (named) return Fit::kEvidence;
+  // A long name the tail left open goes on into the cluster, whole up to
+  // its short entry.
+  if (tail.name.open() && tail.name.whole) {
+    LongName name = tail.name;
+    char16_t chars[FoundEntry::kMaxName];
+    for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
+      uint8_t e[kEntrySize];
+      ReadEntry(unit + at, e);
+      if (e[0x0B] != kAttrLongName) {
+        if (name.NameFor(e, chars) != 0) return Fit::kEvidence;
         break;
-      walkUnit(folder, unit.size());
+      }
+      if (!name.Take(e) || name.pieces == 1) break;
     }
+  }
+  return Fit::kOrder;
+}
+
+FatFileSystemModeler::Owner FatFileSystemModeler::OwnerOf(uint32_t first, const uint8_t* unit,
+                                                          uint32_t cluster, bool searched) {
+  const std::vector<uint32_t> parents = NamedParents(unit);
+  const Fit own = FitAfter(first, tails_[first], unit, cluster, searched, parents);
+  bool tie = false;
+  for (const auto& [other, tail] : tails_) {
+    if (other == first || !tail.open || tail.last >= cluster) continue;
+    if (!ReadOnStep()) return Owner::kUnknown;
+    const bool otherSearched = NextFreeUntaken(tail.last) != cluster;
+    const Fit fit = FitAfter(other, tail, unit, cluster, otherSearched, parents);
+    if (fit > own) return Owner::kOther;
+    tie |= fit == own;
+  }
+  // Not compared with every folder: it goes to none.
+  if (own == Fit::kNone || ReadOnSpent()) return Owner::kUnknown;
+  return tie ? Owner::kNobody : Owner::kThis;
+}
+
+void FatFileSystemModeler::Summarize(const uint8_t* unit, uint32_t cluster,
+                                     const LongName& before, Tail* tail) {
+  tail->last = cluster;
+  tail->name = before;
+  const uint64_t start = tail->front;
+  for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
+    uint8_t e[kEntrySize];
+    ReadEntry(unit + at, e);
+    if (e[0x0B] == kAttrLongName) {
+      tail->name.Take(e);
+    } else {
+      tail->name.Clear();
+      const uint32_t first = StartCluster(e);
+      if (IsAllZero(e, kEntrySize) || (e[0x0B] & kAttrVolumeLabel) || e[0] == '.' ||
+          !IsDataCluster(first))
+        continue;
+      tail->lastChild = (e[0x0B] & FoundEntry::kDirectory) ? first : 0;
+      tail->front = AfterEntry(e);
+    }
+  }
+  if (tail->front == start && start == 0) tail->front = uint64_t{cluster} + 1;
+  tail->open = WalkEnd(unit, ClusterBytes(), start) == ClusterBytes() &&
+               !HasUnusedRecord(unit, ClusterBytes());
+}
+
+void FatFileSystemModeler::FileClusters(uint32_t start, uint64_t size) {
+  clusterList_.clear();
+  // Without its chain, a deleted file lies in its start cluster and the
+  // free clusters after it, as they were given out. A start cluster in use
+  // again holds another file's bytes: the file gets no clusters.
+  if (size == 0 || !IsDataCluster(start)) return;
+  const uint64_t count = (size + ClusterBytes() - 1) / ClusterBytes();
+  if (count > totalClusters_ || !IsFreeCluster(start)) return;
+  clusterList_.push_back(start);
+  for (uint32_t cluster = start; clusterList_.size() < count;) {
+    cluster = NextFreeCluster(cluster);
+    if (cluster == 0) break;
+    clusterList_.push_back(cluster);
+  }
+}
+
+uint64_t FatFileSystemModeler::AfterEntry(const uint8_t* e) {
+  const uint32_t start = StartCluster(e);
+  clusterList_.clear();
+  if (!(e[0x0B] & FoundEntry::kDirectory))
+    FileClusters(start, base::LeReader(e, kEntrySize).U32(0x1C));
+  return clusterList_.empty() ? uint64_t{start} + 1 : clusterList_.back() + 1;
+}
+
+void FatFileSystemModeler::TakeFileClusters() {
+  for (size_t i = 0; i < clusterList_.size();) {
+    size_t end = i + 1;
+    while (end < clusterList_.size() && clusterList_[end] == clusterList_[end - 1] + 1) ++end;
+    taken_.Add(clusterList_[i], clusterList_[end - 1] + 1);
+    i = end;
+  }
+}
+
+void FatFileSystemModeler::TakeNamedFiles(const uint8_t* unit) {
+  for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
+    const uint8_t* e = unit + at;
+    if (e[0x0B] == kAttrLongName || (e[0x0B] & FoundEntry::kDirectory)) continue;
+    FileClusters(StartCluster(e), base::LeReader(e, kEntrySize).U32(0x1C));
+    TakeFileClusters();
   }
 }
 
@@ -531,20 +678,33 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   visited_ = 0;
   readFailed_ = false;
   usedRun_ = {0, 0};
-  liveClusters_.clear();
-  deletedClusters_.clear();
+  readOnSteps_ = 0;
   searched_.Clear();
-  CollectFolderStarts();
+  taken_.Clear();
+  tails_.clear();
+  folderStarts_.clear();
+  if (rootCluster_ != 0) folderStarts_.insert(rootCluster_);
   DirRef root;
   root.root = true;
   root.firstCluster = rootCluster_;
-  WalkDirectory(root, 0, nullptr);
+  // A first pass collects the folders' first clusters, and the deleted
+  // folders' tails and files as their first clusters show them, before any
+  // read-on: a read-on then knows the folders named later in the walk.
+  for (bool collect : {true, false}) {
+    collecting_ = collect;
+    liveClusters_.clear();
+    deletedClusters_.clear();
+    if (!WalkDirectory(root, 0) || readFailed_) break;
+  }
+  collecting_ = false;
   fatWindow_.Drop();
   std::unordered_set<uint32_t>().swap(liveClusters_);
   std::unordered_set<uint32_t>().swap(deletedClusters_);
   std::unordered_set<uint32_t>().swap(folderStarts_);
+  std::unordered_map<uint32_t, Tail>().swap(tails_);
   std::vector<uint64_t>().swap(clusterList_);
   searched_.Clear();
+  taken_.Clear();
   stopFlag_ = nullptr;
   pauseEvent_ = nullptr;
   onFile_ = nullptr;
@@ -552,23 +712,22 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   return readFailed_ ? kScanFailed : visited_;
 }
 
-bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedClusters* claims) {
-  auto stopped = [this] { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed) != 0; };
-  if (stopped()) return false;
+bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
+  if (Stopped()) return false;
   LongName longName;
   std::vector<uint8_t> unit;
   if (dir.root && fatType_ != 32) {
     // The fixed root directory, read once.
     if (rootDirSectors_ == 0) return true;
     PassPauseGate(pauseEvent_);
-    if (stopped()) return false;
+    if (Stopped()) return false;
     unit.resize(size_t{rootDirSectors_} * bytesPerSector_);
     if (!ReadSectors(firstDataSector_ - rootDirSectors_, rootDirSectors_, unit.data())) {
       readFailed_ = true;
       return true;
     }
-    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, nullptr, nullptr,
-                    dir.share) != Step::kEndScan;
+    return WalkUnit(dir, unit.data(), unit.size(), &longName, depth, 0, dir.share) !=
+           Step::kEndScan;
   }
   if (dir.root && !IsDataCluster(dir.firstCluster)) {
     readFailed_ = true;
@@ -579,17 +738,15 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
   std::unordered_set<uint32_t>& visited = dir.deleted ? deletedClusters_ : liveClusters_;
   unit.resize(ClusterBytes());
   bool unitRead = false;  // the read-on read the cluster already
-  const uint64_t units = FolderUnits(dir);
+  const uint64_t units = collecting_ ? 1 : FolderUnits(dir);
   // Its length not known, its share goes also by the clusters its walk
   // reaches and reads.
   const WalkProgress::Span span(units ? nullptr : &walkProgress_, dir.share, dir.firstCluster,
                                 totalClusters_ + 2);
   uint64_t unitIndex = 0;
-  // Where the folder's next file was given its clusters, as far as known.
-  uint64_t front = uint64_t{dir.firstCluster} + 1;
   for (uint32_t cluster = dir.firstCluster; cluster != 0;) {
     PassPauseGate(pauseEvent_);
-    if (stopped()) return false;
+    if (Stopped()) return false;
     if (!IsDataCluster(cluster) || !visited.insert(cluster).second) return true;
     if (!unitRead && !ReadClusters(cluster, 1, unit.data())) {
       if (dir.root) readFailed_ = true;
@@ -601,21 +758,30 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
       visited.erase(cluster);
       return true;
     }
-    if (claims) claims->Add(cluster, uint64_t{cluster} + 1);
+    // Where the folder's next file was given its clusters, before this one.
+    uint64_t front = 0;
+    if (dir.deleted) {
+      taken_.Add(cluster, uint64_t{cluster} + 1);
+      Tail& tail = tails_[dir.firstCluster];
+      if (cluster == dir.firstCluster) tail = Tail();
+      front = tail.front;
+      Summarize(unit.data(), cluster, longName, &tail);
+    }
     const WalkShare unitShare =
         units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
     ++unitIndex;
-    const Step step = WalkUnit(dir, unit.data(), unit.size(), &longName, depth, claims,
-                               dir.deleted ? &front : nullptr, unitShare);
+    const Step step =
+        WalkUnit(dir, unit.data(), unit.size(), &longName, depth, front, unitShare);
     if (step == Step::kEndScan) return false;
-    if (step == Step::kEndDirectory) return true;
+    if (step == Step::kEndDirectory) {
+      if (dir.deleted) tails_[dir.firstCluster].open = false;
+      return true;
+    }
     if (dir.deleted) {
-      if (WalkEnd(unit.data(), unit.size()) < unit.size() ||
-          HasUnusedRecord(unit.data(), unit.size()))
-        return true;
       // Its next cluster was given out after the data of the files it names
-      // so far: the free clusters they take are passed over.
-      cluster = NextFolderCluster(cluster, *claims, front, unit.data());
+      // so far; the read-on is left to the second pass.
+      if (collecting_ || !tails_[dir.firstCluster].open) return true;
+      cluster = NextFolderCluster(dir.firstCluster, cluster, unit.data());
       unitRead = true;
     } else {
       cluster = NextCluster(cluster);
@@ -627,91 +793,59 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth, ClaimedCl
 
 FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, const uint8_t* unit,
                                                           size_t bytes, LongName* longName,
-                                                          int depth, ClaimedClusters* claims,
-                                                          uint64_t* front,
+                                                          int depth, uint64_t front,
                                                           const WalkShare& share) {
-  const size_t walkEnd = WalkEnd(unit, bytes);
+  const size_t walkEnd = WalkEnd(unit, bytes, front);
   const uint64_t entries = CountShortEntries(unit, walkEnd);
   uint64_t entryIndex = 0;
   for (size_t at = 0; at + kEntrySize <= walkEnd; at += kEntrySize) {
-    if (IsAllZero(unit + at, kEntrySize)) continue;  // never used
-    // An entry marked deleted with a 0 reads as one marked 0xE5.
+    if (IsAllZero(unit + at, kEntrySize)) {  // never used
+      longName->Clear();
+      continue;
+    }
     uint8_t e[kEntrySize];
-    std::memcpy(e, unit + at, kEntrySize);
-    if (e[0] == 0) e[0] = kDeletedMark;
+    ReadEntry(unit + at, e);
     const uint8_t attr = e[0x0B];
     if (attr == kAttrLongName) {
-      const uint8_t sum = e[0x0D];
-      // Pieces of another name: what was gathered is dropped, and this
-      // piece begins a name.
-      if (longName->length > 0 && sum != longName->checksum) *longName = LongName();
-      if (longName->dropped) continue;
-      if (longName->length + kLongNamePieceChars > FoundEntry::kMaxName) {
-        // More pieces than any name has: the short name will do.
-        *longName = LongName();
-        longName->dropped = true;
-        continue;
-      }
-      longName->checksum = sum;
-      // Pieces come last part first: each goes in front of the others.
-      longName->length += kLongNamePieceChars;
-      char16_t* to = longName->chars + FoundEntry::kMaxName - longName->length;
-      for (int i = 0; i < kLongNamePieceChars; ++i)
-        to[i] = static_cast<char16_t>(e[kPieceOffsets[i]] | (e[kPieceOffsets[i] + 1] << 8));
+      longName->Take(e);
       continue;
     }
     if (attr & kAttrVolumeLabel) {
-      *longName = LongName();
+      longName->Clear();
       continue;
     }
 
     const WalkShare entryShare = share.Part(entryIndex++, entries);
-    ReportProgress(entryShare);
-
-    // The long name runs up to its first 0 character.
-    const char16_t* longChars = longName->chars + FoundEntry::kMaxName - longName->length;
-    int longLength = 0;
-    while (longLength < longName->length && longChars[longLength] != 0) ++longLength;
-    // A long name stands only for the short entry it was made for, and never
-    // as a name of the folder itself or its parent.
-    const bool hasLong = !longName->dropped && longLength > 0 && longLength <= kMaxNameChars &&
-                         LongNameMatches(longName->checksum, longChars, longLength, e) &&
-                         !IsDotName(longChars, longLength);
-    // A deleted directory's cluster may hold anything by now.
-    if (dir.deleted && ((!hasLong && e[0] < 0x20) || attr > 0x2F)) return Step::kEndDirectory;
+    if (!collecting_) ReportProgress(entryShare);
 
     char16_t name[FoundEntry::kMaxName];
-    int length = 0;
-    if (hasLong) {
-      std::copy(longChars, longChars + longLength, name);
-      length = longLength;
-    } else {
-      length = ShortName(e, name);
-    }
-    *longName = LongName();
+    int length = longName->NameFor(e, name);
+    const bool hasLong = length > 0;
+    longName->Clear();
+    // A deleted directory's cluster may hold anything by now.
+    if (dir.deleted && ((!hasLong && e[0] < 0x20) || attr > 0x2F)) return Step::kEndDirectory;
+    if (!hasLong) length = ShortName(e, name);
     if (IsDotName(name, length)) continue;
 
     const bool marked = dir.deleted || e[0] == kDeletedMark;
     const bool isDirectory = (attr & FoundEntry::kDirectory) != 0;
     uint64_t number = 0;
-    if (marked || isDirectory) {
+    if (collecting_) {
+      // A deleted folder's files are known before any read-on.
+      if (marked && !isDirectory && WellFormedShort(e)) {
+        FileClusters(StartCluster(e), base::LeReader(e, kEntrySize).U32(0x1C));
+        TakeFileClusters();
+      }
+    } else if (marked || isDirectory) {
       entry_ = FoundEntry();
       std::copy(name, name + length, entry_.name);
       entry_.nameLength = static_cast<uint8_t>(length);
       if (!ReportEntry(dir, e, &number)) return Step::kEndDirectory;
       // The clusters a file of a deleted folder takes hold none of the
       // folder's entries.
-      if (claims && !isDirectory) {
-        for (size_t i = 0; i < clusterList_.size();) {
-          size_t end = i + 1;
-          while (end < clusterList_.size() && clusterList_[end] == clusterList_[end - 1] + 1) ++end;
-          claims->Add(clusterList_[i], clusterList_[end - 1] + 1);
-          i = end;
-        }
-        if (!clusterList_.empty()) *front = clusterList_.back() + 1;
-      }
+      if (dir.deleted && !isDirectory) TakeFileClusters();
     }
-    ++visited_;
+    if (!collecting_) ++visited_;
     // Read-ons never take a cluster a folder begins at.
     if (isDirectory && (!marked || WellFormedShort(e)) && IsDataCluster(StartCluster(e)))
       folderStarts_.insert(StartCluster(e));
@@ -722,14 +856,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
       child.number = number;
       child.deleted = marked;
       child.share = entryShare;
-      ClaimedClusters childClaims;
-      if (!WalkDirectory(child, depth + 1, marked ? &childClaims : nullptr)) return Step::kEndScan;
-      // A subfolder's clusters and its files' were given out in its
-      // folder's time too.
-      if (claims) {
-        *front = std::max<uint64_t>(uint64_t{child.firstCluster} + 1, childClaims.End());
-        claims->Absorb(&childClaims);
-      }
+      if (!WalkDirectory(child, depth + 1)) return Step::kEndScan;
     }
   }
   return Step::kGoOn;
@@ -760,22 +887,9 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
   }
   list.size = entry_.dataSize;
   if (list.size > 0) {
-    // Without its chain, a deleted file lies in its start cluster and the
-    // free clusters after it, as they were given out. A start cluster in use
-    // again holds another file's bytes: the file gets no clusters.
     const uint32_t start = StartCluster(e);
     if (!IsDataCluster(start)) return true;
-    const uint64_t c = ClusterBytes();
-    const uint64_t count = (list.size + c - 1) / c;
-    clusterList_.clear();
-    if (count <= totalClusters_ && IsFreeCluster(start)) {
-      clusterList_.push_back(start);
-      for (uint32_t cluster = start; clusterList_.size() < count;) {
-        cluster = NextFreeCluster(cluster);
-        if (cluster == 0) break;
-        clusterList_.push_back(cluster);
-      }
-    }
+    FileClusters(start, list.size);
     // A list short of the size leaves the content unstored.
     list.clusters = clusterList_.data();
     list.count = static_cast<uint32_t>(clusterList_.size());

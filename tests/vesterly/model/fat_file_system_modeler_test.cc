@@ -163,6 +163,8 @@ class DirWriter {
   uint64_t at_;
 };
 
+class GrownFolders;
+
 using CountingFatReader = CountingReader<FatFileSystemModeler>;
 
 class FatModelerTest : public VolumeImageTest {
@@ -175,6 +177,9 @@ class FatModelerTest : public VolumeImageTest {
   CountingFatReader* OpenCounting(const FatImage& fat) {
     return VolumeImageTest::OpenCounting<FatFileSystemModeler>(fat.image, kFileSystemFat, &reader_);
   }
+  // Writes |grown| into |fat| and scans it: the files found, path to
+  // content.
+  std::map<std::string, std::vector<uint8_t>> ScanFiles(const FatImage& fat, GrownFolders* grown);
   std::unique_ptr<AbstractFileSystemModeler> reader_;
 };
 
@@ -1048,6 +1053,41 @@ TEST_F(FatModelerTest, SearchesReadEachClusterOnce) {
   EXPECT_GE(reader->clustersRead, kClusters - 100u - 2u * kFolders);
 }
 
+// Clusters of deleted entries that fit no folder are weighed against every
+// open folder by each folder's read-on: the work stays in proportion to the
+// volume, and none of their files is listed under a folder.
+TEST_F(FatModelerTest, UnownedEntryClustersCostWorkInProportionToTheVolume) {
+  constexpr uint32_t kClusters = 1000;
+  constexpr int kFolders = 100;
+  constexpr uint32_t kFirst = 100;
+  constexpr uint32_t kEntryClusters = 400;
+  FatImage fat(kClusters);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  for (int i = 0; i < kFolders; ++i) {
+    const uint32_t first = kFirst + i;
+    char name11[12];
+    snprintf(name11, sizeof name11, "\xE5" "OLD%04d   ", i);
+    root.Short(name11, 0x10, first, 0);
+    DirWriter dir = FolderStart(&img, fat.ClusterAt(first), first, 0);
+    for (int k = 0; k < 14; ++k) dir.Short("\xE5" "ILE    TXT", 0x20, 0, 0);  // full
+  }
+  // Their files start past the free clusters no folder's came from.
+  const uint32_t entries = kFirst + kFolders;
+  for (uint32_t n = entries; n < entries + kEntryClusters; ++n) {
+    DirWriter dir(&img, fat.ClusterAt(n));
+    for (int k = 0; k < 16; ++k)
+      dir.Short("\xE5" "ANDM   TXT", 0x20, entries + kEntryClusters + 10, 0);
+  }
+  CountingFatReader* reader = OpenCounting(fat);
+  ASSERT_NE(nullptr, reader);
+  std::set<std::string> found;
+  ScanCounting(reader, &volume_, &found);
+  EXPECT_EQ(static_cast<size_t>(kFolders) * 2, found.size());
+  for (const std::string& path : found) EXPECT_EQ(std::string::npos, path.find("ANDM")) << path;
+  EXPECT_LE(reader->clustersRead, 4u * kClusters);
+}
+
 // Progress is the share of the folder tree walked: the root's share split
 // among its entries, a folder's among its units and a unit's among its
 // entries; the time left comes from the rate so far, and time spent paused
@@ -1400,4 +1440,317 @@ TEST_F(FatModelerTest, EntriesMarkedDeletedWithZero) {
         wellFormed ? std::set<std::string>{"Music", "Music/~ONG.MP3"} : std::set<std::string>();
     EXPECT_EQ(expected, found);
   }
+}
+
+namespace {
+
+// Deleted folders filled a file at a time by an allocator that gives out
+// clusters in turn: a folder gets its next cluster when the entries of a
+// file no longer fit its last one, then the file gets its data. All in
+// 512-byte clusters of a FAT16 volume; the folders lie in the root.
+class GrownFolders {
+ public:
+  // |late|: as mcopy -s writes, a folder's later clusters are given out
+  // when it is closed, after the data of all it holds.
+  explicit GrownFolders(FatImage* fat, bool late = false)
+      : fat_(fat), root_(&fat->image, fat->RootAt()), late_(late) {}
+
+  void Close(int folder) {
+    Dir& f = folders_[folder];
+    while (f.entries.size() > f.clusters.size() * 512) f.clusters.push_back(next_++);
+  }
+
+  // A deleted folder named |name| (up to 7 letters) in folder |parent|
+  // (-1: the root); its index.
+  int Folder(const std::string& name, int parent) {
+    if (parent >= 0) Grow(parent, 32);
+    const uint32_t first = next_++;
+    const std::string shown = "~" + name.substr(1);
+    folders_.push_back({{}, {first}, parent < 0 ? shown : Path(parent) + "/" + shown});
+    const std::string name11 = "\xE5" + name.substr(1) + std::string(11 - name.size(), ' ');
+    if (parent < 0) {
+      root_.Short(name11, 0x10, first, 0);
+    } else {
+      PutShort(parent, name11, 0x10, first, 0);
+    }
+    VolumeImage start;
+    FolderStart(&start, 0, first, parent < 0 ? 0 : folders_[parent].clusters[0]);
+    folders_.back().entries = start.bytes;
+    return static_cast<int>(folders_.size()) - 1;
+  }
+
+  // A deleted file with a long name of two pieces and a made-up short name
+  // (the same in every folder for the same |number|), 700 bytes of its own.
+  void File(int folder, int number) {
+    const std::u16string longName =
+        u"member_" + base::UTF8ToUTF16(std::to_string(1000 + number)) + u"_of_it.txt";
+    char name11[12];
+    snprintf(name11, sizeof name11, "MEMB~%03dTXT", number);
+    VolumeImage set;
+    DirWriter writer(&set, 0);
+    writer.Long(longName, ShortNameChecksum(name11), true);
+    std::string deleted = name11;
+    deleted[0] = '\xE5';
+    Grow(folder, set.bytes.size() + 32);
+    std::vector<uint8_t> bytes = Pattern(700, static_cast<uint8_t>(number));
+    bytes[0] = static_cast<uint8_t>(files_.size());
+    bytes[1] = static_cast<uint8_t>(files_.size() >> 8);
+    const uint32_t start = next_;
+    next_ += 2;
+    fat_->image.PutBytes(fat_->ClusterAt(start), bytes);
+    Dir& f = folders_[folder];
+    f.entries.insert(f.entries.end(), set.bytes.begin(), set.bytes.end());
+    PutShort(folder, deleted, 0x20, start, 700);
+    files_[bytes] = {f.path, base::UTF16ToUTF8(longName), std::string("~") + (name11 + 1)};
+    files_[bytes].shortName.insert(8, ".");
+  }
+
+  // Writes the folders' entries into their clusters.
+  void Write() {
+    for (const Dir& f : folders_)
+      for (size_t k = 0; k < f.clusters.size(); ++k) {
+        std::vector<uint8_t> part(512, 0);
+        std::copy(f.entries.begin() + std::min(f.entries.size(), k * 512),
+                  f.entries.begin() + std::min(f.entries.size(), (k + 1) * 512), part.begin());
+        fat_->image.PutBytes(fat_->ClusterAt(f.clusters[k]), part);
+      }
+  }
+
+  // Checks the files found, path to content: each under its own folder with
+  // its long name or its short one; returns how many were found.
+  size_t Check(const std::map<std::string, std::vector<uint8_t>>& found) const {
+    for (const auto& [path, bytes] : found) {
+      auto it = files_.find(bytes);
+      if (it == files_.end()) {
+        ADD_FAILURE() << "a file no folder held: " << path;
+        continue;
+      }
+      const size_t slash = path.rfind('/');
+      EXPECT_EQ(it->second.folder, path.substr(0, slash)) << path;
+      const std::string name = path.substr(slash + 1);
+      EXPECT_TRUE(name == it->second.longName || name == it->second.shortName) << path;
+    }
+    return found.size();
+  }
+  // The files of the folders' first clusters.
+  size_t InFirstClusters() const {
+    size_t n = 0;
+    for (const auto& [folder, files] : firstClusterFiles_) n += files;
+    return n;
+  }
+  size_t files() const { return files_.size(); }
+
+ private:
+  struct Dir {
+    std::vector<uint8_t> entries;
+    std::vector<uint32_t> clusters;
+    std::string path;
+  };
+  struct Expected {
+    std::string folder, longName, shortName;
+  };
+  std::string Path(int folder) const { return folders_[folder].path; }
+  // Gives |folder| clusters until |bytes| more of entries fit.
+  void Grow(int folder, size_t bytes) {
+    Dir& f = folders_[folder];
+    while (!late_ && f.entries.size() + bytes > f.clusters.size() * 512)
+      f.clusters.push_back(next_++);
+  }
+  void PutShort(int folder, const std::string& name11, uint8_t attr, uint32_t start,
+                uint32_t size) {
+    Grow(folder, 32);
+    Dir& f = folders_[folder];
+    VolumeImage e;
+    DirWriter(&e, 0).Short(name11, attr, start, size);
+    f.entries.insert(f.entries.end(), e.bytes.begin(), e.bytes.end());
+    if (f.entries.size() <= 512 && attr != 0x10) ++firstClusterFiles_[folder];
+  }
+
+  FatImage* fat_;
+  DirWriter root_;
+  bool late_;
+  uint32_t next_ = 30;
+  std::vector<Dir> folders_;
+  std::map<std::vector<uint8_t>, Expected> files_;
+  std::map<size_t, size_t> firstClusterFiles_;
+};
+
+}  // namespace
+
+std::map<std::string, std::vector<uint8_t>> FatModelerTest::ScanFiles(const FatImage& fat,
+                                                                      GrownFolders* grown) {
+  grown->Write();
+  std::map<std::string, std::vector<uint8_t>> files;
+  FatFileSystemModeler* reader = OpenFat(fat);
+  EXPECT_NE(nullptr, reader);
+  if (!reader) return files;
+  for (const auto& [path, info] : Scan(reader))
+    if (!(info->fileAttributes & FoundEntry::kDirectory)) files[path] = ContentOf(*info);
+  return files;
+}
+
+// Folders filled in turns: a cluster of deleted entries goes to a folder
+// only when it fits that one and no other; where two fit alike it goes to
+// none. No file is ever listed under another folder or by a piece of its
+// long name. A folder filled alone is read on whole.
+TEST_F(FatModelerTest, FoldersFilledInTurnsKeepEveryFileInItsOwnFolder) {
+  enum Layout { kTwo, kThree, kNested, kAlone };
+  for (Layout layout : {kTwo, kThree, kNested, kAlone}) {
+    SCOPED_TRACE(layout);
+    FatImage fat(5000);
+    GrownFolders grown(&fat);
+    std::vector<int> folders;
+    folders.push_back(grown.Folder("TURNA", -1));
+    if (layout == kTwo || layout == kThree) folders.push_back(grown.Folder("TURNB", -1));
+    if (layout == kThree) folders.push_back(grown.Folder("TURNC", -1));
+    if (layout == kNested) {
+      folders.push_back(grown.Folder("MIDDLE", folders[0]));
+      folders.push_back(grown.Folder("INNER", folders[1]));
+    }
+    for (int round = 0; round < 40; ++round)
+      for (int folder : folders) grown.File(folder, round);
+    const std::map<std::string, std::vector<uint8_t>> files = ScanFiles(fat, &grown);
+    const size_t found = grown.Check(files);
+    EXPECT_GE(found, grown.InFirstClusters());
+    if (layout == kAlone) {
+      EXPECT_EQ(grown.files(), found);
+    }
+  }
+}
+
+// A folder copied with its subfolders: each subfolder's clusters and its
+// files' data lie between its parent's clusters (given out as needed, or
+// as mcopy -s does when a folder is closed). The parent's read-on passes
+// over them and finds its later clusters; every file is found in its own
+// folder.
+TEST_F(FatModelerTest, AFolderCopiedWithItsSubfoldersIsFoundWhole) {
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "later clusters when closed" : "later clusters as needed");
+    FatImage fat(5000);
+    GrownFolders grown(&fat, late);
+    const int tree = grown.Folder("TREE", -1);
+    int number = 0;
+    for (int sub = 0; sub < 3; ++sub) {
+      for (int i = 0; i < 9; ++i) grown.File(tree, number++);
+      const int folder = grown.Folder("SUB" + std::to_string(sub), tree);
+      for (int i = 0; i < 12; ++i) grown.File(folder, number++);
+      const int deeper = grown.Folder("DEEP" + std::to_string(sub), folder);
+      for (int i = 0; i < 7; ++i) grown.File(deeper, number++);
+      grown.Close(deeper);
+      for (int i = 0; i < 4; ++i) grown.File(folder, number++);
+      grown.Close(folder);
+    }
+    for (int i = 0; i < 5; ++i) grown.File(tree, number++);
+    grown.Close(tree);
+    const std::map<std::string, std::vector<uint8_t>> files = ScanFiles(fat, &grown);
+    EXPECT_EQ(grown.files(), grown.Check(files));
+  }
+}
+
+// A folder made in the cluster of a deleted one, by a driver that did not
+// clear it, marks its own deleted entry with 0: the old folder's deleted
+// entries after it are its own only when their files follow its files in
+// the order clusters are given out.
+TEST_F(FatModelerTest, EntriesAfterAZeroAreTheFoldersOnlyWhenGivenOutInTurn) {
+  for (int row = 0; row < 4; ++row) {
+    const bool fat32 = row & 1, old = row < 2;
+    SCOPED_TRACE(std::string(fat32 ? "FAT32" : "FAT16") + (old ? ", old entries" : ""));
+    FatImage fat(5000, 0, fat32);
+    VolumeImage& img = fat.image;
+    DirWriter root(&img, fat.RootAt());
+    root.Short("\xE5" "OLD       ", 0x10, 30, 0);
+    root.Short("NEW        ", 0x10, 30, 0);
+    fat.SetFat(30, 0x0FFFFFFF);
+    fat.SetFat(31, 0x0FFFFFFF);
+    DirWriter dir = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+    dir.Short("KEEP    TXT", 0x20, 31, 512);
+    const uint64_t zeroed = dir.at();
+    dir.Short("\xE5" "ONE    TXT", 0x20, 32, 512);
+    img.Put(zeroed, 1, 0);
+    img.PutBytes(fat.ClusterAt(32), Pattern(512, 3));
+    std::map<std::string, std::vector<uint8_t>> expected = {{"NEW", {}}, {"~OLD", {}}};
+    if (old) {
+      // The old folder's files lay after its cluster, before the new one's:
+      // the 0 ends the folder.
+      for (uint32_t i = 0; i < 10; ++i) {
+        char name11[12];
+        snprintf(name11, sizeof name11, "\xE5" "LD%05uTXT", i);
+        dir.Short(name11, 0x20, 31 + i, 512);
+      }
+    } else {
+      dir.Short("\xE5" "TWO    TXT", 0x20, 33, 512);
+      img.PutBytes(fat.ClusterAt(33), Pattern(512, 4));
+      expected["NEW/~ONE.TXT"] = Pattern(512, 3);
+      expected["NEW/~TWO.TXT"] = Pattern(512, 4);
+    }
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    ExpectFiles(Scan(reader), expected);
+  }
+}
+
+// A later cluster is taken only when every entry in it is deleted and well
+// formed, with real dates and times, even where its first file starts
+// where the folder's next one would.
+TEST_F(FatModelerTest, ReadOnRefusesLiveEntriesAndImpossibleDates) {
+  struct Case {
+    const char* what;
+    uint32_t offset;  // in the fourth entry of the later cluster
+    std::vector<uint8_t> bytes;
+    bool taken;
+  } cases[] = {
+      {"all deleted and well formed", 0x0B, {0x20}, true},
+      {"a live entry", 0x00, {'L'}, false},
+      {"month 13", 0x18, {0xA1, 0x53}, false},
+      {"day 0", 0x10, {0x60, 0x52}, false},
+      {"hour 24", 0x16, {0x00, 0xC0}, false},
+      {"a month counted from 0", 0x18, {0x01, 0x52}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatImage fat(5000);
+    VolumeImage& img = fat.image;
+    DirWriter(&img, fat.RootAt()).Short("\xE5" "OLDER     ", 0x10, 30, 0);
+    DirWriter dir = FolderStart(&img, fat.ClusterAt(30), 30, 0);
+    for (int i = 0; i < 14; ++i) {
+      char name11[12];
+      snprintf(name11, sizeof name11, "\xE5" "MPTY%02d TXT", i);
+      dir.Short(name11, 0x20, 0, 0);
+    }
+    DirWriter later(&img, fat.ClusterAt(31));
+    for (uint32_t i = 0; i < 5; ++i) {
+      char name11[12];
+      snprintf(name11, sizeof name11, "\xE5" "ATER%02u TXT", i);
+      later.Short(name11, 0x20, 32 + i, 512);
+    }
+    img.PutBytes(fat.ClusterAt(31) + 3 * 32 + c.offset, c.bytes);
+    FatFileSystemModeler* reader = OpenFat(fat);
+    ASSERT_NE(nullptr, reader);
+    std::set<std::string> found;
+    ScanCounting(reader, &volume_, &found);
+    EXPECT_EQ(c.taken, found.count("~OLDER/~ATER00.TXT") != 0);
+    EXPECT_EQ(1u + 14 + (c.taken ? 5 : 0), found.size());
+  }
+}
+
+// A long-name piece whose checksum is not that of the pieces before it
+// begins a name of its own; pieces left from another name are dropped.
+// A name that lacks its last part is not taken: the short name stands.
+TEST_F(FatModelerTest, LongNamePieceWithAnotherChecksumBeginsAName) {
+  FatImage fat(5000);
+  VolumeImage& img = fat.image;
+  DirWriter root(&img, fat.RootAt());
+  root.Long(u"Stale.txt", 0x5A, true);
+  root.Long(u"A name of two pieces.txt", ChecksumWithFirst('A', "ANAMEO~1TXT"), true);
+  root.Short("\xE5" "NAMEO~1TXT", 0x20, 0, 0);
+  // Piece 1 alone, after a stale piece of another name.
+  VolumeImage pieces;
+  DirWriter(&pieces, 0).Long(u"Lost its end part.txt", ChecksumWithFirst('L', "LOSTIT~1TXT"), true);
+  root.Long(u"Stale.txt", 0x5A, true);
+  img.PutBytes(root.at(), {pieces.bytes.begin() + 32, pieces.bytes.end()});
+  DirWriter rest(&img, root.at() + 32);
+  rest.Short("\xE5" "OSTIT~1TXT", 0x20, 0, 0);
+  FatFileSystemModeler* reader = OpenFat(fat);
+  ASSERT_NE(nullptr, reader);
+  ExpectFiles(Scan(reader), {{"A name of two pieces.txt", {}}, {"~OSTIT~1.TXT", {}}});
 }
