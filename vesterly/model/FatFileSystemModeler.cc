@@ -414,17 +414,20 @@ size_t FatFileSystemModeler::WalkEnd(const uint8_t* unit, size_t bytes, uint64_t
 
 bool FatFileSystemModeler::HoldsTogether(const uint8_t* unit, uint32_t cluster, bool searched,
                                          uint64_t front) {
+  // The allocator gave out the clusters in turn: the first entry's own
+  // start at the first free one after the files named before it.
+  if (const uint32_t start = FirstStart(unit)) return IsNextFree(front, start, cluster);
+  // Nothing to tell: only a cluster that follows the folder's at once.
+  return !searched;
+}
+
+uint32_t FatFileSystemModeler::FirstStart(const uint8_t* unit) const {
   for (size_t at = 0; at + kEntrySize <= ClusterBytes(); at += kEntrySize) {
     const uint8_t* e = unit + at;
     if (IsAllZero(e, kEntrySize) || e[0x0B] == kAttrLongName) continue;
-    const uint32_t start = StartCluster(e);
-    if (start == 0) continue;
-    // The allocator gave out the clusters in turn: the first entry's own
-    // start at the first free one after the files named before it.
-    return IsNextFree(front, start, cluster);
+    if (const uint32_t start = StartCluster(e)) return start;
   }
-  // Nothing to tell: only a cluster that follows the folder's at once.
-  return !searched;
+  return 0;
 }
 
 bool FatFileSystemModeler::BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const {
@@ -443,19 +446,22 @@ bool FatFileSystemModeler::BeginsOwnFolder(const DirRef& dir, const uint8_t* uni
 }
 
 bool FatFileSystemModeler::IsNextFree(uint64_t front, uint32_t start, uint32_t skip) {
-  for (uint32_t cluster = static_cast<uint32_t>(front - 1);;) {
+  // The file's own clusters are taken once it was read: |start| need only
+  // be free.
+  return front != 0 && start >= front && NoneFreeUntaken(front, start, skip) &&
+         IsFreeCluster(start);
+}
+
+bool FatFileSystemModeler::NoneFreeUntaken(uint64_t from, uint64_t to, uint32_t skip) {
+  for (uint64_t cluster = from; cluster < to;) {
     if (!ReadOnStep()) return false;
-    cluster = NextFreeCluster(cluster);
-    if (cluster == 0) return false;
-    if (cluster == start) return true;
-    if (cluster == skip) continue;
-    const uint64_t untaken = taken_.FirstUnclaimedFrom(cluster);
-    if (untaken == cluster) return false;
-    // The file's own clusters are taken once it was read.
-    if (start > cluster && start < untaken) return IsFreeCluster(start);
-    if (!IsDataCluster(untaken)) return false;
-    cluster = static_cast<uint32_t>(untaken - 1);
+    const uint32_t free = NextFreeCluster(static_cast<uint32_t>(cluster - 1));
+    if (free == 0 || free >= to) return true;
+    const uint64_t untaken = free == skip ? free + 1 : taken_.FirstUnclaimedFrom(free);
+    if (untaken == free) return false;
+    cluster = untaken;
   }
+  return true;
 }
 
 uint32_t FatFileSystemModeler::NextFreeUntaken(uint32_t cluster) {
@@ -496,7 +502,7 @@ uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t first, uint32_t cluste
       pass(cluster);
       continue;
     }
-    if (!ReadClusters(cluster, 1, unit)) return 0;
+    if (!ReadOnStep(kReadOnStepsPerRead) || !ReadClusters(cluster, 1, unit)) return 0;
     if (BeginsFolder(unit)) {
       pass(cluster);
       continue;
@@ -532,7 +538,8 @@ std::vector<uint32_t> FatFileSystemModeler::NamedParents(const uint8_t* unit) {
     const uint8_t* e = unit + at;
     const uint32_t start = StartCluster(e);
     if (e[0x0B] == kAttrLongName || !(e[0x0B] & FoundEntry::kDirectory) || !IsDataCluster(start) ||
-        !IsFreeCluster(start) || !ReadClusters(start, 1, child.data()) ||
+        !IsFreeCluster(start) || !ReadOnStep(kReadOnStepsPerRead) ||
+        !ReadClusters(start, 1, child.data()) ||
         !BeginsFolder(child.data()) || StartCluster(child.data()) != start)
       continue;
     parents.push_back(StartCluster(child.data() + kEntrySize));
@@ -542,7 +549,7 @@ std::vector<uint32_t> FatFileSystemModeler::NamedParents(const uint8_t* unit) {
 
 FatFileSystemModeler::Fit FatFileSystemModeler::FitAfter(uint32_t first, const Tail& tail,
                                                          const uint8_t* unit, uint32_t cluster,
-                                                         bool searched,
+                                                         bool holds,
                                                          const std::vector<uint32_t>& parents) {
   if (!tail.open || tail.last >= cluster) return Fit::kNone;
   // A folder whose last entry names a subfolder got nothing more while
@@ -558,7 +565,7 @@ FatFileSystemModeler::Fit FatFileSystemModeler::FitAfter(uint32_t first, const T
     if (parent != first) return Fit::kNone;
     named = true;
   }
-  if (!HoldsTogether(unit, cluster, searched, tail.front)) return Fit::kNone;
+  if (!holds) return Fit::kNone;
   if (named) return Fit::kEvidence;
   // A long name the tail left open goes on into the cluster, whole up to
   // its short entry.
@@ -581,19 +588,62 @@ FatFileSystemModeler::Fit FatFileSystemModeler::FitAfter(uint32_t first, const T
 FatFileSystemModeler::Owner FatFileSystemModeler::OwnerOf(uint32_t first, const uint8_t* unit,
                                                           uint32_t cluster, bool searched) {
   const std::vector<uint32_t> parents = NamedParents(unit);
-  const Fit own = FitAfter(first, tails_[first], unit, cluster, searched, parents);
+  const Tail& own = tails_[first];
+  const Fit fit = FitAfter(first, own, unit, cluster,
+                           HoldsTogether(unit, cluster, searched, own.front), parents);
+  if (fit == Fit::kNone) return Owner::kUnknown;
   bool tie = false;
-  for (const auto& [other, tail] : tails_) {
-    if (other == first || !tail.open || tail.last >= cluster) continue;
-    if (!ReadOnStep()) return Owner::kUnknown;
-    const bool otherSearched = NextFreeUntaken(tail.last) != cluster;
-    const Fit fit = FitAfter(other, tail, unit, cluster, otherSearched, parents);
-    if (fit > own) return Owner::kOther;
-    tie |= fit == own;
+  for (uint32_t other : TailsHeldWith(first, unit, cluster)) {
+    if (!ReadOnStep()) break;
+    const Fit otherFit = FitAfter(other, tails_[other], unit, cluster, true, parents);
+    if (otherFit > fit) return Owner::kOther;
+    tie |= otherFit == fit;
   }
   // Not compared with every folder: it goes to none.
-  if (own == Fit::kNone || ReadOnSpent()) return Owner::kUnknown;
+  if (ReadOnSpent()) return Owner::kUnknown;
   return tie ? Owner::kNobody : Owner::kThis;
+}
+
+std::vector<uint32_t> FatFileSystemModeler::TailsHeldWith(uint32_t first, const uint8_t* unit,
+                                                          uint32_t cluster) {
+  std::vector<uint32_t> held;
+  // A tail is held when no free, untaken cluster lies between where it
+  // would go on and the cluster's first file (or the cluster itself, when
+  // it names no file with data). Tails are looked at nearest first: once
+  // such a cluster lies between, it lies before every farther one too.
+  const uint32_t start = FirstStart(unit);
+  if (start != 0) {
+    if (!IsFreeCluster(start)) return held;
+    uint64_t reach = start;  // [reach, start) holds none
+    for (auto it = openByFront_.upper_bound({start, UINT32_MAX}); it != openByFront_.begin();) {
+      --it;
+      if (!NoneFreeUntaken(it->first, reach, cluster)) break;
+      reach = it->first;
+      if (it->second != first && tails_[it->second].last < cluster) held.push_back(it->second);
+    }
+    return held;
+  }
+  uint64_t reach = cluster;  // (last, cluster) holds none
+  for (auto it = openByLast_.lower_bound({cluster, 0}); it != openByLast_.begin();) {
+    --it;
+    if (!NoneFreeUntaken(uint64_t{it->first} + 1, reach, 0)) break;
+    reach = uint64_t{it->first} + 1;
+    if (it->second != first) held.push_back(it->second);
+  }
+  return held;
+}
+
+void FatFileSystemModeler::SetTail(uint32_t first, const Tail& tail) {
+  Tail& kept = tails_[first];
+  if (kept.open) {
+    openByFront_.erase({kept.front, first});
+    openByLast_.erase({kept.last, first});
+  }
+  kept = tail;
+  if (kept.open) {
+    openByFront_.insert({kept.front, first});
+    openByLast_.insert({kept.last, first});
+  }
 }
 
 void FatFileSystemModeler::Summarize(const uint8_t* unit, uint32_t cluster,
@@ -682,6 +732,8 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   searched_.Clear();
   taken_.Clear();
   tails_.clear();
+  openByFront_.clear();
+  openByLast_.clear();
   folderStarts_.clear();
   if (rootCluster_ != 0) folderStarts_.insert(rootCluster_);
   DirRef root;
@@ -702,6 +754,8 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   std::unordered_set<uint32_t>().swap(deletedClusters_);
   std::unordered_set<uint32_t>().swap(folderStarts_);
   std::unordered_map<uint32_t, Tail>().swap(tails_);
+  openByFront_.clear();
+  openByLast_.clear();
   std::vector<uint64_t>().swap(clusterList_);
   searched_.Clear();
   taken_.Clear();
@@ -762,10 +816,10 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
     uint64_t front = 0;
     if (dir.deleted) {
       taken_.Add(cluster, uint64_t{cluster} + 1);
-      Tail& tail = tails_[dir.firstCluster];
-      if (cluster == dir.firstCluster) tail = Tail();
+      Tail tail = cluster == dir.firstCluster ? Tail() : tails_[dir.firstCluster];
       front = tail.front;
       Summarize(unit.data(), cluster, longName, &tail);
+      SetTail(dir.firstCluster, tail);
     }
     const WalkShare unitShare =
         units ? dir.share.Part(unitIndex, units) : dir.share.Half(unitIndex);
@@ -774,7 +828,11 @@ bool FatFileSystemModeler::WalkDirectory(const DirRef& dir, int depth) {
         WalkUnit(dir, unit.data(), unit.size(), &longName, depth, front, unitShare);
     if (step == Step::kEndScan) return false;
     if (step == Step::kEndDirectory) {
-      if (dir.deleted) tails_[dir.firstCluster].open = false;
+      if (dir.deleted) {
+        Tail tail = tails_[dir.firstCluster];
+        tail.open = false;
+        SetTail(dir.firstCluster, tail);
+      }
       return true;
     }
     if (dir.deleted) {

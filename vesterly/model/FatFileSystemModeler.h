@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -29,9 +30,11 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // after this many clusters.
   static constexpr uint64_t kSearchPauseEvery = 1024;
   // The steps the deleted folders' read-ons may take in one scan, per
-  // cluster of the volume: clusters looked at, table steps and folders
-  // compared. Once spent, no read-on takes a cluster more.
+  // cluster of the volume: table steps, folders compared and clusters read,
+  // a read counting as many steps (so read-ons read the volume about four
+  // times at most). Once spent, no read-on takes a cluster more.
   static constexpr uint64_t kReadOnStepsPerCluster = 64;
+  static constexpr uint64_t kReadOnStepsPerRead = 16;
 
   explicit FatFileSystemModeler(plat::HANDLE volume);
   ~FatFileSystemModeler() override;
@@ -138,12 +141,17 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // that is not taken. A cluster |searched| for past other data must name
   // such an entry.
   bool HoldsTogether(const uint8_t* unit, uint32_t cluster, bool searched, uint64_t front);
+  // The start cluster of the first entry in |unit| that names one; 0 when
+  // none does.
+  uint32_t FirstStart(const uint8_t* unit) const;
   // Whether |unit| begins with the "." and ".." entries of |dir|.
   bool BeginsOwnFolder(const DirRef& dir, const uint8_t* unit) const;
   // Whether |start| is the first free cluster from |front| on that is not
   // taken, |skip| passed over; |start| itself may be taken (by the file or
   // folder that begins there).
   bool IsNextFree(uint64_t front, uint32_t start, uint32_t skip);
+  // Whether no cluster in [from, to) but |skip| is free and not taken.
+  bool NoneFreeUntaken(uint64_t from, uint64_t to, uint32_t skip);
   // The first free cluster after |cluster| that is not taken; 0 when none
   // is left.
   uint32_t NextFreeUntaken(uint32_t cluster);
@@ -155,10 +163,17 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // Whose |unit|, read from |cluster|, is: the folder beginning at |first|
   // only when it fits that one better than every other folder's tail.
   Owner OwnerOf(uint32_t first, const uint8_t* unit, uint32_t cluster, bool searched);
+  // The open tails |unit|, read from |cluster|, holds together with (see
+  // HoldsTogether; each such tail's read-on reaches it at once), |first|'s
+  // left out. Only tails the volume leaves no free, untaken cluster between
+  // are looked at.
+  std::vector<uint32_t> TailsHeldWith(uint32_t first, const uint8_t* unit, uint32_t cluster);
   // How well |unit| goes on from |tail|, of the folder beginning at
-  // |first|; |parents|: see NamedParents.
-  Fit FitAfter(uint32_t first, const Tail& tail, const uint8_t* unit, uint32_t cluster,
-               bool searched, const std::vector<uint32_t>& parents);
+  // |first|, when it |holds| together with it; |parents|: see NamedParents.
+  Fit FitAfter(uint32_t first, const Tail& tail, const uint8_t* unit, uint32_t cluster, bool holds,
+               const std::vector<uint32_t>& parents);
+  // Sets the tail of the folder beginning at |first|, indexed while open.
+  void SetTail(uint32_t first, const Tail& tail);
   // The parents the ".." of the folders |unit| names give.
   std::vector<uint32_t> NamedParents(const uint8_t* unit);
   // |tail| after |unit|, read from |cluster| with |before| open from the
@@ -204,14 +219,17 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // that fit more than one folder: never a read-on's.
   ClaimedClusters taken_;
   // Counts a read-on's step; false once the scan's steps are spent.
-  bool ReadOnStep() {
-    ++readOnSteps_;
+  bool ReadOnStep(uint64_t steps = 1) {
+    readOnSteps_ += steps;
     return !ReadOnSpent();
   }
   bool ReadOnSpent() const { return readOnSteps_ > kReadOnStepsPerCluster * totalClusters_; }
   uint64_t readOnSteps_ = 0;
-  // The tails of the deleted folders read, by first cluster.
+  // The tails of the deleted folders read, by first cluster; the open ones
+  // also by front and by last cluster, each with its first cluster.
   std::unordered_map<uint32_t, Tail> tails_;
+  std::set<std::pair<uint64_t, uint32_t>> openByFront_;
+  std::set<std::pair<uint32_t, uint32_t>> openByLast_;
   // The first pass: it collects folder starts and tails, reports nothing.
   bool collecting_ = false;
   uint16_t rootDirSectors_ = 0;
