@@ -1479,11 +1479,12 @@ class GrownFolders {
     return static_cast<int>(folders_.size()) - 1;
   }
 
-  // A deleted file with a long name of two pieces and a made-up short name
-  // (the same in every folder for the same |number|), 700 bytes of its own.
-  void File(int folder, int number) {
-    const std::u16string longName =
-        u"member_" + base::UTF8ToUTF16(std::to_string(1000 + number)) + u"_of_it.txt";
+  // A deleted file with a long name of two pieces (three when |longer|)
+  // and a made-up short name (the same in every folder for the same
+  // |number|), 700 bytes of its own.
+  void File(int folder, int number, bool longer = false) {
+    const std::u16string longName = u"member_" + base::UTF8ToUTF16(std::to_string(1000 + number)) +
+                                    (longer ? u"_of_the_folder.txt" : u"_of_it.txt");
     char name11[12];
     snprintf(name11, sizeof name11, "MEMB~%03dTXT", number);
     VolumeImage set;
@@ -1616,6 +1617,32 @@ TEST_F(FatModelerTest, FoldersFilledInTurnsKeepEveryFileInItsOwnFolder) {
       EXPECT_EQ(grown.files(), found);
     }
   }
+}
+
+// Sixty folders filled in turns, all open at once: a long name running
+// across each folder's first cluster's end tells whose each second cluster
+// is, among every folder it could follow.
+TEST_F(FatModelerTest, ManyFoldersFilledInTurnsAreFoundWholeWhereTheirNamesTell) {
+  FatImage fat(1500);
+  GrownFolders grown(&fat);
+  std::vector<int> folders;
+  for (int i = 0; i < 60; ++i) folders.push_back(grown.Folder("F" + std::to_string(100 + i), -1));
+  // The fourth file's long name runs across into each folder's second
+  // cluster; its checksum differs from folder to folder, so the name tells
+  // whose the cluster is.
+  std::vector<int> across;
+  std::set<uint8_t> sums;
+  for (int number = 300; number < 1000 && across.size() < folders.size(); ++number) {
+    char name11[12];
+    snprintf(name11, sizeof name11, "MEMB~%03dTXT", number);
+    if (sums.insert(ShortNameChecksum(name11)).second) across.push_back(number);
+  }
+  ASSERT_EQ(folders.size(), across.size());
+  for (int round = 0; round < 6; ++round)
+    for (int folder : folders)
+      grown.File(folder, round == 3 ? across[folder] : round * 100 + folder, true);
+  const size_t found = grown.Check(ScanFiles(fat, &grown));
+  EXPECT_EQ(grown.files(), found);
 }
 
 // A folder copied with its subfolders: each subfolder's clusters and its
