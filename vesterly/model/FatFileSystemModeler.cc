@@ -453,7 +453,7 @@ bool FatFileSystemModeler::IsNextFree(uint64_t front, uint32_t start, uint32_t s
 }
 
 bool FatFileSystemModeler::NoneFreeUntaken(uint64_t from, uint64_t to, uint32_t skip) {
-  for (uint64_t cluster = from; cluster < to;) {
+  for (uint64_t cluster = std::max<uint64_t>(from, 2); cluster < to;) {
     if (!ReadOnStep()) return false;
     const uint32_t free = NextFreeCluster(static_cast<uint32_t>(cluster - 1));
     if (free == 0 || free >= to) return true;
