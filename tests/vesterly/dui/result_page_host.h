@@ -20,7 +20,7 @@ namespace result_page_test {
 using namespace ui;
 
 // The main window's layout around the page: its two count labels.
-inline constexpr char kHostLayout[] = R"(<Window size="1000,640"><VerticalLayout>
+inline constexpr char kHostLayout[] = R"(<Window size="1000,640"><VerticalLayout bkcolor="#FFF5F7FA">
     <Label name="ScanTitle" height="24"/><WizardModeResultWidget/>
     <Label name="BottomStatus" height="24"/></VerticalLayout></Window>)";
 
