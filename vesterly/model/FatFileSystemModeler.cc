@@ -453,27 +453,25 @@ bool FatFileSystemModeler::IsNextFree(uint64_t front, uint32_t start, uint32_t s
 }
 
 bool FatFileSystemModeler::NoneFreeUntaken(uint64_t from, uint64_t to, uint32_t skip) {
+  uint32_t free = FreeUntakenIn(from, to);
+  if (free != 0 && free == skip) free = FreeUntakenIn(uint64_t{skip} + 1, to);
+  return free == 0 && !ReadOnSpent();
+}
+
+uint32_t FatFileSystemModeler::FreeUntakenIn(uint64_t from, uint64_t to) {
   for (uint64_t cluster = std::max<uint64_t>(from, 2); cluster < to;) {
-    if (!ReadOnStep()) return false;
+    if (!ReadOnStep()) return 0;
     const uint32_t free = NextFreeCluster(static_cast<uint32_t>(cluster - 1));
-    if (free == 0 || free >= to) return true;
-    const uint64_t untaken = free == skip ? free + 1 : taken_.FirstUnclaimedFrom(free);
-    if (untaken == free) return false;
+    if (free == 0 || free >= to) return 0;
+    const uint64_t untaken = taken_.FirstUnclaimedFrom(free);
+    if (untaken == free) return free;
     cluster = untaken;
   }
-  return true;
+  return 0;
 }
 
 uint32_t FatFileSystemModeler::NextFreeUntaken(uint32_t cluster) {
-  for (;;) {
-    if (!ReadOnStep()) return 0;
-    cluster = NextFreeCluster(cluster);
-    if (cluster == 0) return 0;
-    const uint64_t untaken = taken_.FirstUnclaimedFrom(cluster);
-    if (untaken == cluster) return cluster;
-    if (!IsDataCluster(untaken)) return 0;
-    cluster = static_cast<uint32_t>(untaken - 1);
-  }
+  return FreeUntakenIn(uint64_t{cluster} + 1, uint64_t{totalClusters_} + 2);
 }
 
 uint32_t FatFileSystemModeler::NextFolderCluster(uint32_t first, uint32_t cluster, uint8_t* unit) {

@@ -152,6 +152,9 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   bool IsNextFree(uint64_t front, uint32_t start, uint32_t skip);
   // Whether no cluster in [from, to) but |skip| is free and not taken.
   bool NoneFreeUntaken(uint64_t from, uint64_t to, uint32_t skip);
+  // The first cluster in [from, to) that is free and not taken; 0 when none
+  // is, or when the read-ons' steps are spent.
+  uint32_t FreeUntakenIn(uint64_t from, uint64_t to);
   // The first free cluster after |cluster| that is not taken; 0 when none
   // is left.
   uint32_t NextFreeUntaken(uint32_t cluster);
