@@ -301,6 +301,87 @@ def gzip_meeting(sectors):
     return v
 
 
+def box(kind, body):
+    return struct.pack(">I", 8 + len(body)) + kind + body
+
+
+def mp4_shared_tables(sectors, tables):
+    # A file-type box at every sector of the first half, each running on to
+    # the next; one movie box fills the second half with |tables| chunk
+    # tables whose entries all point inside: every start reads them all.
+    v = bytearray(sectors * SECTOR)
+    half = len(v) // 2
+    for k in range(half // SECTOR):
+        v[k * SECTOR:k * SECTOR + 16] = b"\0\0\x02\0ftypisom\0\0\0\0"
+    room = len(v) - half - 8
+    if tables == 1:
+        count = (room - 8 * 4 - 16 - 8) // 4
+        stco = struct.pack(">I", 16 + 4 * count) + b"stco" + bytes(4) + struct.pack(">I", count)
+        inner = box(b"trak", box(b"mdia", box(b"minf", box(b"stbl", stco + bytes(4 * count)))))
+    else:
+        small = box(b"trak", box(b"stco", bytes(4) + struct.pack(">I", 1) + bytes(4)))
+        inner = small * min(tables, (room - 8) // len(small))
+    moov = box(b"moov", inner)
+    moov += box(b"free", bytes(len(v) - half - len(moov) - 8))
+    v[half:] = moov
+    return v
+
+
+def pdf_eofs(sectors):
+    # A header, a startxref that names no table and an end in every sector:
+    # every start may end at every later end.
+    return plain(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\nstartxref\n1\n%%EOF\n", b" ", sectors)
+
+
+def riff_to_end(form, first, sectors, last=b""):
+    # A form at every sector, each reaching the volume's end exactly, its
+    # chunks running on from sector to sector; |last| in the last sector.
+    v = bytearray(sectors * SECTOR)
+    for k in range(sectors):
+        at = k * SECTOR
+        size = len(v) - at - 8
+        v[at:at + 20] = b"RIFF" + struct.pack("<I", size) + form + first + struct.pack("<I", 500)
+    if last:
+        at = len(v) - SECTOR + 20
+        v[at:at + len(last)] = last
+    return v
+
+
+def zip64_overlapping(sectors):
+    # A member at every sector and, after each, a ZIP64 end record and its
+    # locator naming a directory that runs from the volume's start: the
+    # directories of all starts overlap.
+    v = plain(zip_member(b"a"), b"\0", sectors)
+    for k in range(sectors):
+        at = k * SECTOR + 100
+        record = (b"PK\6\6" + struct.pack("<QHHIIQQQQ", 44, 45, 45, 0, 0, 1, 1, at - 100, 0))
+        locator = b"PK\6\7" + struct.pack("<IQI", 0, at, 1)
+        eocd = b"PK\5\6" + struct.pack("<HHHHIIH", 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF,
+                                         0xFFFFFFFF, 0)
+        data = record + locator + eocd
+        v[at:at + len(data)] = data
+    return v
+
+
+def gzip_copying_back(sectors):
+    # Stored blocks chain from sector to sector; at every block boundary of
+    # the inflater a fixed block copies 100 bytes back, then the stored
+    # chain goes on: no stream ever ends.
+    v = gzip(sectors)
+    bits = [0, 1, 0]  # not the last block, fixed codes
+    bits += [int(b) for b in format(0b0010100 + 0, "07b")]  # length code 265..: 11-12
+    bits += [0]  # extra bit of the length
+    bits += [int(b) for b in format(13, "05b")]  # distance 97-128, 5 extra bits
+    bits += [3 >> i & 1 for i in range(5)]  # distance 100
+    bits += [0] * 7  # end of block
+    block = bytearray((len(bits) + 7) // 8 + 5)
+    for i, b in enumerate(bits):
+        block[i // 8] |= b << (i % 8)
+    for at in range(1 << 16, len(v), 1 << 16):
+        v[at + 10:at + 10 + len(block)] = block
+    return v
+
+
 KINDS = {
     "jpeg": jpeg,
     "png": png,
@@ -332,6 +413,13 @@ KINDS = {
     "gzip": gzip,
     "gzmeet": gzip_meeting,
     "rtfbin": lambda n: plain(b"{\\rtf1\\bin500 ", b"\0", n),
+    "mp4stco": lambda n: mp4_shared_tables(n, 1),
+    "mp4tables": lambda n: mp4_shared_tables(n, 140000),
+    "pdfeof": pdf_eofs,
+    "webpend": lambda n: riff_to_end(b"WEBP", b"VP8 ", n),
+    "wavfmt": lambda n: riff_to_end(b"WAVE", b"data", n, b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16)),
+    "zip64": zip64_overlapping,
+    "gzback": gzip_copying_back,
 }
 
 

@@ -383,6 +383,55 @@ TEST(CarverTest, StopFlagEndsTheScanBeforeTheFirstBlock) {
   EXPECT_TRUE(Carve(volume, &stop).empty());
 }
 
+// An FLV of |media| audio tags whose metadata states its size.
+Bytes Flv(int media, unsigned seed) {
+  const auto tag = [](uint8_t kind, const Bytes& payload) {
+    const uint32_t n = static_cast<uint32_t>(payload.size());
+    Bytes t = {kind, static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+               static_cast<uint8_t>(n), 0, 0, 0, 0, 0, 0, 0};
+    t.insert(t.end(), payload.begin(), payload.end());
+    const uint32_t previous = 11 + n;
+    for (int shift : {24, 16, 8, 0}) t.push_back(static_cast<uint8_t>(previous >> shift));
+    return t;
+  };
+  Bytes tags;
+  for (int i = 0; i < media; ++i) {
+    const Bytes t = tag(8, Random(200 + 37 * i, seed + i));
+    tags.insert(tags.end(), t.begin(), t.end());
+  }
+  // onMetaData: an array of one entry, "filesize", a number.
+  const std::string head("\x02\x00\x0A" "onMetaData" "\x08\x00\x00\x00\x01"
+                         "\x00\x08" "filesize" "\x00", 29);
+  const size_t metaSize = head.size() + 8 + 3;
+  const double size = 13.0 + 11 + metaSize + 4 + static_cast<double>(tags.size());
+  uint64_t bits = 0;
+  std::memcpy(&bits, &size, sizeof(bits));
+  Bytes meta(head.begin(), head.end());
+  for (int shift = 56; shift >= 0; shift -= 8) meta.push_back(static_cast<uint8_t>(bits >> shift));
+  meta.insert(meta.end(), {0x00, 0x00, 0x09});
+  Bytes flv = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0};
+  const Bytes m = tag(18, meta);
+  flv.insert(flv.end(), m.begin(), m.end());
+  flv.insert(flv.end(), tags.begin(), tags.end());
+  return flv;
+}
+
+TEST(CarverTest, EachFlvIsMeasuredByItsOwnStatedSize) {
+  // Two files of different sizes: the size the first states is not the
+  // second's.
+  const Bytes first = Flv(3, 40), second = Flv(5, 50);
+  ASSERT_NE(first.size(), second.size());
+  Bytes volume = Random(4096, 1);
+  for (const Bytes* file : {&first, &second}) {
+    volume.insert(volume.end(), file->begin(), file->end());
+    volume.resize((volume.size() + 511) / 512 * 512 + 4096, 0);
+  }
+  const auto found = Carve(volume);
+  ASSERT_EQ(found.size(), 2u) << Describe(found);
+  EXPECT_TRUE(found[0].content == first);
+  EXPECT_TRUE(found[1].content == second);
+}
+
 TEST(CarverTest, JpegNeedsAFrameAndAScanWithData) {
   const std::string soi = "\xFF\xD8", eoi = "\xFF\xD9";
   const std::string frame = std::string("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00", 13);

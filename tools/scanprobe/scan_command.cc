@@ -206,6 +206,11 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
             keptAs.empty() ? "it could not be moved aside"
                            : ("it was moved to " + keptAs.value()).c_str());
   }
+  if (ContentCipher::Get()->HasKey() && !ContentCipher::Get()->KeySaved()) {
+    fprintf(stderr,
+            "the key could not be kept in the key file: what this run stores cannot be read "
+            "by a later one, and no result file is written\n");
+  }
 
   int status = 0;
   {
@@ -226,6 +231,9 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
                               &report)) {
         fprintf(stderr, "cannot read the result file %s%s\n", importFile.c_str(),
                 report.volumeNameTooLong ? ": a volume name is too long" : "");
+        status = 1;
+      } else if (report.files == 0 && report.unnamed == 0) {
+        fprintf(stderr, "the result file %s holds no file\n", importFile.c_str());
         status = 1;
       } else if (report.dataError != ContentError::kNone) {
         fprintf(stderr, "cannot read the data of the files in %s: %s\n", importFile.c_str(),
@@ -256,8 +264,12 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     }
     fflush(stdout);
 
-    if (!exportFile.empty() && !WriteScanResultFile(base::FilePath(exportFile))) {
-      fprintf(stderr, "cannot write the result file %s\n", exportFile.c_str());
+    bool keyNotSaved = false;
+    if (!exportFile.empty() && !WriteScanResultFile(base::FilePath(exportFile), &keyNotSaved)) {
+      fprintf(stderr, "cannot write the result file %s%s\n", exportFile.c_str(),
+              keyNotSaved ? ": the key its contents are sealed with could not be kept in the key "
+                            "file, so they could never be read back"
+                          : "");
       status = 1;
     }
 

@@ -152,8 +152,16 @@ void RecoverApp::Initialize() {
 void RecoverApp::TellUnusableKeyFile() {
   ContentCipher* cipher = ContentCipher::Get();
   base::FilePath keptAs;
-  if (!cipher || !cipher->TakeUnusableKeyFile(&keptAs))
+  if (!cipher)
     return;
+  if (!cipher->TakeUnusableKeyFile(&keptAs)) {
+    if (cipher->HasKey() && !cipher->KeySaved())
+      ui::DuiMessageBox::Show(mainWindow_,
+                              u"密钥文件无法保存。本次扫描保存的数据以后将无法读取，"
+                              u"也无法导出数据。",
+                              0);
+    return;
+  }
   const base::string16 kept =
       keptAs.empty() ? base::string16(u"无法移开该文件，新密钥未能保存")
                      : base::StringPrintf(u"原文件已改名为 %s 保留",

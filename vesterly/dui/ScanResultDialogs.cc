@@ -25,7 +25,15 @@ bool ExportScanResult(uibase::HWND owner) {
   base::FilePath path;
   if (!uibase::GetSaveFileName(owner, options, &path))
     return false;
-  return WriteScanResultFile(path);
+  bool keyNotSaved = false;
+  if (WriteScanResultFile(path, &keyNotSaved))
+    return true;
+  ui::DuiMessageBox::Show(owner,
+                          keyNotSaved ? base::string16(u"密钥文件无法保存，导出的数据以后将无法读取，"
+                                                       u"未导出数据!")
+                                      : base::string16(u"无法写入该文件，导出数据失败!"),
+                          0);
+  return false;
 }
 
 bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bool scanRunning) {
@@ -46,6 +54,10 @@ bool ImportScanResult(uibase::HWND owner, const ImportedFileCallback& onFile, bo
                                              static_cast<int>(kMaxResultVolumeName))
                                 : base::string16(u"无法读取该文件，文件无效或已损坏!"),
                             0);
+    return false;
+  }
+  if (report.files == 0 && report.unnamed == 0) {
+    ui::DuiMessageBox::Show(owner, u"该文件中没有任何文件记录，没有导入数据!", 0);
     return false;
   }
   if (report.dataError != ContentError::kNone) {

@@ -309,7 +309,8 @@ void ContentCipher::LoadOrCreateKeyFile(const base::FilePath& folder) {
 }
 
 ContentCipher::KeyFileRead ContentCipher::ReadKeyFile(const base::FilePath& path) {
-  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Never waits on what is not a regular file (a FIFO would hold the open).
+  int fd = open(path.value().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return errno == ENOENT ? KeyFileRead::kMissing : KeyFileRead::kUnusable;
   std::array<uint8_t, kCheckedKeyFileSize> bytes{};
@@ -336,6 +337,7 @@ ContentCipher::KeyFileRead ContentCipher::ReadKeyFile(const base::FilePath& path
   if (read == KeyFileRead::kKey) {
     // The IV field is not used: every content has its own.
     UseKey(bytes.data());
+    keySaved_ = true;
     if (st.st_size == static_cast<off_t>(kKeyFileSize))
       AddKeyFileCheck(path, bytes.data());
   }
@@ -374,6 +376,7 @@ void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
   randomPool_->GenerateBlock(bytes.data(), kKeyFileSize);
   KeyFileCheck(bytes.data(), bytes.data() + kKeyFileSize);
   UseKey(bytes.data());
+  keySaved_ = false;
 
   // Never replaces a file: an old key that could not be moved aside stays.
   int fd = open(path.value().c_str(),
@@ -392,6 +395,7 @@ void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
     unlink(path.value().c_str());
     return;
   }
+  keySaved_ = true;
   plat::GiveToInvokingUser(path);
 }
 
@@ -399,7 +403,7 @@ void ContentCipher::DrawAndWriteKey(const base::FilePath& path) {
 void ContentCipher::AddKeyFileCheck(const base::FilePath& path, const uint8_t* bytes) {
   // Appended only: the key and the IV field stay as they are, and a check
   // written in part reads as none.
-  int fd = open(path.value().c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  int fd = open(path.value().c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return;
   struct stat st;

@@ -71,6 +71,10 @@ class ContentCipher {
   void LoadOrCreateKeyFile(const base::FilePath& folder);
 
   bool HasKey() const { return has_key_; }
+  // Whether the key is the one in the key file (read from it, or written to
+  // it whole): contents sealed with a key that is not there cannot be read by
+  // a later run.
+  bool KeySaved() const { return keySaved_; }
   // A short identity of the key (0 without one), kept with every stored
   // content so that a content sealed with another key is told as such.
   uint32_t KeyId() const { return keyId_; }
@@ -151,6 +155,7 @@ class ContentCipher {
   std::array<uint8_t, kKeySize> key_{};
   std::array<uint8_t, kCheckSize> checkKey_{};
   bool has_key_ = false;
+  bool keySaved_ = false;
   uint32_t keyId_ = 0;
   bool unusableKeyFile_ = false;
   base::FilePath unusableKeptAs_;

@@ -19,6 +19,10 @@ Texts TextsOf(ContentError error) {
     case ContentError::kNoIdentity:
       return {u"结果文件来自旧版本,无法确认数据",
               "the result file carries no identity of the scan and the file (older version)"};
+    case ContentError::kNoRecordCount:
+      return {u"结果文件的记录缺少RecordCount,无法确定数据文件",
+              "the result file's record has no RecordCount, so the data file it names is not "
+              "read"};
     case ContentError::kNoDataFile:
       return {u"找不到扫描数据文件", "the data file is missing"};
     case ContentError::kDataFileUnreadable:
@@ -37,6 +41,10 @@ Texts TextsOf(ContentError error) {
     case ContentError::kOtherKey:
       return {u"数据由另一个密钥加密(密钥文件已更换),无法读取",
               "the content was sealed with another key (the key file was replaced)"};
+    case ContentError::kKeyNotKept:
+      return {u"密钥文件无法保存，本次运行的密钥不是加密这些数据的密钥,无法读取",
+              "the content was sealed with another key, and this run's key could not be "
+              "kept: the key file cannot be written"};
     case ContentError::kAltered:
       return {u"数据校验失败,数据已被改动或不属于该文件",
               "the content fails its check (altered, or not this file's)"};

@@ -13,6 +13,9 @@ enum class ContentError : uint8_t {
   // The record or its result file carries no identity of the scan and of the
   // file the content was stored for (an earlier version wrote it).
   kNoIdentity,
+  // The result file's record has no "RecordCount", from which its
+  // attributes are read: the data file it names is not known.
+  kNoRecordCount,
   // The data file is missing.
   kNoDataFile,
   // The data file cannot be read: not a regular file, no data file header,
@@ -32,6 +35,10 @@ enum class ContentError : uint8_t {
   // The content was sealed with another key than the user's (the key file
   // was replaced since).
   kOtherKey,
+  // The content was sealed with another key than this run's, which could
+  // not be kept in the key file (its folder cannot be written, or a damaged
+  // key file could not be moved aside).
+  kKeyNotKept,
   // The content's keyed check fails: its bytes are not those stored for
   // this file (altered, or given to another file's record or path).
   kAltered,

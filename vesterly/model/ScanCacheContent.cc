@@ -295,6 +295,11 @@ ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
   return ContentError::kNone;
 }
 
+ContentError WithKey(ContentError error, const ContentCipher& cipher) {
+  return error == ContentError::kOtherKey && !cipher.KeySaved() ? ContentError::kKeyNotKept
+                                                                : error;
+}
+
 ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offset,
                                   uint64_t storedLength, const ContentPath& path,
                                   uint64_t recordId, uint64_t from, uint64_t count,
@@ -317,8 +322,9 @@ ContentError ReadDecryptedContent(const FileRecoverUtilBase& cache, int64_t offs
   if (!data)
     return why;
   uint8_t trailer[kContentTrailerSize];
-  why = CheckStoredContent(*data, scanId, offset, storedLength, recordId, cipher->KeyId(),
-                           trailer);
+  why = WithKey(CheckStoredContent(*data, scanId, offset, storedLength, recordId,
+                                   cipher->KeyId(), trailer),
+                *cipher);
   if (why == ContentError::kOlderDataFile)
     TellOlderFormat(cache);
   if (why != ContentError::kNone)

@@ -109,6 +109,11 @@ ContentError CheckStoredContent(const FileRecoverUtilBase::DataReader& data,
                                 uint64_t storedLength, uint64_t recordId, uint32_t keyId,
                                 uint8_t* trailer = nullptr);
 
+// kOtherKey told as kKeyNotKept when |cipher|'s own key is not in the key
+// file: the key changed because it could not be kept, not because the file
+// was replaced.
+ContentError WithKey(ContentError error, const ContentCipher& cipher);
+
 // Reads the bytes [from, from + count) of the content of |storedLength|
 // bytes stored at |offset| in |cache| for the record |recordId| of the file
 // at |path| (cut at the content's end), decrypts them with |cipher| (the

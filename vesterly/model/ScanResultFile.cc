@@ -148,16 +148,18 @@ ContentError MissingContent(const ScanResultRecord& record, const RecoverFileInf
     return ContentError::kSizesDisagree;
   if (!data)
     return openError;
-  return CheckStoredContent(*data, record.scanId, file.fileIndex,
-                            static_cast<uint64_t>(file.zipedDataSize), file.recordId,
-                            ContentCipher::Get()->KeyId());
+  return WithKey(CheckStoredContent(*data, record.scanId, file.fileIndex,
+                                    static_cast<uint64_t>(file.zipedDataSize), file.recordId,
+                                    ContentCipher::Get()->KeyId()),
+                 *ContentCipher::Get());
 }
 
 // Whether |error| concerns the whole data file rather than one content.
 bool DataFileError(ContentError error) {
   return error == ContentError::kNoDataFile || error == ContentError::kDataFileUnreadable ||
          error == ContentError::kOlderDataFile || error == ContentError::kOtherScan ||
-         error == ContentError::kNoIdentity || error == ContentError::kOtherKey;
+         error == ContentError::kNoIdentity || error == ContentError::kOtherKey ||
+         error == ContentError::kKeyNotKept || error == ContentError::kNoRecordCount;
 }
 
 // Hands the records over with their volumes and data files. A file whose
@@ -201,7 +203,8 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
       file->dataFile = dataFile;
       file->partitionName = volume->GetRootPath();
       if (file->fileIndex != RecoverFileInfo::kNoFileIndex) {
-        ContentError why = ContentError::kNoDataFile;
+        ContentError why =
+            record.hasRecordCount ? ContentError::kNoDataFile : ContentError::kNoRecordCount;
         if (hasData) {
           // Opened once, for the first file that has a content.
           if (!opened) {
@@ -225,6 +228,8 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
           }
         }
       }
+      if (report)
+        ++report->files;
       if (onFile)
         onFile(volume, file.release());
     }
@@ -234,7 +239,14 @@ void HandOver(std::vector<ScanResultRecord>* records, const ImportedFileCallback
 
 }  // namespace
 
-bool WriteScanResultFile(const base::FilePath& path) {
+bool WriteScanResultFile(const base::FilePath& path, bool* keyNotSaved) {
+  // Its contents could never be read back.
+  const ContentCipher* cipher = ContentCipher::Get();
+  const bool unsaved = cipher && cipher->HasKey() && !cipher->KeySaved();
+  if (keyNotSaved)
+    *keyNotSaved = unsaved;
+  if (unsaved)
+    return false;
   ScanResultStore* store = ScanResultStore::GetInstance();
   const int64_t now = base::Time::Now().ToInternalValue();
   ResultWriter writer;

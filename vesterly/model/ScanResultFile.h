@@ -16,8 +16,10 @@ class RecoverFileInfo;
 // the contents; UTF-8 XML in the container format.
 
 // Writes the found-file store to |path|. True when the container was
-// written; a failure leaves no partial file.
-bool WriteScanResultFile(const base::FilePath& path);
+// written; a failure leaves no partial file. Refused, with |*keyNotSaved|
+// set, while the key the contents are sealed with is not in the key file:
+// a later run could read none of them.
+bool WriteScanResultFile(const base::FilePath& path, bool* keyNotSaved = nullptr);
 
 // Receives each imported file with its volume. The record was made with new
 // and is the callee's; the volume lives until the process ends.
@@ -29,6 +31,8 @@ inline constexpr size_t kMaxResultVolumeName = 255;
 
 // What an import found of the contents its files claim, and what it left out.
 struct ImportedData {
+  // Files handed over.
+  uint64_t files = 0;
   // Files without a name, left out: they can be neither shown nor restored.
   uint64_t unnamed = 0;
   // The result file was refused for a volume name longer than

@@ -133,6 +133,7 @@ void ReadFields(const Node& item, RecoverFileInfo* file) {
 // volume name longer than kMaxResultVolumeName.
 bool ReadRecordAttributes(const Node& record, ScanResultRecord* pending) {
   // The attributes count from the first one named exactly "RecordCount" on.
+  pending->hasRecordCount = record.first_attribute("RecordCount") != nullptr;
   for (const rapidxml::xml_attribute<char>* attribute = record.first_attribute("RecordCount");
        attribute; attribute = attribute->next_attribute()) {
     const std::string_view name = NameOf(*attribute);

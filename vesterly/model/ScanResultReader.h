@@ -16,6 +16,8 @@
 // file, the identity of the scan that stored the contents (none in files of
 // earlier versions) and its named files (only their own fields are set).
 struct ScanResultRecord {
+  // Its attributes are read from "RecordCount" on: without it, none.
+  bool hasRecordCount = false;
   bool hasVolume = false;
   base::string16 volumeName;
   base::string16 cacheName;

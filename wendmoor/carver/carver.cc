@@ -20,7 +20,10 @@ std::vector<std::unique_ptr<Recogniser>> MakeRecognisers() {
   return all;
 }
 
-Carver::Carver() : recognisers_(MakeRecognisers()) {
+Carver::Carver() : Carver(MakeRecognisers()) {}
+
+Carver::Carver(std::vector<std::unique_ptr<Recogniser>> recognisers)
+    : recognisers_(std::move(recognisers)) {
   for (const auto& r : recognisers_)
     for (char c : r->FirstBytes()) byFirstByte_[static_cast<uint8_t>(c)].push_back(r.get());
 }
@@ -30,6 +33,7 @@ Carver::~Carver() = default;
 size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFileSink& sink,
                    ByteSource* contentSource) {
   DataView view(source, stopFlag);
+  if (workTerms_) view.SetWorkTerms(workTerms_->first, workTerms_->second);
   Reporter reporter(contentSource ? contentSource : source, stopFlag, sink, pauseGate_);
   FoundFiles files(&reporter, stopFlag);
   uint64_t pos = 0;
@@ -62,7 +66,10 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       std::optional<Carved> found;
       for (const Recogniser* r : candidates) {
         if (!r->Matches(head, headSize)) continue;
+        view.BeginStart(offset, r);
         found = r->Measure(view, offset);
+        // A walk cut short by the budget may have taken a cut for an end.
+        if (view.Starved()) found.reset();
         if (found) break;
       }
       if (!found || found->length == 0 || found->length > kMaxFileSize) continue;
@@ -74,6 +81,7 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
     tell();
   }
   if (!view.Stopped()) files.Finish();
+  work_ = view.work();
   return reporter.Finish();
 }
 

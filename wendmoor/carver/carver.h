@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ namespace wendmoor {
 class Carver {
  public:
   Carver();
+  // With recognisers of the caller's own (tests).
+  explicit Carver(std::vector<std::unique_ptr<Recogniser>> recognisers);
   ~Carver();
 
   // Scans |source| until its end or until |*stopFlag| (may be null) becomes
@@ -46,8 +49,15 @@ class Carver {
   using ProgressSink = std::function<void(uint64_t done, uint64_t total)>;
   void SetProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
 
+  // The work charged to the budget in the last run (see DataView).
+  uint64_t work() const { return work_; }
+  // Gives the next runs a budget of other terms (tests).
+  void SetWorkTerms(uint64_t base, uint64_t perByte) { workTerms_.emplace(base, perByte); }
+
  private:
   PauseGate pauseGate_;
+  std::optional<std::pair<uint64_t, uint64_t>> workTerms_;
+  uint64_t work_ = 0;
   ProgressSink progress_;
   std::vector<std::unique_ptr<Recogniser>> recognisers_;
   // Recognisers by the first byte they accept.

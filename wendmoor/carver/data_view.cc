@@ -10,12 +10,45 @@ DataView::DataView(ByteSource* source, const uint32_t* stopFlag)
       stopFlag_(stopFlag),
       size_(source->Size()),
       block_(new uint8_t[kBlockSize]),
-      window_(new uint8_t[kWindowSize]) {}
+      window_(new uint8_t[kWindowSize]) {
+  BeginStart(0);
+}
 
 DataView::~DataView() = default;
 
 bool DataView::Stopped() const {
   return stopFlag_ && __atomic_load_n(stopFlag_, __ATOMIC_RELAXED) != 0;
+}
+
+void DataView::BeginStart(uint64_t offset, const void* owner) {
+  allowed_ = std::max(allowed_, baseWork_ + workPerByte_ * Limit(offset));
+  ownerSpent_ = &spentBy_[owner];
+  starved_ = false;
+}
+
+void DataView::SetWorkTerms(uint64_t base, uint64_t perByte) {
+  baseWork_ = base;
+  workPerByte_ = perByte;
+  allowed_ = 0;
+  BeginStart(0);
+}
+
+uint64_t DataView::work(const void* owner) const {
+  const auto it = spentBy_.find(owner);
+  return it == spentBy_.end() ? 0 : it->second;
+}
+
+bool DataView::Spend(uint64_t work) {
+  const auto fits = [work](uint64_t spent, uint64_t allowed) {
+    return spent <= allowed && work <= allowed - spent;
+  };
+  if (starved_ || !fits(*ownerSpent_, allowed_) || !fits(spent_, kSharedShare * allowed_)) {
+    starved_ = true;
+    return false;
+  }
+  *ownerSpent_ += work;
+  spent_ += work;
+  return true;
 }
 
 size_t DataView::LoadBlock(uint64_t offset, const uint8_t** data) {
@@ -28,6 +61,11 @@ size_t DataView::LoadBlock(uint64_t offset, const uint8_t** data) {
 }
 
 size_t DataView::Peek(uint64_t offset, size_t want, const uint8_t** data) {
+  const size_t n = Hand(offset, std::min(want, kPeekMost), data);
+  return n > 0 && Spend(n + kCallWork) ? n : 0;
+}
+
+size_t DataView::Hand(uint64_t offset, size_t want, const uint8_t** data) {
   if (want == 0 || offset >= size_ || Stopped()) return 0;
   if (offset >= blockStart_ && offset - blockStart_ < blockLength_) {
     size_t at = static_cast<size_t>(offset - blockStart_);
@@ -61,7 +99,7 @@ size_t DataView::Peek(uint64_t offset, size_t want, const uint8_t** data) {
 }
 
 bool DataView::Read(uint64_t offset, void* out, size_t length) {
-  if (offset > size_ || length > size_ - offset) return false;
+  if (offset > size_ || length > size_ - offset || !Spend(length + kCallWork)) return false;
   uint8_t* to = static_cast<uint8_t*>(out);
   while (length > 0) {
     const bool cached = (offset >= blockStart_ && offset - blockStart_ < blockLength_) ||
@@ -73,7 +111,7 @@ bool DataView::Read(uint64_t offset, void* out, size_t length) {
       return n == length;
     }
     const uint8_t* data = nullptr;
-    size_t n = Peek(offset, length, &data);
+    size_t n = Hand(offset, length, &data);
     if (n == 0) return false;
     std::memcpy(to, data, n);
     to += n;
@@ -84,7 +122,8 @@ bool DataView::Read(uint64_t offset, void* out, size_t length) {
 }
 
 bool DataView::ReadAside(uint64_t offset, void* out, size_t length) {
-  if (offset > size_ || length > size_ - offset || Stopped()) return false;
+  if (offset > size_ || length > size_ - offset || Stopped() || !Spend(length + kCallWork))
+    return false;
   const auto holds = [offset, length](uint64_t start, size_t held) {
     return offset >= start && offset - start <= held && length <= held - (offset - start);
   };
@@ -170,16 +209,21 @@ uint64_t DataView::Find(uint64_t from, uint64_t to, std::string_view text) {
   uint64_t at = from;
   while (at < to && to - at >= n) {
     const uint8_t* data = nullptr;
-    size_t got = Peek(at, static_cast<size_t>(std::min<uint64_t>(to - at, kWindowSize)), &data);
+    size_t got = Hand(at, static_cast<size_t>(std::min<uint64_t>(to - at, kWindowSize)), &data);
     if (got == 0) return to;
     if (got < n) {
       // Too little left in this window: look across its end byte by byte.
       if (Equals(at, text)) return at;
+      if (starved_) return to;
       ++at;
       continue;
     }
+    // Only the bytes searched are charged.
     const void* hit = memmem(data, got, text.data(), n);
-    if (hit) return at + static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+    const size_t searched =
+        hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - data) + n : got;
+    if (!Spend(searched + kCallWork)) return to;
+    if (hit) return at + searched - n;
     at += got - (n - 1);
   }
   return to;

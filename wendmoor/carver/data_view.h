@@ -33,10 +33,26 @@ class ScanState {
 // window of their own otherwise: a few bytes far from the last read (a walk
 // that jumps ahead) load only the sector that holds them. Every read fails
 // once the stop flag is set, so a long walk ends soon after a stop request.
+//
+// Every byte handed to a recogniser, and each call, is charged to the work
+// budget of the scan, which grows with the volume: by the time the scan is at
+// a start, the walks of one recogniser may have been handed at most
+// kBaseWork plus kWorkPerByte times the bytes up to the start's size cap, and
+// those of all recognisers together kSharedShare times that. A read past it
+// fails as an unreadable one does and marks the start as starved; whatever a
+// starved walk found is dropped. So no bytes, and no recogniser, can make a
+// scan cost more than a few reads of each byte of the volume, and crafted
+// starts of one format leave the others their share.
 class DataView {
  public:
   static constexpr size_t kBlockSize = 1u << 20;
   static constexpr size_t kWindowSize = 256u << 10;
+  static constexpr uint64_t kBaseWork = 64ull << 20;
+  static constexpr uint64_t kWorkPerByte = 8;
+  static constexpr uint64_t kSharedShare = 4;
+  // What each read costs besides its bytes.
+  static constexpr uint64_t kCallWork = 16;
+  static constexpr size_t kPeekMost = 16u << 10;
 
   DataView(ByteSource* source, const uint32_t* stopFlag = nullptr);
   ~DataView();
@@ -46,13 +62,30 @@ class DataView {
   uint64_t size() const { return size_; }
   bool Stopped() const;
 
+  // The walks of |owner| (a recogniser) from the start at |offset| begin:
+  // the budget grows to what the scan may have spent by then, and the start
+  // is not starved yet.
+  void BeginStart(uint64_t offset, const void* owner = nullptr);
+  // Whether a read of the current start was refused for want of budget.
+  bool Starved() const { return starved_; }
+  // Charges |work| to the budget (work done on bytes already handed, as an
+  // inflater's output); false, and starved, when the budget does not hold it.
+  bool Spend(uint64_t work);
+  // The work charged so far in this scan.
+  uint64_t work() const { return spent_; }
+  // The work charged so far to |owner|'s walks.
+  uint64_t work(const void* owner) const;
+  // Sets the budget's terms (tests use small ones).
+  void SetWorkTerms(uint64_t base, uint64_t perByte);
+
   // Loads the block at |offset|; returns its length (0 at the end or on a
   // read error) and points |*data| at it.
   size_t LoadBlock(uint64_t offset, const uint8_t** data);
 
-  // Up to |want| bytes at |offset|, at least one unless the offset is past
-  // the end, unreadable or the scan was stopped (then 0). The bytes stay
-  // valid until the next call.
+  // Up to |want| bytes at |offset|, at most kPeekMost, at least one unless
+  // the offset is past the end, unreadable, the scan was stopped or the
+  // budget is spent (then 0). The bytes stay valid until the next call. All
+  // the bytes handed are charged, so a walk asks for those it will look at.
   size_t Peek(uint64_t offset, size_t want, const uint8_t** data);
   // Exactly |length| bytes at |offset|, or false.
   bool Read(uint64_t offset, void* out, size_t length);
@@ -64,7 +97,8 @@ class DataView {
   uint64_t Limit(uint64_t start) const;
 
   // Bytes read from the source other than by LoadBlock: those read around
-  // candidates, ahead of the blocks as often as not.
+  // candidates, ahead of the blocks as often as not (charged to the budget
+  // as they are handed).
   uint64_t asideRead() const { return asideRead_; }
   // Told each time asideRead() has grown by a block's size since it was told.
   void SetAsideObserver(std::function<void()> observer) { asideObserver_ = std::move(observer); }
@@ -92,6 +126,8 @@ class DataView {
   }
 
  private:
+  // Peek without a charge.
+  size_t Hand(uint64_t offset, size_t want, const uint8_t** data);
   // ReadFully from the source, counted in asideRead().
   size_t ReadCounted(uint64_t offset, uint8_t* buffer, size_t length);
 
@@ -108,6 +144,14 @@ class DataView {
   uint64_t pageStart_ = 0;
   size_t pageLength_ = 0;
   std::unordered_map<const void*, std::unique_ptr<ScanState>> states_;
+  uint64_t baseWork_ = kBaseWork;
+  uint64_t workPerByte_ = kWorkPerByte;
+  // What one owner may have spent by now, and the owner's spending.
+  uint64_t allowed_ = 0;
+  uint64_t* ownerSpent_ = nullptr;
+  std::unordered_map<const void*, uint64_t> spentBy_;
+  uint64_t spent_ = 0;
+  bool starved_ = false;
   uint64_t asideRead_ = 0;
   uint64_t asideTold_ = 0;
   std::function<void()> asideObserver_;

@@ -94,27 +94,42 @@ class JpegRecogniser : public Recogniser {
       const uint8_t* data = nullptr;
       // Up to the next block, where the walk may meet an earlier one.
       const uint64_t to = std::min(limit, (at / WalkMemo::kBlock + 1) * WalkMemo::kBlock);
-      size_t n = view.Peek(at, static_cast<size_t>(to - at), &data);
+      const size_t n = view.Peek(at, static_cast<size_t>(to - at), &data);
       if (n == 0) return Data::kCut;
-      const uint8_t* ff = static_cast<const uint8_t*>(std::memchr(data, 0xFF, n));
-      if (!ff) {
-        at += n;
-        continue;
+      // Stuffed bytes and restarts are passed within the bytes handed, each
+      // of which is read once.
+      size_t i = 0;
+      for (;;) {
+        const uint8_t* ff = i < n ? static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, n - i))
+                                  : nullptr;
+        if (!ff) {
+          at += std::max(i, n);
+          break;
+        }
+        const size_t k = static_cast<size_t>(ff - data);
+        const uint64_t here = at + k;
+        uint8_t next = 0;
+        if (here + 1 >= limit) return Data::kCut;
+        if (k + 1 < n) {
+          next = data[k + 1];
+        } else if (!view.U8(here + 1, &next)) {
+          return Data::kCut;
+        }
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+          i = k + 2;
+        } else if (next == 0xFF) {  // fill byte: look again from the next one
+          i = k + 1;
+        } else {
+          if (here == *pos) return Data::kEmpty;
+          *pos = here;
+          return Data::kMarker;
+        }
+        // The byte after the handed ones was read on its own: hand anew.
+        if (i >= n) {
+          at += i;
+          break;
+        }
       }
-      at += static_cast<size_t>(ff - data);
-      uint8_t next = 0;
-      if (at + 1 >= limit || !view.U8(at + 1, &next)) return Data::kCut;
-      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-        at += 2;
-        continue;
-      }
-      if (next == 0xFF) {  // fill byte: look again from the next one
-        at += 1;
-        continue;
-      }
-      if (at == *pos) return Data::kEmpty;
-      *pos = at;
-      return Data::kMarker;
     }
     return Data::kCut;
   }

@@ -20,6 +20,7 @@
 #include "base/strings/utf_string_conversions.h"
 #include "base/synchronization/waitable_event.h"
 #include "base/threading/thread_reaper.h"
+#include "common/byte_buffer.h"
 #include "common/file_display_format.h"
 #include "dui/PreviewContent.h"
 #include "dui/PreviewThumbBar.h"
@@ -526,6 +527,27 @@ TEST_F(FilePreviewDialogTest, AFileWithoutContentSaysSoAndWhyInEveryView) {
       FileInfoPreviewDialog::MakeHexTexts(stored_.Add(u"empty.bin", {}));
   EXPECT_EQ(empty.error, ContentError::kNone);
   EXPECT_TRUE(empty.offsets.empty() && empty.hex.empty() && empty.text.empty());
+}
+
+// Bytes that fail their keyed check are never shown: a read of the whole
+// content shows none of them and says why.
+TEST_F(FilePreviewDialogTest, StoredBytesThatWereAlteredAreNotShown) {
+  for (RecoverFileInfo* file : {stored_.AddAltered(u"photo.png", PngBytes(200, 120)),
+                                stored_.AddAltered(u"note.txt", std::vector<uint8_t>(900, 'n'))}) {
+    const std::string what = base::UTF16ToUTF8(file->fileName);
+    ByteBuffer bytes;
+    ContentError why = ContentError::kNone;
+    EXPECT_FALSE(ReadPreviewContent(file, file->dataSize, &bytes, &why)) << what;
+    EXPECT_EQ(why, ContentError::kAltered) << what;
+    EXPECT_EQ(bytes.Size(), 0u) << what;
+    auto d = Open(file);
+    RunUntil([&] { return Tab(d.get()) == FileInfoPreviewDialog::kTabNoContent; });
+    EXPECT_EQ(Tab(d.get()), FileInfoPreviewDialog::kTabNoContent) << what;
+    EXPECT_EQ(TextOf(d.get(), u"labNoContentReason"),
+              base::string16(u"原因：") + ContentErrorText(ContentError::kAltered))
+        << what;
+    EXPECT_EQ(TextOf(d.get(), u"textData"), u"") << what;
+  }
 }
 
 // Every reason fits on the page's line.

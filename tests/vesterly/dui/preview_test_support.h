@@ -167,6 +167,20 @@ class StoredFiles {
     file->contentError = why;
     return file;
   }
+  // A file whose stored bytes were altered in the cache (one byte flipped).
+  RecoverFileInfo* AddAltered(const std::u16string& name, const std::vector<uint8_t>& bytes) {
+    RecoverFileInfo* file = Add(name, bytes);
+    const std::string path = RestoreFileUtil::GetInstance()->GetFilePath().value();
+    FILE* cache = fopen(path.c_str(), "r+b");
+    const long at = static_cast<long>(file->fileIndex) + static_cast<long>(bytes.size()) / 2;
+    int byte = EOF;
+    if (cache && fseek(cache, at, SEEK_SET) == 0 && (byte = fgetc(cache)) != EOF &&
+        fseek(cache, at, SEEK_SET) == 0)
+      fputc(byte ^ 0x20, cache);
+    if (cache)
+      fclose(cache);
+    return file;
+  }
   // A file whose stored place holds the content of another record.
   RecoverFileInfo* AddMisplaced(const std::u16string& name, const std::vector<uint8_t>& bytes) {
     RecoverFileInfo* file = Add(name, bytes);

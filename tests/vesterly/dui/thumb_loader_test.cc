@@ -168,6 +168,10 @@ TEST_F(ThumbLoaderTest, AFileWithoutContentSaysWhy) {
       {"document whose place holds another's",
        stored_.AddMisplaced(u"m.txt", CountingBytes(300)),
        ContentError::kOtherRecord},
+      {"picture whose stored bytes were altered", stored_.AddAltered(u"a.png", PngBytes(40, 30)),
+       ContentError::kAltered},
+      {"document whose stored bytes were altered",
+       stored_.AddAltered(u"a.txt", CountingBytes(300)), ContentError::kAltered},
   };
   for (const Case& c : cases) {
     ThumbReply r = ThumbLoadThreadDelegate::Execute(ThumbTask{c.file, nullptr, 0, 0, nullptr});

@@ -132,6 +132,7 @@ TEST_F(ContentCipherTest, KeyFileIsUsedOrMadeOrMovedAside) {
 
     auto cipher = Keyed();
     ASSERT_TRUE(cipher->HasKey());
+    EXPECT_TRUE(cipher->KeySaved());
     base::FilePath keptAs;
     EXPECT_EQ(c.moved != nullptr, cipher->TakeUnusableKeyFile(&keptAs));
     base::FilePath again;
@@ -184,6 +185,56 @@ TEST_F(ContentCipherTest, UnusableKeyFilesAreNeverOverwrittenOrFollowed) {
   EXPECT_EQ(std::string(kNistKeyFile, 48), FileBytes(elsewhere));
   EXPECT_EQ(ContentCipher::kCheckedKeyFileSize, FileBytes(key_file_).size());
   EXPECT_EQ(0600u, ModeOf(key_file_));
+}
+
+TEST_F(ContentCipherTest, AKeyFileThatIsAFifoIsMovedAsideWithoutWaiting) {
+  ASSERT_TRUE(base::CreateDirectory(data_, 0700));
+  ASSERT_EQ(0, mkfifo(key_file_.value().c_str(), 0600));
+  // An open that waits for a writer never returns here.
+  auto cipher = Keyed();
+  ASSERT_TRUE(cipher->HasKey());
+  EXPECT_TRUE(cipher->KeySaved());
+  base::FilePath keptAs;
+  EXPECT_TRUE(cipher->TakeUnusableKeyFile(&keptAs));
+  EXPECT_EQ(data_.Append(std::string_view("locales.dat.bad")).value(), keptAs.value());
+  struct stat st;
+  ASSERT_EQ(0, lstat(keptAs.value().c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(ContentCipher::kCheckedKeyFileSize, FileBytes(key_file_).size());
+}
+
+TEST_F(ContentCipherTest, ANewKeyNeverReplacesAFileThatStaysAtItsName) {
+  // Every name a damaged file could be moved to is taken, so it stays where
+  // the new key would go.
+  const base::FilePath victim = temp_.GetPath().Append(std::string_view("victim"));
+  struct Case {
+    const char* what;
+    bool link;  // the key file is a link to |victim|
+  };
+  for (const Case& c : {Case{"a damaged file", false}, Case{"a link elsewhere", true}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(base::DeleteFile(data_, true));
+    ASSERT_TRUE(base::CreateDirectory(data_, 0700));
+    for (int i = 0; i < 100; ++i) {
+      const std::string name = "locales.dat.bad" + (i ? std::to_string(i) : std::string());
+      ASSERT_TRUE(base::WriteFile(data_.Append(std::string_view(name)), std::string_view("x")));
+    }
+    ASSERT_TRUE(base::WriteFile(victim, std::string_view("damaged")));
+    if (c.link)
+      ASSERT_EQ(0, symlink(victim.value().c_str(), key_file_.value().c_str()));
+    else
+      ASSERT_TRUE(base::WriteFile(key_file_, std::string_view("damaged")));
+
+    auto cipher = Keyed();
+    ASSERT_TRUE(cipher->HasKey());
+    EXPECT_FALSE(cipher->KeySaved());
+    base::FilePath keptAs;
+    EXPECT_TRUE(cipher->TakeUnusableKeyFile(&keptAs));
+    EXPECT_TRUE(keptAs.empty());
+    EXPECT_EQ("damaged", FileBytes(key_file_));
+    EXPECT_EQ("damaged", FileBytes(victim));
+    ASSERT_TRUE(base::DeleteFile(key_file_, false));
+  }
 }
 
 TEST_F(ContentCipherTest, EncryptAndDecryptRoundTrip) {

@@ -465,6 +465,22 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyForItsOwnRecordOfItsOwnScan) {
   auto otherKey = ContentCipher::Create();
   otherKey->LoadOrCreateKeyFile(otherUser.GetPath());
   ASSERT_NE(cipher_->KeyId(), otherKey->KeyId());
+  // Another key, drawn because the key file could not be kept: a damaged
+  // file that cannot be moved aside, every name for it taken.
+  base::ScopedTempDir stuckUser;
+  ASSERT_TRUE(stuckUser.CreateUniqueTempDir());
+  const base::FilePath stuckData = stuckUser.GetPath().Append(std::string_view("data"));
+  ASSERT_TRUE(base::CreateDirectory(stuckData, 0700));
+  ASSERT_TRUE(base::WriteFile(stuckData.Append(std::string_view("locales.dat")),
+                              std::string_view("damaged")));
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "locales.dat.bad" + (i ? std::to_string(i) : std::string());
+    ASSERT_TRUE(base::WriteFile(stuckData.Append(std::string_view(name)), std::string_view("x")));
+  }
+  auto unkeptKey = ContentCipher::Create();
+  unkeptKey->LoadOrCreateKeyFile(stuckUser.GetPath());
+  ASSERT_TRUE(unkeptKey->HasKey());
+  ASSERT_FALSE(unkeptKey->KeySaved());
 
   struct Case {
     const char* what;
@@ -500,6 +516,8 @@ TEST_F(ScanCacheContentTest, AContentIsReadOnlyForItsOwnRecordOfItsOwnScan) {
        stored[0].recordId, paths[0], ContentError::kAltered, key},
       {"read with another key", original, atOne, stored[0].recordId, paths[0],
        ContentError::kOtherKey, otherKey.get()},
+      {"read with a key that could not be kept", original, atOne, stored[0].recordId, paths[0],
+       ContentError::kKeyNotKept, unkeptKey.get()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

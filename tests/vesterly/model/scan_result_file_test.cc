@@ -570,6 +570,54 @@ TEST_F(ScanResultFileTest, AttributesCountFromTheExactRecordCountOn) {
   }
 }
 
+TEST_F(ScanResultFileTest, AResultFileThatListsNothingSaysSo) {
+  const std::string probe =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "scanprobe").string();
+  struct Case {
+    const char* what;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {"an empty payload", ""},
+      {"a declaration only", Xml("")},
+      {"prefixed item tags",
+       Xml("<Record RecordCount=\"1\" DiskPart=\"K:\"><x:RecordItem><fileName>a.txt"
+           "</fileName></x:RecordItem></Record>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const base::FilePath path = Path("nothing.KZT");
+    WriteContainer(path, c.xml);
+    std::vector<Imported> got;
+    ImportedData report;
+    if (Import(path, &got, &report)) {
+      EXPECT_TRUE(got.empty());
+      EXPECT_EQ(0u, report.files);
+    }
+    std::string output;
+    EXPECT_EQ(1, test_support::RunProgramWithDeadline({probe, "--import", path.value()}, &output,
+                                                      test_support::StandardError::kToOutput, 60));
+    EXPECT_TRUE(output.find("holds no file") != std::string::npos ||
+                output.find("cannot read the result file") != std::string::npos)
+        << output;
+  }
+}
+
+TEST_F(ScanResultFileTest, ARecordWithoutItsCountSaysWhyItsFilesHaveNoContent) {
+  const base::FilePath path = Path("uncounted.KZT");
+  WriteContainer(path, Xml("<Record DiskPart=\"H:\" RecoverDataFile=\"rkdata1.dat\">"
+                           "<RecordItem><fileIndex>40</fileIndex><fileName>a</fileName>"
+                           "<dataSize>5</dataSize><zipedDataSize>5</zipedDataSize>"
+                           "<recordId>3</recordId></RecordItem></Record>"));
+  std::vector<Imported> got;
+  ImportedData report;
+  ASSERT_TRUE(Import(path, &got, &report));
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ(1u, report.files);
+  EXPECT_EQ(ContentError::kNoRecordCount, got[0].file->contentError);
+  EXPECT_EQ(ContentError::kNoRecordCount, report.dataError);
+}
+
 TEST_F(ScanResultFileTest, ItemsWithoutANameAreLeftOutAndCounted) {
   const base::FilePath path = Path("nameless.KZT");
   WriteContainer(path, Xml("<Record RecordCount=\"6\" DiskPart=\"K:\">\n"
@@ -613,8 +661,10 @@ TEST_F(ScanResultFileTest, TheToolTellsAKeyFileThatDoesNotReadAsAKey) {
   for (const bool told : {true, false}) {
     SCOPED_TRACE(told ? "cut to 10 bytes" : "the new key");
     std::string output;
-    EXPECT_EQ(0, test_support::RunProgramWithDeadline({probe, "--import", path.value()}, &output,
+    // The file lists nothing, and says so.
+    EXPECT_EQ(1, test_support::RunProgramWithDeadline({probe, "--import", path.value()}, &output,
                                                       test_support::StandardError::kToOutput, 60));
+    EXPECT_NE(std::string::npos, output.find("holds no file")) << output;
     EXPECT_EQ(told, output.find("the key file does not read as a key: it was moved to " +
                                 key.value() + ".bad;") != std::string::npos)
         << output;
