@@ -23,7 +23,7 @@ work=${2:-$(mktemp -d /tmp/deep_worst_bench.XXXXXX)}
 runs=${RUNS:-3}
 sizes=${SIZES:-8 16 64}
 timeout=${TIMEOUT:-300}
-kinds=${KINDS:-jpeg png gif bmp tiff tiff64k tiff1m webp mp3 wav flac ogg pdf ole2 ole2hdr ooxml odf rtf mp4 avi mkv flv flvmeta zip rar 7z gzip gzmeet rtfbin}
+kinds=${KINDS:-jpeg png gif bmp tiff tiff64k tiff1m webp mp3 wav flac ogg pdf ole2 ole2hdr ooxml odf rtf mp4 avi mkv flv flvmeta zip rar 7z gzip gzmeet rtfbin mp4stco mp4tables pdfeof webpend wavfmt zip64 gzback}
 probe=$build/tests/scanprobe
 
 if [[ ! -f $build/CMakeCache.txt ]]; then

@@ -1,7 +1,8 @@
 // The scan's work budget: whatever a recogniser reads, and however, the bytes
 // handed to all walks stay within a few reads of each byte of the volume; a
-// walk cut short by the budget reports nothing; crafted starts of one format
-// leave the others their share.
+// walk cut short by the budget reports nothing, even one that would take a
+// failed read for its end; crafted starts of one format leave the others
+// their share.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -57,7 +58,7 @@ class Greedy : public Recogniser {
           break;
         case Way::kFind:
           // A marker the volume never holds: the search runs to its end.
-          got = view.Find(at, end, "never here") == end && !view.Starved() ? end - at : 0;
+          got = view.Find(at, end, "never here") == end ? end - at : 0;
           break;
       }
       if (got == 0) break;
@@ -177,28 +178,28 @@ TEST(WorkBudgetTest, TheBudgetGrowsAsTheScanGoesOn) {
   view.SetWorkTerms(1u << 20, 0);
   const int owner = 0;
   view.BeginStart(0, &owner);
-  EXPECT_TRUE(view.Spend(1u << 20));
-  EXPECT_FALSE(view.Spend(1));
-  EXPECT_TRUE(view.Starved());
+  EXPECT_NO_THROW(view.Spend(1u << 20));
+  EXPECT_THROW(view.Spend(1), WorkSpent);
   // The same place again: still spent.
   view.BeginStart(kSectorSize, &owner);
-  EXPECT_FALSE(view.Starved());
-  EXPECT_FALSE(view.Spend(1));
+  EXPECT_THROW(view.Spend(1), WorkSpent);
 
   view.SetWorkTerms(0, 1);
   view.BeginStart(0, &owner);
   const uint64_t first = kMaxFileSize - (1u << 20);
-  EXPECT_TRUE(view.Spend(first));
-  EXPECT_FALSE(view.Spend(1));
+  EXPECT_NO_THROW(view.Spend(first));
+  EXPECT_THROW(view.Spend(1), WorkSpent);
   view.BeginStart(4 * kMaxFileSize, &owner);
-  EXPECT_TRUE(view.Spend(4 * kMaxFileSize));
+  EXPECT_NO_THROW(view.Spend(4 * kMaxFileSize));
   uint8_t byte = 0;
-  EXPECT_FALSE(view.U8(4 * kMaxFileSize, &byte));
+  EXPECT_THROW(view.U8(4 * kMaxFileSize, &byte), WorkSpent);
   EXPECT_EQ(view.work(&owner), (1u << 20) + first + 4 * kMaxFileSize);
   // Other owners share the rest, up to four times what one may spend.
   const int other = 0;
   view.BeginStart(4 * kMaxFileSize, &other);
   EXPECT_TRUE(view.U8(4 * kMaxFileSize, &byte));
+  EXPECT_NO_THROW(view.Spend(5 * kMaxFileSize - view.work(&other)));
+  EXPECT_THROW(view.Spend(1), WorkSpent);
 }
 
 }  // namespace

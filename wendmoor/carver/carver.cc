@@ -67,9 +67,12 @@ size_t Carver::Run(ByteSource* source, const uint32_t* stopFlag, const CarvedFil
       for (const Recogniser* r : candidates) {
         if (!r->Matches(head, headSize)) continue;
         view.BeginStart(offset, r);
-        found = r->Measure(view, offset);
-        // A walk cut short by the budget may have taken a cut for an end.
-        if (view.Starved()) found.reset();
+        try {
+          found = r->Measure(view, offset);
+        } catch (const WorkSpent&) {
+          // Less is reported, never a walk cut short.
+          found.reset();
+        }
         if (found) break;
       }
       if (!found || found->length == 0 || found->length > kMaxFileSize) continue;

@@ -23,7 +23,6 @@ bool DataView::Stopped() const {
 void DataView::BeginStart(uint64_t offset, const void* owner) {
   allowed_ = std::max(allowed_, baseWork_ + workPerByte_ * Limit(offset));
   ownerSpent_ = &spentBy_[owner];
-  starved_ = false;
 }
 
 void DataView::SetWorkTerms(uint64_t base, uint64_t perByte) {
@@ -38,17 +37,13 @@ uint64_t DataView::work(const void* owner) const {
   return it == spentBy_.end() ? 0 : it->second;
 }
 
-bool DataView::Spend(uint64_t work) {
+void DataView::Spend(uint64_t work) {
   const auto fits = [work](uint64_t spent, uint64_t allowed) {
     return spent <= allowed && work <= allowed - spent;
   };
-  if (starved_ || !fits(*ownerSpent_, allowed_) || !fits(spent_, kSharedShare * allowed_)) {
-    starved_ = true;
-    return false;
-  }
+  if (!fits(*ownerSpent_, allowed_) || !fits(spent_, kSharedShare * allowed_)) throw WorkSpent();
   *ownerSpent_ += work;
   spent_ += work;
-  return true;
 }
 
 size_t DataView::LoadBlock(uint64_t offset, const uint8_t** data) {
@@ -62,7 +57,8 @@ size_t DataView::LoadBlock(uint64_t offset, const uint8_t** data) {
 
 size_t DataView::Peek(uint64_t offset, size_t want, const uint8_t** data) {
   const size_t n = Hand(offset, std::min(want, kPeekMost), data);
-  return n > 0 && Spend(n + kCallWork) ? n : 0;
+  if (n > 0) Spend(n + kCallWork);
+  return n;
 }
 
 size_t DataView::Hand(uint64_t offset, size_t want, const uint8_t** data) {
@@ -99,7 +95,8 @@ size_t DataView::Hand(uint64_t offset, size_t want, const uint8_t** data) {
 }
 
 bool DataView::Read(uint64_t offset, void* out, size_t length) {
-  if (offset > size_ || length > size_ - offset || !Spend(length + kCallWork)) return false;
+  if (offset > size_ || length > size_ - offset) return false;
+  Spend(length + kCallWork);
   uint8_t* to = static_cast<uint8_t*>(out);
   while (length > 0) {
     const bool cached = (offset >= blockStart_ && offset - blockStart_ < blockLength_) ||
@@ -122,8 +119,8 @@ bool DataView::Read(uint64_t offset, void* out, size_t length) {
 }
 
 bool DataView::ReadAside(uint64_t offset, void* out, size_t length) {
-  if (offset > size_ || length > size_ - offset || Stopped() || !Spend(length + kCallWork))
-    return false;
+  if (offset > size_ || length > size_ - offset || Stopped()) return false;
+  Spend(length + kCallWork);
   const auto holds = [offset, length](uint64_t start, size_t held) {
     return offset >= start && offset - start <= held && length <= held - (offset - start);
   };
@@ -214,7 +211,6 @@ uint64_t DataView::Find(uint64_t from, uint64_t to, std::string_view text) {
     if (got < n) {
       // Too little left in this window: look across its end byte by byte.
       if (Equals(at, text)) return at;
-      if (starved_) return to;
       ++at;
       continue;
     }
@@ -222,7 +218,7 @@ uint64_t DataView::Find(uint64_t from, uint64_t to, std::string_view text) {
     const void* hit = memmem(data, got, text.data(), n);
     const size_t searched =
         hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - data) + n : got;
-    if (!Spend(searched + kCallWork)) return to;
+    Spend(searched + kCallWork);
     if (hit) return at + searched - n;
     at += got - (n - 1);
   }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -39,10 +40,16 @@ class ScanState {
 // a start, the walks of one recogniser may have been handed at most
 // kBaseWork plus kWorkPerByte times the bytes up to the start's size cap, and
 // those of all recognisers together kSharedShare times that. A read past it
-// fails as an unreadable one does and marks the start as starved; whatever a
-// starved walk found is dropped. So no bytes, and no recogniser, can make a
-// scan cost more than a few reads of each byte of the volume, and crafted
-// starts of one format leave the others their share.
+// throws WorkSpent, which ends the walk wherever it is (the carver takes it
+// as no file; nothing a walk keeps for later is kept before its reads are
+// done). So no bytes, and no recogniser, can make a scan cost more than a few
+// reads of each byte of the volume, and crafted starts of one format leave
+// the others their share.
+// Thrown by a read that the work budget does not hold.
+struct WorkSpent : std::exception {
+  const char* what() const noexcept override { return "work budget spent"; }
+};
+
 class DataView {
  public:
   static constexpr size_t kBlockSize = 1u << 20;
@@ -63,14 +70,11 @@ class DataView {
   bool Stopped() const;
 
   // The walks of |owner| (a recogniser) from the start at |offset| begin:
-  // the budget grows to what the scan may have spent by then, and the start
-  // is not starved yet.
+  // the budget grows to what the scan may have spent by then.
   void BeginStart(uint64_t offset, const void* owner = nullptr);
-  // Whether a read of the current start was refused for want of budget.
-  bool Starved() const { return starved_; }
   // Charges |work| to the budget (work done on bytes already handed, as an
-  // inflater's output); false, and starved, when the budget does not hold it.
-  bool Spend(uint64_t work);
+  // inflater's output); throws WorkSpent when the budget does not hold it.
+  void Spend(uint64_t work);
   // The work charged so far in this scan.
   uint64_t work() const { return spent_; }
   // The work charged so far to |owner|'s walks.
@@ -83,8 +87,7 @@ class DataView {
   size_t LoadBlock(uint64_t offset, const uint8_t** data);
 
   // Up to |want| bytes at |offset|, at most kPeekMost, at least one unless
-  // the offset is past the end, unreadable, the scan was stopped or the
-  // budget is spent (then 0). The bytes stay valid until the next call. All
+  // the offset is past the end, unreadable or the scan was stopped (then 0). The bytes stay valid until the next call. All
   // the bytes handed are charged, so a walk asks for those it will look at.
   size_t Peek(uint64_t offset, size_t want, const uint8_t** data);
   // Exactly |length| bytes at |offset|, or false.
@@ -151,7 +154,6 @@ class DataView {
   uint64_t* ownerSpent_ = nullptr;
   std::unordered_map<const void*, uint64_t> spentBy_;
   uint64_t spent_ = 0;
-  bool starved_ = false;
   uint64_t asideRead_ = 0;
   uint64_t asideTold_ = 0;
   std::function<void()> asideObserver_;

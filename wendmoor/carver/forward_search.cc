@@ -11,8 +11,6 @@ uint64_t ForwardSearch::Next(DataView& view, uint64_t to) {
     reached_ = at + 1;
     return at;
   }
-  // A read refused for want of budget leaves the rest to be searched later.
-  if (view.Starved()) return to;
   // A stopped or failed read ends the search here, as it ends every walk.
   reached_ = to;
   return to;

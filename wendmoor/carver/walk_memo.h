@@ -91,8 +91,7 @@ class WalkMemo : public ScanState {
     memo.Forget(start);
     Walk places(&memo);
     const uint64_t end = walk(&places);
-    if (!view.Starved() &&
-        (!places.cut_ || (view.Limit(start) == view.size() && !view.Stopped())))
+    if (!places.cut_ || (view.Limit(start) == view.size() && !view.Stopped()))
       memo.Finish(places, end);
     return end;
   }
@@ -208,7 +207,7 @@ WalkMemo::Reached WalkMemo::Reach(DataView& view, const void* owner, uint64_t st
     if (!goesOn) break;
     at = next;
   }
-  if (keeping && !cut && !view.Stopped() && !view.Starved() && !places.empty())
+  if (keeping && !cut && !view.Stopped() && !places.empty())
     chains.Keep(places, state, joined, exit);
   if (done) return reached;
   if (joined != Chains::kRoot) {

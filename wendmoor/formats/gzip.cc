@@ -80,7 +80,7 @@ class Inflation {
       z_.avail_out = kOut;
       const int result = inflate(&z_, Z_BLOCK);
       // What it inflates to is work too: a few bytes may copy a long way.
-      if (!view_.Spend(kOut - z_.avail_out)) return Finish(Outcome{}, false);
+      view_.Spend(kOut - z_.avail_out);
       Produced(kOut - z_.avail_out);
       if (result == Z_STREAM_END) return Finish(Outcome{In(), 0, 0}, true);
       if (result == Z_DATA_ERROR) {
@@ -191,7 +191,7 @@ class Inflation {
   // on that no copy reaches back before is kept when |holds| (it came from
   // the bytes alone, not the size cap or a stop).
   std::optional<Outcome> Finish(Outcome tail, bool holds) {
-    holds = holds && !view_.Stopped() && !view_.Starved();
+    holds = holds && !view_.Stopped();
     // The first piece that a piece from here on copies from.
     size_t reach = pieces_.size();
     for (size_t i = pieces_.size(); i-- > 0;) {
