@@ -35,10 +35,17 @@ int32_t ThumbViewTileLayout::CurrentDelta() const {
   return static_cast<int32_t>(ratio * ratio * speed_);
 }
 
+int32_t ThumbViewTileLayout::StepPixels() const {
+  if (totalSteps_ == 0) return 0;
+  const double ratio = static_cast<double>(remainingSteps_) / totalSteps_;
+  const int row = m_nRowHeight > 0 ? m_nRowHeight : 30;
+  return static_cast<int32_t>(std::lround(ratio * ratio * speed_ * row / kNotchTravel));
+}
+
 void ThumbViewTileLayout::GlideStep() {
   if (remainingSteps_ != 0) {
     --remainingSteps_;
-    const int32_t delta = CurrentDelta();
+    const int32_t delta = StepPixels();
     uibase::SIZE pos = GetScrollPos();
     const uibase::SIZE range = GetScrollRange();
     if ((delta > 0 && pos.cy != 0) || (delta < 0 && pos.cy != range.cy)) {

@@ -10,15 +10,20 @@ namespace ui {
 class DisplayEventCbk;
 
 // The thumbnail tiles of the result page. The wheel starts a decelerating
-// glide (timer kGlideTimerId every kGlidePeriodMs); each step is reported to
-// the display sink with OnScrollStep and its end with OnScrollEnd, both with
-// view kind 1 and the count kLoadCount.
+// glide (timer kGlideTimerId every kGlidePeriodMs) whose speed a notch sets;
+// a notch alone glides a row of tiles. Each step is reported to the display
+// sink with OnScrollStep and its end with OnScrollEnd, both with view kind 1
+// and the count kLoadCount.
 class ThumbViewTileLayout : public uibase::CTileLayoutUI {
  public:
   static constexpr uibase::UINT kGlideTimerId = 1002;
   static constexpr uibase::UINT kGlidePeriodMs = 50;
   static constexpr int32_t kLoadCount = 12;
   static constexpr int32_t kMaxSpeed = 100;
+  // What a notch alone gives: its speed, and the speed its steps add up to
+  // (8 over 4 steps of (3/4)^2, (2/4)^2, (1/4)^2 and 0).
+  static constexpr int32_t kNotchSpeed = 8;
+  static constexpr double kNotchTravel = 7.0;
 
   const char16_t* GetClass() const override { return u"ThumbViewTileLayout"; }
   void* GetInterface(const base::string16& name) override;
@@ -36,8 +41,10 @@ class ThumbViewTileLayout : public uibase::CTileLayoutUI {
   uint32_t remaining_steps() const { return remainingSteps_; }
 
  private:
-  // The pixels the next step moves (towards the top when positive).
+  // The speed of the glide at this step (towards the top when positive).
   int32_t CurrentDelta() const;
+  // The pixels the next step moves: a notch's travel is a row of tiles.
+  int32_t StepPixels() const;
   void GlideStep();
   void OnWheel(uibase::WPARAM wParam);
 

@@ -90,6 +90,30 @@ TEST_F(DeepScanPartitonDialogTest, AChosenDiskGivesItsVolumesInLetterOrder) {
   }
 }
 
+TEST_F(DeepScanPartitonDialogTest, EscapeClosesAndEnterStartsTheScanOfTheChosenDisk) {
+  // Escape: closed, nothing chosen.
+  bool closed = false;
+  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+    const uibase::HWND hwnd = d.hwnd();
+    d.Key(uibase::VK_ESCAPE);
+    closed = !uibase::IsWindow(hwnd);
+    if (!closed) d.Click(u"btnClose");
+  });
+  EXPECT_EQ(DeepScanPartitonDialog::ShowDialog(MakeOwner()), 1);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(steps_, 0);
+
+  // Enter: as the start button.
+  DialogTestEnv::ActOnActiveWindow([](UiDriver& d) {
+    auto* list = d.FindAs<uibase::CListUI>(u"listDisk", u"List");
+    d.ClickAt(UiDriver::CenterOf(list->GetItemAt(1)));
+    d.Key(uibase::VK_RETURN);
+  });
+  EXPECT_EQ(DeepScanPartitonDialog::ShowDialog(MakeOwner()), 1);
+  EXPECT_EQ(Names(chosen_), std::vector<base::string16>{u"D:"});
+  EXPECT_EQ(steps_, 1);
+}
+
 TEST_F(DeepScanPartitonDialogTest, ADiskWithoutVolumesIsToldAndTheDialogStaysOpen) {
   base::string16 told;
   bool stillOpen = false;

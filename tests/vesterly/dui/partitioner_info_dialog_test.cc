@@ -90,5 +90,17 @@ TEST_F(PartitionerInfoDialogTest, ADiskWithoutDataShowsDefaultsAndABadIndexNothi
   }
 }
 
+TEST_F(PartitionerInfoDialogTest, EscapeClosesIt) {
+  bool closed = false;
+  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+    const uibase::HWND hwnd = d.hwnd();
+    d.Key(uibase::VK_ESCAPE);
+    closed = !uibase::IsWindow(hwnd);
+    if (!closed) d.Click(u"btnClose");
+  });
+  EXPECT_EQ(PartitionerInfoDialog::ShowDialog(nullptr, 0, &controller_), 1);
+  EXPECT_TRUE(closed);
+}
+
 }  // namespace
 }  // namespace ui

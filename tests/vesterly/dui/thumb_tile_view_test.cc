@@ -1,6 +1,7 @@
 // The thumbnail tiles: the wheel glide and its reports, ticking, the cell's
 // looks (also of a file without content) and clicks, the tree host layout,
 // and a shot of a page of tiles.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,32 +157,40 @@ TEST_F(ThumbTileViewTest, WheelNotchesSetTheGlideSpeedAndSteps) {
   }
 }
 
-TEST_F(ThumbTileViewTest, OneNotchDownGlidesFourThenTwoPixelsAndReportsTheEnd) {
+// The rows of tiles are as tall as a tile and the padding between rows.
+int RowHeight(ThumbViewTileLayout* tiles) {
+  return tiles->GetItemSize().cy + tiles->GetChildPadding();
+}
+
+TEST_F(ThumbTileViewTest, OneNotchDownGlidesARowOfTilesAndReportsTheEnd) {
   AddTiles(40);
   const int range = tiles_->GetScrollRange().cy;
-  ASSERT_GT(range, 100);
+  const int row = RowHeight(tiles_);
+  ASSERT_GT(row, 100);
+  ASSERT_GT(range, 2 * row);
   Wheel(uibase::SB_LINEDOWN);
   for (int i = 0; i < 5; ++i) Step();
-  const std::vector<SinkCall> want = {
-      {"step", 1, 4, range, 12}, {"step", 1, 6, range, 12}, {"end", 1, 6, range, 12}};
+  // Three steps, slowing: (3/4)^2, (2/4)^2 and (1/4)^2 of the row's travel
+  // over 7/8 of it; then the end where the last step left the view.
+  const auto part = [row](int n) { return static_cast<int>(std::lround(n * 8.0 * row / 112)); };
+  const int first = part(9), second = first + part(4), third = second + part(1);
+  const std::vector<SinkCall> want = {{"step", 1, first, range, 12},
+                                      {"step", 1, second, range, 12},
+                                      {"step", 1, third, range, 12},
+                                      {"end", 1, third, range, 12}};
   EXPECT_EQ(sink_.calls, want);
+  EXPECT_NEAR(third, row, 2);
   EXPECT_EQ(tiles_->speed(), 0);
   EXPECT_EQ(tiles_->remaining_steps(), 0u);
 }
 
-TEST_F(ThumbTileViewTest, FullSpeedUpEndsAtTheNineteenthStepOrAtTheTop) {
-  AddTiles(60);
+TEST_F(ThumbTileViewTest, FullSpeedUpGlidesManyRowsOrToTheTop) {
+  AddTiles(1000);
+  const int row = RowHeight(tiles_);
   struct Case {
     int start;
-    size_t steps_reported;
-    int end_pos;
-  } cases[] = {
-      // Deltas (r/20)^2 * 100 in doubles, truncated, for r = 19..2: 90, 81, 72, 64, 56,
-      // 48 (0.49 * 100 is just below 49), 42, 36, 30, 25, 20, 16, 12, 9, 6, 4, 2, 1.
-      {2000, 18, 2000 - 614},
-      // From near the top the view reaches 0 and the next step ends the glide.
-      {150, 2, 0},
-  };
+    bool top;  // the glide reaches the top
+  } cases[] = {{120 * row, false}, {30 * row, true}};
   for (const Case& c : cases) {
     sink_.calls.clear();
     tiles_->SetScrollPos(uibase::SIZE{0, c.start});
@@ -189,9 +198,15 @@ TEST_F(ThumbTileViewTest, FullSpeedUpEndsAtTheNineteenthStepOrAtTheTop) {
     for (int i = 0; i < 13; ++i) Wheel(uibase::SB_LINEUP);
     for (int i = 0; i < 25; ++i) Step();
     ASSERT_FALSE(sink_.calls.empty());
-    EXPECT_EQ(sink_.calls.size(), c.steps_reported + 1) << c.start;
     EXPECT_EQ(sink_.calls.back().what, "end");
-    EXPECT_EQ(sink_.calls.back().pos, c.end_pos) << c.start;
+    const int end = sink_.calls.back().pos;
+    if (c.top) {
+      EXPECT_EQ(end, 0);
+    } else {
+      // Steps of (r/20)^2 * 100 / 7 of a row for r = 19..1: 617.5 / 7 rows.
+      EXPECT_NEAR(c.start - end, 617.5 * row / 7, 10) << c.start;
+      EXPECT_EQ(sink_.calls.size(), 20u);
+    }
   }
 }
 
