@@ -4,6 +4,8 @@
 
 #include "uibase/button.h"
 #include "uibase/label.h"
+#include "uibase/render_engine.h"
+#include "uibase/window_system.h"
 
 namespace ui {
 
@@ -53,6 +55,29 @@ void DuiMessageBox::InitWindow() {
       btnCancel_->SetText(cancel);
     btnCancel_->SetVisible(two);
   }
+  GrowToText();
+}
+
+void DuiMessageBox::GrowToText() {
+  uibase::CControlUI* root = m_PaintManager.GetRoot();
+  if (!labText_ || !root || text_.empty())
+    return;
+  // The layout at the box's own size tells the room the text has there.
+  const uibase::SIZE size = m_PaintManager.GetInitSize();
+  root->SetPos(uibase::RECT{0, 0, size.cx, size.cy});
+  const uibase::RECT at = labText_->GetPos();
+  const uibase::RECT pad = labText_->GetTextPadding();
+  const int width = uibase::RectWidth(at) - pad.left - pad.right;
+  if (width <= 0)
+    return;
+  const uibase::SIZE text = uibase::CRenderEngine::GetTextSize(
+      &m_PaintManager, text_, labText_->GetFont(), labText_->GetTextStyle(), width);
+  const int more = text.cy + pad.top + pad.bottom - uibase::RectHeight(at);
+  if (more <= 0)
+    return;
+  // Taller by what the text needs, within the screen.
+  const int most = uibase::RectHeight(uibase::GetWorkArea());
+  ResizeClient(size.cx, std::min(size.cy + more, std::max(size.cy, most)));
 }
 
 void DuiMessageBox::OnClick(uibase::TNotifyUI& msg) {

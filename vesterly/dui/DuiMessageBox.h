@@ -36,6 +36,9 @@ class DuiMessageBox : public uibase::WindowImplBase {
   base::string16 GetSkinFile() override { return u"MsgBox.xml"; }
 
  private:
+  // Makes the box taller when its text needs more lines than it has room for.
+  void GrowToText();
+
   int32_t result_ = 0;
   uint32_t style_;
   base::string16 text_;

@@ -1,6 +1,7 @@
 #include "dui/RestoreProgressDialog.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "base/files/file_util.h"
@@ -14,6 +15,7 @@
 #include "uibase/label.h"
 #include "uibase/paint_manager.h"
 #include "uibase/progress.h"
+#include "uibase/render_engine.h"
 
 namespace ui {
 
@@ -26,9 +28,26 @@ int Percent(uint64_t total, uint64_t done) {
   return static_cast<int>(static_cast<unsigned __int128>(done) * 100 / total);
 }
 
-// |name| cut to |max| characters and "...".
-base::string16 ShownName(const base::string16& name, size_t max) {
-  return name.size() <= max ? name : name.substr(0, max) + u"...";
+// |text| of |name|, the name cut and followed by "..." where the whole text
+// does not fit: as long as the text still fits.
+base::string16 WithName(const std::function<base::string16(const base::string16&)>& text,
+                        const base::string16& name, const RestoreProgressDialog::Fits& fits) {
+  base::string16 whole = text(name);
+  if (!fits || fits(whole)) return whole;
+  const auto cut = [&](size_t n) {
+    // Never between the halves of a surrogate pair.
+    if (n > 0 && n < name.size() && (name[n] & 0xFC00) == 0xDC00) --n;
+    return text(name.substr(0, n) + u"...");
+  };
+  size_t low = 0, high = name.size();  // cut(low) is taken, cut(high) too long
+  while (high - low > 1) {
+    const size_t mid = low + (high - low) / 2;
+    if (fits(cut(mid)))
+      low = mid;
+    else
+      high = mid;
+  }
+  return cut(low);
 }
 
 }  // namespace
@@ -169,14 +188,30 @@ void RestoreProgressDialog::OnRestoreFileBegin() {
 }
 
 base::string16 RestoreProgressDialog::ProgressText(const base::string16& name, uint64_t total,
-                                                   uint64_t done) {
+                                                   uint64_t done, const Fits& fits) {
   if (total == 0 || done == 0) return base::string16();
   const int percent = Percent(total, done);
-  const base::string16 shown = ShownName(name, kMaxShownNameChars);
-  if (percent < 100)
-    return base::StringPrintf(u"正在恢复%s,总大小%s,已恢复%d%%", shown.c_str(),
-                              FormatFileSize(static_cast<int64_t>(total)), percent);
-  return base::StringPrintf(u"文件%s恢复成功", shown.c_str());
+  return WithName(
+      [&](const base::string16& shown) {
+        if (percent < 100)
+          return base::StringPrintf(u"正在恢复%s,总大小%s,已恢复%d%%", shown.c_str(),
+                                    FormatFileSize(static_cast<int64_t>(total)), percent);
+        return base::StringPrintf(u"文件%s恢复成功", shown.c_str());
+      },
+      name, fits);
+}
+
+RestoreProgressDialog::Fits RestoreProgressDialog::LabelFits() {
+  uibase::CLabelUI* label = fileLabel_;
+  if (!label) return nullptr;
+  const uibase::RECT pad = label->GetTextPadding();
+  const int width = uibase::RectWidth(label->GetPos()) - pad.left - pad.right;
+  if (width <= 0) return nullptr;
+  return [this, label, width](const base::string16& text) {
+    return uibase::CRenderEngine::GetTextSize(&m_PaintManager, text, label->GetFont(),
+                                              uibase::DT_SINGLELINE)
+               .cx <= width;
+  };
 }
 
 void RestoreProgressDialog::OnRestoreProgress(const base::string16& name, uint64_t total,
@@ -184,7 +219,7 @@ void RestoreProgressDialog::OnRestoreProgress(const base::string16& name, uint64
   if (total == 0 || done == 0) return;
   if (progress_) progress_->SetValue(Percent(total, done));
   if (!fileLabel_) return;
-  const base::string16 text = ProgressText(name, total, done);
+  const base::string16 text = ProgressText(name, total, done, LabelFits());
   fileLabel_->SetText(text);
   uibase::SetWindowText(GetHWND(), text.c_str());
 }
@@ -193,14 +228,17 @@ void RestoreProgressDialog::OnFileRestored(const base::string16&, int32_t result
   if (result == 0) ++filesRestored_;
 }
 
-base::string16 RestoreProgressDialog::FailedText(const base::string16& name, ContentError why) {
-  // The reason matters most: the name is cut shorter than in the progress.
-  return base::StringPrintf(u"%s恢复失败:%s", ShownName(name, kMaxFailedNameChars).c_str(),
-                            ContentErrorText(why));
+base::string16 RestoreProgressDialog::FailedText(const base::string16& name, ContentError why,
+                                                 const Fits& fits) {
+  return WithName(
+      [why](const base::string16& shown) {
+        return base::StringPrintf(u"%s恢复失败:%s", shown.c_str(), ContentErrorText(why));
+      },
+      name, fits);
 }
 
 void RestoreProgressDialog::OnFileRestoreFailed(const base::string16& name, ContentError why) {
-  lastFailure_ = FailedText(name, why);
+  lastFailure_ = FailedText(name, why, LabelFits());
   if (fileLabel_) fileLabel_->SetText(lastFailure_);
 }
 

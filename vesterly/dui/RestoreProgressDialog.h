@@ -2,6 +2,7 @@
 #define VESTERLY_DUI_RESTOREPROGRESSDIALOG_H_
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/strings/string16.h"
@@ -23,10 +24,8 @@ namespace ui {
 // object stays when its window goes (until DestroyInstance).
 class RestoreProgressDialog : public VesterlyBaseWindow {
  public:
-  // Names longer than this are cut and followed by "...".
-  static constexpr size_t kMaxShownNameChars = 18;
-  // The same beside the reason a file was not restored.
-  static constexpr size_t kMaxFailedNameChars = 10;
+  // Whether a text fits the file label's line (none: every text does).
+  using Fits = std::function<bool(const base::string16&)>;
   static constexpr const char16_t* kTitleRunning = u"正在恢复中...";
   static constexpr const char16_t* kTitleFinished = u"数据恢复完成";
   static constexpr const char16_t* kFileStarting = u"开始恢复数据...";
@@ -61,12 +60,16 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   int32_t files_begun() const { return filesBegun_; }
   int32_t files_restored() const { return filesRestored_; }
 
-  // The label's text for a progress event (empty when nothing changes).
-  static base::string16 ProgressText(const base::string16& name, uint64_t total, uint64_t done);
+  // The label's text for a progress event (empty when nothing changes). The
+  // name is cut, and followed by "...", only as far as |fits| needs.
+  static base::string16 ProgressText(const base::string16& name, uint64_t total, uint64_t done,
+                                     const Fits& fits = nullptr);
   // "数据恢复完成" when all |total| files were written, else how many were not.
   static base::string16 FinishedText(int32_t total, int32_t restored);
-  // The label's text for a file that was not restored, and why.
-  static base::string16 FailedText(const base::string16& name, ContentError why);
+  // The label's text for a file that was not restored, and why; the name cut
+  // as in the progress.
+  static base::string16 FailedText(const base::string16& name, ContentError why,
+                                   const Fits& fits = nullptr);
 
  protected:
   RestoreProgressDialog(WindowBase* owner, AbstractRecoverController* controller);
@@ -87,6 +90,8 @@ class RestoreProgressDialog : public VesterlyBaseWindow {
   void SetTitle(const base::string16& text);
   void EnableStop(bool enable);
   void OnOpenFolder();
+  // Whether a text fits the file label's line as it is laid out now.
+  Fits LabelFits();
 
   WindowBase* owner_;
   AbstractRecoverController* controller_;

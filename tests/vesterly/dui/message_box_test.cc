@@ -7,7 +7,9 @@
 
 #include "base/message_loop/message_loop.h"
 #include "tests/uibase/ui_test_window.h"
+#include "base/files/file_util.h"
 #include "uibase/button.h"
+#include "uibase/label.h"
 #include "uibase/paint_manager.h"
 #include "uibase/render_engine.h"
 #include "uibase/skin_resources.h"
@@ -152,6 +154,36 @@ TEST_F(MessageBoxTest, ALineBreakShowsTwoLines) {
     EXPECT_GE(two, 2 * one - 2);
     d.Key(uibase::VK_RETURN);
   });
+}
+
+TEST_F(MessageBoxTest, TheBoxGrowsToShowItsWholeText) {
+  // The message that tells of a damaged key file, with where it was kept.
+  const base::string16 text =
+      u"密钥文件无法读取(原文件已改名为 /home/someone/.local/state/KZTRecovery/User/data/"
+      u"locales.dat.bad3 保留)，已生成新的密钥。用原密钥保存的扫描数据将无法读取。";
+  uibase::RECT shortBox{}, longBox{};
+  ShowAndAct(u"text", 0, [&](UiDriver& d) {
+    uibase::GetWindowRect(d.hwnd(), &shortBox);
+    d.Key(uibase::VK_RETURN);
+  });
+  ShowAndAct(text, 0, [&](UiDriver& d) {
+    uibase::GetWindowRect(d.hwnd(), &longBox);
+    d.RunUntilIdle();
+    uibase::CLabelUI* lab = static_cast<uibase::CLabelUI*>(d.Find(u"labText"));
+    const uibase::RECT at = lab->GetPos();
+    const uibase::RECT pad = lab->GetTextPadding();
+    const int width = uibase::RectWidth(at) - pad.left - pad.right;
+    const int needs = uibase::CRenderEngine::GetTextSize(d.manager(), text, lab->GetFont(),
+                                                        lab->GetTextStyle(), width).cy;
+    // Every line of it has room, the last one too.
+    EXPECT_GE(uibase::RectHeight(at) - pad.top - pad.bottom, needs);
+    const std::string shots = std::string(TOLVANE_PROGRAM_DIR) + "/../shots";
+    base::CreateDirectory(base::FilePath(shots));
+    EXPECT_TRUE(d.SavePng(shots + "/message_box_long_text.png"));
+    d.Key(uibase::VK_RETURN);
+  });
+  EXPECT_EQ(uibase::RectWidth(longBox), uibase::RectWidth(shortBox));
+  EXPECT_GT(uibase::RectHeight(longBox), uibase::RectHeight(shortBox));
 }
 
 TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileTheBoxIsOpen) {

@@ -25,6 +25,7 @@
 #include "uibase/label.h"
 #include "uibase/paint_manager.h"
 #include "uibase/progress.h"
+#include "uibase/render_engine.h"
 
 namespace ui {
 namespace {
@@ -114,10 +115,10 @@ TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
       {u"a.iso", uint64_t{6} << 30, uint64_t{3} << 30, 50,
        base::string16(u"正在恢复a.iso,总大小") + FormatFileSize(int64_t{6} << 30) + u",已恢复50%"},
       {u"a.txt", 100, 150, 150, u"文件a.txt恢复成功"},
-      {u"123456789012345678", 100, 100, 100, u"文件123456789012345678恢复成功"},
-      {u"1234567890123456789", 100, 100, 100, u"文件123456789012345678...恢复成功"},
-      {u"中文名字中文名字中文名字中文名字中文名字.jpg", 100, 100, 100,
-       u"文件中文名字中文名字中文名字中文名字中文...恢复成功"},
+      // Names are shown whole where the line has room.
+      {u"1234567890123456789", 100, 100, 100, u"文件1234567890123456789恢复成功"},
+      {u"~hoto_2.jpg", 100, 100, 100, u"文件~hoto_2.jpg恢复成功"},
+      {u"中文名字中文名字中文.jpg", 100, 100, 100, u"文件中文名字中文名字中文.jpg恢复成功"},
   };
   for (const Case& c : cases) {
     controller_.OnRestoreFileBegin();
@@ -128,6 +129,35 @@ TEST_F(RestoreProgressDialogTest, ProgressEventsSetTheBarAndTheLabel) {
       EXPECT_EQ(uibase::GetWindowText(dialog_->GetHWND()), c.label);
     }
   }
+}
+
+TEST_F(RestoreProgressDialogTest, ANameIsCutOnlyWhereTheLineIsFull) {
+  auto* label = static_cast<uibase::CLabelUI*>(driver_->Find(u"labFileName"));
+  const uibase::RECT pad = label->GetTextPadding();
+  const int width = uibase::RectWidth(label->GetPos()) - pad.left - pad.right;
+  ASSERT_GT(width, 100);
+  const auto wide = [&](const base::string16& text) {
+    return uibase::CRenderEngine::GetTextSize(driver_->manager(), text, label->GetFont(),
+                                              uibase::DT_SINGLELINE)
+        .cx;
+  };
+  const base::string16 name = u"照片_" + base::string16(120, u'a') + u".jpg";
+  controller_.OnRestoreFileBegin();
+  controller_.OnRestoreProgress(name, 100, 100);
+  const base::string16 shown = Label();
+  // Cut, with the text around it kept, and as long as the line allows.
+  ASSERT_NE(shown, u"文件" + name + u"恢复成功");
+  ASSERT_EQ(shown.substr(0, 5), u"文件照片_");
+  ASSERT_EQ(shown.substr(shown.size() - 7), u"...恢复成功");
+  EXPECT_LE(wide(shown), width);
+  const size_t kept = shown.size() - 2 - 7;
+  EXPECT_GT(wide(u"文件" + name.substr(0, kept + 1) + u"...恢复成功"), width);
+  // The same beside a reason.
+  controller_.OnFileRestoreFailed(name, ContentError::kAltered);
+  const base::string16 failed = Label();
+  EXPECT_LE(wide(failed), width);
+  EXPECT_NE(failed.find(u"...恢复失败:"), base::string16::npos);
+  EXPECT_NE(failed.find(ContentErrorText(ContentError::kAltered)), base::string16::npos);
 }
 
 TEST_F(RestoreProgressDialogTest, TheEndTextCountsTheFailedFiles) {
@@ -161,7 +191,7 @@ TEST_F(RestoreProgressDialogTest, AFileNotRestoredIsToldWithItsReasonToTheEnd) {
   controller_.OnRestoreFileBegin();
   controller_.OnFileRestoreFailed(u"IMG_0001_from_the_camera.JPG", ContentError::kOtherRecord);
   controller_.OnFileRestored(u"IMG_0001_from_the_camera.JPG", -1);
-  const base::string16 told = u"IMG_0001_f...恢复失败:该位置的数据属于另一个文件";
+  const base::string16 told = u"IMG_0001_from_the_camera.JPG恢复失败:该位置的数据属于另一个文件";
   EXPECT_EQ(Label(), told);
   controller_.OnRestoreFileBegin();
   controller_.OnFileRestored(u"b.txt", 0);
