@@ -266,8 +266,8 @@ void WizardModeResultWidget::OnScanStarted() {
   if (tabScanTab_)
     tabScanTab_->SelectItem(0);
   ShowControl(scanProgressCtl_, true);
-  if (scanProgress_)
-    scanProgress_->SetValue(0);
+  // Blank: nothing of an earlier scan, no time left known yet.
+  UpdateScanProgress(0, -1);
   if (scanGifAnim_)
     scanGifAnim_->PlayGif();
   // A deep scan fills the type tree only, whether or not it finds files.
@@ -391,9 +391,7 @@ void WizardModeResultWidget::ResetResult() {
     treeModel_->Reset();
   ShowControl(verShowToDeepScan_, false);
   ShowControl(labBottomTips_, true);
-  if (scanProgress_)
-    scanProgress_->SetValue(0);
-  UpdateScanProgress(0, 0);
+  UpdateScanProgress(0, -1);
   filterActive_ = false;
   selectAll_ = false;
   shownTicked_ = 0;

@@ -289,7 +289,17 @@ TEST_F(ResultPageTest, ResetEmptiesTheViewsAndTheCounts) {
   EXPECT_EQ(Text(u"ScanTitle"), u"已扫描到文件：0个");
   EXPECT_EQ(page_->tree(0)->GetItemText(page_->tree_model()->TypeRoot()), u"全部分类(0)");
   EXPECT_NE(Text(u"scanProgress").find(u"0%"), base::string16::npos);
-  EXPECT_NE(Text(u"scanProgress").find(u"00:00:00"), base::string16::npos);
+  // No time left is known before a scan has run.
+  EXPECT_NE(Text(u"scanProgress").find(u"--:--:--"), base::string16::npos);
+}
+
+TEST_F(ResultPageTest, ANewScanStartsBlankNotWithTheLastScansProgress) {
+  page_->UpdateScanProgress(73, 12);
+  ASSERT_NE(Text(u"scanProgress").find(u"00:00:12"), base::string16::npos);
+  page_->OnScanStarted();
+  EXPECT_NE(Text(u"scanProgress").find(u"0%"), base::string16::npos);
+  EXPECT_EQ(Text(u"scanProgress").find(u"73%"), base::string16::npos);
+  EXPECT_NE(Text(u"scanProgress").find(u"--:--:--"), base::string16::npos);
 }
 
 TEST_F(ResultPageTest, DeepScanShowsOnlyTheTypeTree) {
