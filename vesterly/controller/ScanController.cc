@@ -7,6 +7,7 @@
 
 #include "base/logging.h"
 #include "base/threading/platform_thread.h"
+#include "controller/FoundFilePacer.h"
 #include "controller/RecoverController.h"
 #include "dui/ScanParams.h"
 #include "model/AbstractFileSystemModeler.h"
@@ -32,10 +33,16 @@ ScanController::ScanController(RecoverController* owner)
     : owner_(owner),
       pauseEvent_(base::WaitableEvent::ResetPolicy::AUTOMATIC,
                   base::WaitableEvent::InitialState::NOT_SIGNALED),
-      factory_(&MakeDefaultModeler) {}
+      factory_(&MakeDefaultModeler) {
+  SetProgressClock(nullptr);
+}
 
 ScanController::~ScanController() {
   StopAndWait();
+}
+
+void ScanController::SetProgressClock(ScanProgressBlend::Clock clock) {
+  blend_ = std::make_unique<ScanProgressBlend>(kFileFoundWait.InSecondsF(), std::move(clock));
 }
 
 void ScanController::SetModelerFactory(ModelerFactory factory) {
@@ -65,11 +72,22 @@ void ScanController::RefreshTimeLeft() {
     timeLeftTimer_.Stop();
     return;
   }
-  const uint64_t generation = runGeneration_;
-  progressBoard_.Resend([this, generation](double percent, int remaining) {
-    PostEvent(generation, [percent, remaining](RecoverController* controller) {
-      NotifyScanProgress(controller, percent, remaining);
-    });
+  // The reader's time left at its rate up to now; while files wait to be
+  // shown, theirs too.
+  const bool reading = progressBoard_.Resend(
+      [this](double percent, int remaining) { blend_->Reading(percent, remaining); });
+  if (reading || waiting_.load() > 0)
+    SendProgress(runGeneration_);
+}
+
+void ScanController::SendProgress(uint64_t generation) {
+  std::lock_guard<std::mutex> hold(sendLock_);
+  double percent = 0;
+  int remaining = -1;
+  if (!blend_->Next(&percent, &remaining))
+    return;
+  PostEvent(generation, [percent, remaining](RecoverController* controller) {
+    NotifyScanProgress(controller, percent, remaining);
   });
 }
 
@@ -82,6 +100,7 @@ void ScanController::Pause() {
   base::AutoLock hold(gateLock_);
   pauseRequested_ = true;
   pauseEvent_.Reset();
+  blend_->Hold();
 }
 
 void ScanController::Resume() {
@@ -92,6 +111,7 @@ void ScanController::OpenGate() {
   base::AutoLock hold(gateLock_);
   pauseRequested_ = false;
   pauseEvent_.Signal();
+  blend_->Resume();
 }
 
 void ScanController::KeepPauseGate() {
@@ -156,17 +176,40 @@ void ScanController::RunScan() {
       pauseEvent_.Signal();
   }
 
-  for (PartitionerInfo* volume : volumes) {
-    if (stopFlag_.load())
-      break;
-    base::PlatformThread::Sleep(kVolumeWait);
-    if (!volume)
-      continue;
-    if (!ScanVolume(volume, deep, generation)) {
-      PostEvent(generation, [volume](RecoverController* controller) {
-        NotifyVolumeFailed(controller, volume);
-      });
+  {
+    FoundFilePacer pacer(
+        kFileFoundWait, &stopFlag_,
+        [this, generation](PartitionerInfo* volume, std::unique_ptr<RecoverFileInfo> file) {
+          // The record belongs to the posted call; it is freed with the call
+          // when the call never runs.
+          auto record = std::make_shared<std::unique_ptr<RecoverFileInfo>>(std::move(file));
+          PostEvent(generation, [volume, record](RecoverController* controller) {
+            NotifyFileFound(controller, volume, record->release());
+          });
+        },
+        [this] {
+          PassScanPauseGate(&pauseEvent_, nullptr, nullptr);
+          KeepPauseGate();
+        },
+        [this](size_t waiting) {
+          waiting_.store(waiting);
+          blend_->Waiting(waiting);
+        },
+        [this, generation] { SendProgress(generation); });
+    pacer_ = &pacer;
+    for (PartitionerInfo* volume : volumes) {
+      if (stopFlag_.load())
+        break;
+      base::PlatformThread::Sleep(kVolumeWait);
+      if (!volume)
+        continue;
+      if (!ScanVolume(volume, deep, generation)) {
+        PostEvent(generation, [volume](RecoverController* controller) {
+          NotifyVolumeFailed(controller, volume);
+        });
+      }
     }
+    pacer_ = nullptr;
   }
 
   if (cache->TakeSpaceShort()) {
@@ -197,22 +240,16 @@ bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
   if (!modeler)
     return deep || !HasKnownFileSystem(volume);
 
-  FileFoundCallback onFile = [this, volume, generation](RecoverFileInfo& file) {
-    base::PlatformThread::Sleep(kFileFoundWait);
-    // The record belongs to the posted call; it is freed with the call when
-    // the call never runs.
-    auto record = std::make_shared<std::unique_ptr<RecoverFileInfo>>(&file);
-    PostEvent(generation, [volume, record](RecoverController* controller) {
-      NotifyFileFound(controller, volume, record->release());
-    });
+  FileFoundCallback onFile = [this, volume](RecoverFileInfo& file) {
+    pacer_->Add(volume, std::unique_ptr<RecoverFileInfo>(&file));
     KeepPauseGate();
   };
   ScanProgressCallback onProgress = [this, generation](double percent, int remaining) {
-    PostEvent(generation, [percent, remaining](RecoverController* controller) {
-      NotifyScanProgress(controller, percent, remaining);
-    });
+    blend_->Reading(percent, remaining);
+    SendProgress(generation);
     KeepPauseGate();
   };
+  blend_->Begin();
 
   bool read = false;
   ScanProgressBoard::Scope progressOnBoard(&progressBoard_);
@@ -233,6 +270,11 @@ bool ScanController::ScanVolume(PartitionerInfo* volume, bool deep, uint64_t gen
     LOG(ERROR) << "closing a reader failed";
   }
   delete modeler;
+  // The volume ends once its files have been shown: what its reader told
+  // last stands then.
+  blend_->ReaderEnded();
+  pacer_->Drain();
+  SendProgress(generation);
   return read;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "base/synchronization/lock.h"
 #include "base/synchronization/waitable_event.h"
@@ -12,9 +13,11 @@
 #include "base/time/time.h"
 #include "base/timer/timer.h"
 #include "controller/Controller.h"
+#include "controller/ScanProgressBlend.h"
 #include "model/ScanProgressMeter.h"
 
 class AbstractFileSystemModeler;
+class FoundFilePacer;
 class PartitionerInfo;
 class RecoverController;
 class RecoverFileInfo;
@@ -28,10 +31,15 @@ class AbstractScanController : public Controller {
 };
 
 // Runs one scan at a time on "scan thread": a reader per chosen volume, every
-// event posted to the UI loop as a call of the owning RecoverController.
+// event posted to the UI loop as a call of the owning RecoverController. The
+// readers' found files go through a FoundFilePacer, shown kFileFoundWait
+// apart while the readers read on; the percent and time left shown count the
+// files still waiting (ScanProgressBlend), and a volume ends once its files
+// have all been shown.
 class ScanController : public AbstractScanController {
  public:
-  // Pacing of the thread (through base::PlatformThread::Sleep).
+  // Pacing of the thread and of the found files shown (through
+  // base::PlatformThread::Sleep).
   static constexpr base::TimeDelta kStartedWait = base::TimeDelta::FromSeconds(1);
   static constexpr base::TimeDelta kVolumeWait = base::TimeDelta::FromSeconds(1);
   static constexpr base::TimeDelta kFileFoundWait = base::TimeDelta::FromMilliseconds(5);
@@ -59,6 +67,10 @@ class ScanController : public AbstractScanController {
   void Pause() override;
   // Opens the pause gate.
   void Resume() override;
+
+  // The clock the shown progress runs on (empty: the steady clock); set
+  // between scans.
+  void SetProgressClock(ScanProgressBlend::Clock clock);
 
   // Replaces the reader factory. The default makes the deep-scan reader in
   // deep mode and the file-system reader of the volume's type otherwise.
@@ -116,6 +128,8 @@ class ScanController : public AbstractScanController {
   // UI thread, every kTimeLeftRefresh: posts the running reader's percent
   // with the time left estimated now.
   void RefreshTimeLeft();
+  // Posts what the page is to show now, unless it shows it already.
+  void SendProgress(uint64_t generation);
 
   RecoverController* owner_;
   std::atomic<uint32_t> stopFlag_{0};
@@ -130,6 +144,12 @@ class ScanController : public AbstractScanController {
   // that reads it.
   ScanProgressBoard progressBoard_;
   base::RepeatingTimer timeLeftTimer_;
+  std::unique_ptr<ScanProgressBlend> blend_;
+  // Held over a blend's reading and its post, so that posts keep its order.
+  std::mutex sendLock_;
+  // The running scan's pacer (the scan thread's), and how many files wait in it.
+  FoundFilePacer* pacer_ = nullptr;
+  std::atomic<size_t> waiting_{0};
 
   base::Lock gateLock_;
   bool pauseRequested_ = false;  // guarded by gateLock_

@@ -1,14 +1,18 @@
 #include "controller/ScanController.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/at_exit.h"
+#include "base/strings/utf_string_conversions.h"
 #include "base/message_loop/message_loop.h"
 #include "base/run_loop.h"
 #include "base/threading/platform_thread.h"
@@ -90,6 +94,20 @@ class ScanControllerTest : public ::testing::Test {
   FakeModeler::Counters counters_;
 };
 
+// The events other than progress, in order; and the progress ones.
+std::vector<std::string> WithoutProgress(const std::vector<std::string>& events) {
+  std::vector<std::string> rest;
+  for (const std::string& e : events)
+    if (e.rfind("progress ", 0) != 0) rest.push_back(e);
+  return rest;
+}
+std::vector<std::string> ProgressOnly(const std::vector<std::string>& events) {
+  std::vector<std::string> progress;
+  for (const std::string& e : events)
+    if (e.rfind("progress ", 0) == 0) progress.push_back(e);
+  return progress;
+}
+
 TEST_F(ScanControllerTest, EventsArriveInOrderWithTheirPacing) {
   scripts_[&volumes_[0]] = {FileStep(u"dir\\", u"a.txt"),
                             ProgressStep(50),
@@ -99,15 +117,74 @@ TEST_F(ScanControllerTest, EventsArriveInOrderWithTheirPacing) {
   // made for it, it is passed over.
   volumes_[1].SetFileSystemType(kFileSystemUnknown);
   ASSERT_TRUE(controller_->StartScan({&volumes_[0], nullptr, &volumes_[1]}, &params_));
-  EXPECT_EQ(Finish(), (std::vector<std::string>{"scan-started", "file C:\\dir\\a.txt",
-                                                "progress 50 7", "file C:\\b.jpg",
-                                                "progress 100 7", "scan-finished"}));
-  EXPECT_EQ(sleeper_.Take(),
-            (std::vector<int64_t>{kSecond, kSecond, k5ms, k5ms, kSecond, kSecond}));
+  const std::vector<std::string> events = Finish();
+  // The files are shown by their own pacer while the reader reads on: among
+  // the progress, in the order found, and all of them before the end.
+  EXPECT_EQ(WithoutProgress(events),
+            (std::vector<std::string>{"scan-started", "file C:\\dir\\a.txt", "file C:\\b.jpg",
+                                      "scan-finished"}));
+  const std::vector<std::string> progress = ProgressOnly(events);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), "progress 50 7");
+  // The reader's last word comes once every file has been shown.
+  EXPECT_EQ(progress.back(), "progress 100 7");
+  EXPECT_EQ(events[events.size() - 2], "progress 100 7");
+  std::vector<int64_t> sleeps = sleeper_.Take();
+  std::sort(sleeps.begin(), sleeps.end());
+  EXPECT_EQ(sleeps, (std::vector<int64_t>{k5ms, k5ms, kSecond, kSecond, kSecond, kSecond}));
   EXPECT_EQ(counters_.closed.load(), 1);
   EXPECT_EQ(counters_.deleted.load(), 1);
   EXPECT_EQ(ScanResultStore::GetInstance()->GetFileCount(), 2u);
   EXPECT_EQ(deepSeen_, (std::vector<bool>{false, false}));
+}
+
+TEST_F(ScanControllerTest, FilesFoundInABurstAreCountedInTheProgressUntilTheLastIsShown) {
+  // The reader finds 400 files at once and ends; each is shown 5 ms after
+  // the one before (the progress runs on a clock that the pacer's waits
+  // move on).
+  constexpr int kFiles = 400;
+  std::vector<ScanStep> script = {ProgressStep(10)};
+  for (int i = 0; i < kFiles; ++i)
+    script.push_back(FileStep(u"", u"f" + base::ASCIIToUTF16(std::to_string(i)) + u".txt"));
+  script.push_back(ProgressStep(100));
+  scripts_[&volumes_[0]] = script;
+  std::atomic<int64_t> clock{0};
+  scan()->SetProgressClock([&clock] { return clock.load(); });
+  // Sleeps 0 and 1 are the waits before the scan and the volume; the first
+  // file is shown once the reader has ended.
+  sleeper_.onSleep = [this, &clock](size_t index) {
+    if (index == 2) {
+      while (counters_.closed.load() == 0) std::this_thread::yield();
+    }
+    if (index >= 2) clock += 50000;
+  };
+  ASSERT_TRUE(controller_->StartScan({&volumes_[0]}, &params_));
+  const std::vector<std::string> events = Finish();
+  sleeper_.onSleep = nullptr;
+  ASSERT_EQ(WithoutProgress(events).size(), kFiles + 2u);
+  // Between the first file shown and the last, the percent rises at least
+  // every fortieth file and the time left never reads 0; 100 only at the end.
+  int files = 0, lastRise = 0, percent = -1;
+  for (const std::string& e : events) {
+    if (e.rfind("file ", 0) == 0) {
+      ++files;
+      if (files < kFiles) {
+        EXPECT_LE(files - lastRise, 40) << "held at " << percent << "% from file " << lastRise;
+      }
+      continue;
+    }
+    if (e.rfind("progress ", 0) != 0) continue;
+    int shown = 0, seconds = 0;
+    ASSERT_EQ(sscanf(e.c_str(), "progress %d %d", &shown, &seconds), 2) << e;
+    if (files < kFiles) {
+      EXPECT_LT(shown, 100) << e;
+      EXPECT_NE(seconds, 0) << e;
+    }
+    EXPECT_GE(shown, percent) << e;
+    if (shown > percent) lastRise = files;
+    percent = shown;
+  }
+  EXPECT_EQ(percent, 100);
 }
 
 TEST_F(ScanControllerTest, DeepModeAsksForTheDeepReader) {
