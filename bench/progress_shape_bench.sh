@@ -6,7 +6,8 @@
 # files), and of an exFAT volume of 1 GiB with 5,000 files in 20 folders,
 # half of them deleted (needs root, a loop device and FUSE; left out
 # otherwise). For each scan, from the progress the scanning page would show
-# (pacing waits off): its time, the longest time one percent was shown (as a
+# (pacing waits off; with PACED=1 on, as in the program: found files shown
+# 5 ms apart, a second's wait before the scan and each volume): its time, the longest time one percent was shown (as a
 # share of the scan), the highest percent shown before the end, and once past
 # 10 % the worst ratio of the time left shown to the time that really
 # remained, either way (where two seconds or more remained).
@@ -99,7 +100,8 @@ for name in deep fat16 fat32 exfat; do
     "$img" "$(stat -c %s "$img")" >"$work/$name.ini"
   deep=()
   [[ $name == deep ]] && deep=(--deep)
-  VESTERLY_MACHINE=$work/$name.ini SCANPROBE_PROGRESS=1 "$probe" --volume D: "${deep[@]}" \
+  VESTERLY_MACHINE=$work/$name.ini SCANPROBE_PROGRESS=1 SCANPROBE_PACED=${PACED:-0} \
+    "$probe" --volume D: "${deep[@]}" \
     --no-content >/dev/null 2>"$work/$name.progress"
   python3 - "$name" "$work/$name.progress" <<'PY'
 import sys
@@ -114,7 +116,9 @@ if not told:
     sys.exit()
 end = told[-1][0]
 shown = lambda p: 100 if p >= 100 else min(99, round(p))
-held, since, last = 0.0, 0.0, None
+# From the first percent told (the program waits a second before the scan
+# and one before each volume).
+held, since, last = 0.0, told[0][0], None
 for t, p, s in told:
     if shown(p) != last:
         held, since, last = max(held, t - since), t, shown(p)
@@ -123,7 +127,8 @@ before_end = max((shown(p) for t, p, s in told if p < 100), default=0)
 # The seconds shown are cut down to a whole one.
 ratios = [(s + 0.5) / (end - t) for t, p, s in told if 10 < p < 100 and s >= 0 and end - t >= 2]
 worst = max(ratios + [1 / r for r in ratios if r > 0], default=float("nan"))
-print(f"{name}: {end:.1f} s, longest hold {100 * held / end:.0f} % of the scan, "
+span = end - told[0][0]
+print(f"{name}: {span:.1f} s, longest hold {100 * held / span:.0f} % of the scan, "
       f"highest before the end {before_end} %, worst time-left ratio past 10 % {worst:.2f}")
 PY
 done

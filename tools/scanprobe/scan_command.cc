@@ -148,8 +148,10 @@ int RunScanCommand(const std::string& volumeArg, const std::string& restoreDir,
     return 1;
   }
   base::MessageLoop loop(base::MessageLoop::Type::UI);
+  // The program's paces, kept only when asked for (the progress benchmark).
   NoSleep noSleep;
-  base::ScopedSleeperOverride sleeper(&noSleep);
+  const char* paced = getenv("SCANPROBE_PACED");
+  base::ScopedSleeperOverride sleeper(paced && *paced == '1' ? nullptr : &noSleep);
 
   PartitionerInfo* volume = nullptr;  // volumes live until the process ends
   if (!importing) {

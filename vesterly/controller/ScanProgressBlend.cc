@@ -90,11 +90,17 @@ bool ScanProgressBlend::Next(double* percent, int* seconds) {
     // The reader's last word.
     shown = reading_;
     left = readingSeconds_;
-  } else if (readLeft < 0 || postLeft <= readLeft) {
+  } else if (readLeft < 0) {
+    // The reader's rate is not known yet: the files waiting take at least
+    // their time, so no more than the share of the time run.
+    const double byTime = postLeft > 0 ? 100.0 * now / (now + postLeft) : 100.0;
+    shown = std::min(std::max(shown_, std::min(reading_, byTime)), kMost);
+    left = -1;
+  } else if (postLeft <= readLeft) {
     // The reading takes longer than showing what waits: the reader's own,
     // never falling, and never 0 seconds while work remains.
     shown = std::min(std::max(shown_, reading_), kMost);
-    left = readingSeconds_ < 0 ? -1 : std::max(readingSeconds_, 1);
+    left = std::max(readingSeconds_, 1);
   } else {
     // The files waiting take longer: no more than the share of the time
     // run, and on towards the end at the rate their time left gives.
