@@ -17,6 +17,7 @@
 #include "model/ScanResultStore.h"
 #include "tests/support/result_file_text.h"
 #include "tests/vesterly/dui/dialog_test_env.h"
+#include "model/ContentCipher.h"
 #include "uibase/control.h"
 
 namespace {
@@ -142,6 +143,54 @@ TEST_F(ScanResultDialogsTest, CancelAndUnreadableFilesGiveFalse) {
   };
   DialogTestEnv::ActOnActiveWindow([](UiDriver& d) { d.Click(u"btnClose"); });
   EXPECT_FALSE(ImportScanResult(nullptr, count));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ScanResultDialogsTest, NoResultFileIsSavedWhileItsKeyIsNotKept) {
+  // A damaged key file that cannot be moved aside: the key drawn instead is
+  // in memory only.
+  const base::FilePath user = Path("user");
+  const base::FilePath data = user.Append(std::string_view("data"));
+  ASSERT_TRUE(base::CreateDirectory(data));
+  ASSERT_TRUE(base::WriteFile(data.Append(std::string_view("locales.dat")), "damaged"));
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(base::WriteFile(
+        data.Append("locales.dat.bad" + (i ? std::to_string(i) : std::string())), "x"));
+  ContentCipher::Get()->LoadOrCreateKeyFile(user);
+  ASSERT_TRUE(ContentCipher::Get()->HasKey());
+  ASSERT_FALSE(ContentCipher::Get()->KeySaved());
+  base::string16 told;
+  const base::string16 typed = Path("unkept").AsUTF16();
+  DialogTestEnv::ActOnActiveWindow([&](UiDriver& d) {
+    d.Find(u"editName")->SetText(typed);
+    d.Click(u"btnOk");
+    DialogTestEnv::ActOnActiveWindow(
+        [&](UiDriver& box) {
+          told = box.Find(u"labText")->GetText();
+          DialogTestEnv::SaveShot(box, "export_key_not_kept");
+          box.Click(u"btnOk");
+        },
+        u"labText");
+  });
+  EXPECT_FALSE(ExportScanResult(nullptr));
+  EXPECT_EQ(told, u"密钥文件无法保存，导出的数据以后将无法读取，未导出数据!");
+  EXPECT_FALSE(base::PathExists(Path("unkept.KZT")));
+  // A key that is kept again lets it be saved.
+  ASSERT_TRUE(base::CreateDirectory(Path("other user")));
+  ContentCipher::Get()->LoadOrCreateKeyFile(Path("other user"));
+  ASSERT_TRUE(ContentCipher::Get()->KeySaved());
+  TypeName("kept");
+  EXPECT_TRUE(ExportScanResult(nullptr));
+}
+
+TEST_F(ScanResultDialogsTest, AResultFileThatListsNoFileIsTold) {
+  ScanResultStore::GetInstance()->Clear();
+  TypeName("nothing");
+  ASSERT_TRUE(ExportScanResult(nullptr));
+  base::string16 told;
+  int calls = 0;
+  EXPECT_FALSE(ImportTold("nothing.KZT", &told, &calls));
+  EXPECT_EQ(told, u"该文件中没有任何文件记录，没有导入数据!");
   EXPECT_EQ(calls, 0);
 }
 
