@@ -340,7 +340,7 @@ def riff_to_end(form, first, sectors, last=b""):
     for k in range(sectors):
         at = k * SECTOR
         size = len(v) - at - 8
-        v[at:at + 20] = b"RIFF" + struct.pack("<I", size) + form + first + struct.pack("<I", 500)
+        v[at:at + 20] = b"RIFF" + struct.pack("<I", size) + form + first + struct.pack("<I", 504)
     if last:
         at = len(v) - SECTOR + 20
         v[at:at + len(last)] = last
@@ -348,18 +348,28 @@ def riff_to_end(form, first, sectors, last=b""):
 
 
 def zip64_overlapping(sectors):
-    # A member at every sector and, after each, a ZIP64 end record and its
-    # locator naming a directory that runs from the volume's start: the
-    # directories of all starts overlap.
+    # A member at every sector of the first half; then one run of central
+    # directory entries; then, for each start, a ZIP64 end record, its
+    # locator and an end record whose directory begins at that run and ends
+    # at the record: every start's directory walk reads the whole run.
     v = plain(zip_member(b"a"), b"\0", sectors)
-    for k in range(sectors):
-        at = k * SECTOR + 100
-        record = (b"PK\6\6" + struct.pack("<QHHIIQQQQ", 44, 45, 45, 0, 0, 1, 1, at - 100, 0))
-        locator = b"PK\6\7" + struct.pack("<IQI", 0, at, 1)
+    half = len(v) // 2
+    starts = half // SECTOR
+    trio = 56 + 20 + 22
+    tail = len(v) - starts * trio
+    entry = (b"PK\1\2" + struct.pack("<HHHHHHIIIHHHHHII", 20, 20, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0,
+                                        0, 0, 0, 0) + b"a")
+    count = (tail - half) // len(entry)
+    v[half:half + count * len(entry)] = entry * count
+    for k in range(starts):
+        start = k * SECTOR
+        at = tail + k * trio
+        record = (b"PK\6\6" + struct.pack("<QHHIIQQQQ", 44, 45, 45, 0, 0, count + 1000,
+                                           count + 1000, at - half, half - start))
+        locator = b"PK\6\7" + struct.pack("<IQI", 0, at - start, 1)
         eocd = b"PK\5\6" + struct.pack("<HHHHIIH", 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF,
                                          0xFFFFFFFF, 0)
-        data = record + locator + eocd
-        v[at:at + len(data)] = data
+        v[at:at + trio] = record + locator + eocd
     return v
 
 
