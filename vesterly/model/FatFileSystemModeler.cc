@@ -734,6 +734,8 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   openByLast_.clear();
   folderStarts_.clear();
   if (rootCluster_ != 0) folderStarts_.insert(rootCluster_);
+  entryStarts_.Reset(uint64_t{totalClusters_} + 2);
+  liveStarts_.Reset(uint64_t{totalClusters_} + 2);
   DirRef root;
   root.root = true;
   root.firstCluster = rootCluster_;
@@ -751,6 +753,8 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   std::unordered_set<uint32_t>().swap(liveClusters_);
   std::unordered_set<uint32_t>().swap(deletedClusters_);
   std::unordered_set<uint32_t>().swap(folderStarts_);
+  entryStarts_.Clear();
+  liveStarts_.Clear();
   std::unordered_map<uint32_t, Tail>().swap(tails_);
   openByFront_.clear();
   openByLast_.clear();
@@ -884,6 +888,10 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
     if (IsDotName(name, length)) continue;
 
     const bool marked = dir.deleted || e[0] == kDeletedMark;
+    if (IsDataCluster(StartCluster(e))) {
+      entryStarts_.Insert(StartCluster(e));
+      if (!marked) liveStarts_.Insert(StartCluster(e));
+    }
     const bool isDirectory = (attr & FoundEntry::kDirectory) != 0;
     uint64_t number = 0;
     if (collecting_) {
@@ -946,9 +954,16 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
     const uint32_t start = StartCluster(e);
     if (!IsDataCluster(start)) return true;
     FileClusters(start, list.size);
+    // Bytes that another entry's start tells are its own are not this
+    // file's: from there on the run cannot be trusted, and a file that
+    // cannot be told whole is listed without content. The run stays taken
+    // by the file for the folder walk.
+    bool trusted = !liveStarts_.Contains(start);
+    for (size_t i = 1; trusted && i < clusterList_.size(); ++i)
+      trusted = !entryStarts_.Contains(clusterList_[i]);
     // A list short of the size leaves the content unstored.
     list.clusters = clusterList_.data();
-    list.count = static_cast<uint32_t>(clusterList_.size());
+    list.count = trusted ? static_cast<uint32_t>(clusterList_.size()) : 0;
   }
   return ReportFoundFile(entry_, list, *onFile_) != 0;
 }

@@ -565,8 +565,18 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
     uint32_t size;
     std::vector<uint32_t> inUse;
     std::vector<uint32_t> clusters;  // where the content lies; none: not stored
+    // Start clusters other entries name, deleted or live; a live one's
+    // cluster left free in the table (a table that lies).
+    std::vector<uint32_t> deletedStarts = {};
+    std::vector<uint32_t> liveStarts = {};
   } cases[] = {
       {"around a live cluster", 60, 1000, {61}, {60, 62}},
+      // The run would go on into another deleted file's first cluster: the
+      // bytes there are that file's as far as anything tells.
+      {"into another deleted file's start", 60, 1300, {61}, {}, {62}},
+      {"up to another deleted file's start", 60, 1000, {61}, {60, 62}, {63}},
+      {"into a live file's start the table says is free", 60, 1000, {}, {}, {}, {61}},
+      {"from a live file's start the table says is free", 60, 600, {}, {}, {}, {60}},
       {"around a run of live clusters", 60, 1300, {61, 62, 63, 65}, {60, 64, 66}},
       {"first cluster in use again", 60, 600, {60}, {}},
       {"cut by the volume's end", kLast, 1025, {}, {}},
@@ -580,7 +590,10 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
     for (uint32_t n = 60; n <= 66; ++n) fat.image.PutBytes(fat.ClusterAt(n), Pattern(512, n));
     fat.image.PutBytes(fat.ClusterAt(kLast), Pattern(512, 1));
     for (uint32_t n : c.inUse) fat.SetFat(n, 0xFFFF);
-    DirWriter(&fat.image, fat.RootAt()).Short("\xE5" "ILE    BIN", 0x20, c.start, c.size);
+    DirWriter root(&fat.image, fat.RootAt());
+    root.Short("\xE5" "ILE    BIN", 0x20, c.start, c.size);
+    for (uint32_t n : c.deletedStarts) root.Short("\xE5" "THER   BIN", 0x20, n, 512);
+    for (uint32_t n : c.liveStarts) root.Short("LIVE    BIN", 0x20, n, 512);
     CountingFatReader* reader = OpenCounting(fat);
     ASSERT_NE(nullptr, reader);
     auto found = Scan(reader);
@@ -590,8 +603,8 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
     if (c.clusters.empty()) {
       EXPECT_EQ(RecoverFileInfo::kNoFileIndex, info.fileIndex);
       // Refused before any of its bytes is read (the fixed root is no
-      // cluster).
-      EXPECT_EQ(0u, reader->clustersRead);
+      // cluster; another deleted file is read for its own).
+      EXPECT_EQ(c.deletedStarts.size(), reader->clustersRead);
       continue;
     }
     std::vector<uint8_t> content;
@@ -605,7 +618,8 @@ TEST_F(FatModelerTest, DeletedFileTakesTheFreeClustersAfterItsStart) {
 }
 
 // Deleted files of one scan that meet the same live clusters, from before
-// and after them, each skip them; one that starts inside them is not stored.
+// and after them, each skip them; one that starts inside them, or would run
+// on into another's first cluster, is not stored.
 TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
   FatImage fat(5000);
   for (uint32_t n = 56; n <= 90; ++n) fat.image.PutBytes(fat.ClusterAt(n), Pattern(512, n));
@@ -617,7 +631,8 @@ TEST_F(FatModelerTest, DeletedFilesOfOneScanSkipTheSameLiveClusters) {
     std::vector<uint32_t> clusters;
   } cases[] = {
       {"\xE5" "       AAA", 60, {60, 71}},       {"\xE5" "       BBB", 65, {}},
-      {"\xE5" "       CCC", 80, {80, 81}},       {"\xE5" "       DDD", 59, {59, 60, 71, 72, 74}},
+      // DDD would run on into AAA's first cluster: not its bytes.
+      {"\xE5" "       CCC", 80, {80, 81}},       {"\xE5" "       DDD", 59, {}},
       {"\xE5" "       EEE", 56, {56, 57, 58}},
   };
   DirWriter root(&fat.image, fat.RootAt());
