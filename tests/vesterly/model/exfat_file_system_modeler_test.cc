@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings/utf_string_conversions.h"
 #include "base/synchronization/waitable_event.h"
 #include "model/ExfatFileSystemModeler.h"
 #include "model/WalkProgress.h"
@@ -417,7 +418,20 @@ TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
     std::vector<uint32_t> inUse;
     std::vector<uint32_t> clusters;  // empty: reported without content
     std::vector<uint32_t> chain = {};  // left in the table: each entry to the next
+    // The first clusters of other sets, deleted or live (a live one's left
+    // free in the bitmap: a bitmap that lies).
+    std::vector<uint32_t> deletedStarts = {};
+    std::vector<uint32_t> liveStarts = {};
   } cases[] = {
+      // Bytes another set's start tells are its own are not this file's.
+      {"consecutive, into another deleted set's start", kClusters / 8, kContiguous, 90,
+       3 * kSector, {}, {}, {}, {91}},
+      {"cleared chain, into another deleted set's start", kClusters / 8, kChained, 90,
+       3 * kSector, {91}, {}, {}, {92}},
+      {"cleared chain, up to another deleted set's start", kClusters / 8, kChained, 90,
+       3 * kSector, {91}, {90, 92, 93}, {}, {94}},
+      {"cleared chain, from a live set's start left free", kClusters / 8, kChained, 90,
+       2 * kSector, {}, {}, {}, {}, {90}},
       {"free clusters past one in use", kClusters / 8, kChained, 90, 3 * kSector, {91},
        {90, 92, 93}},
       {"bitmap length 2^64-1", ~uint64_t{0}, kChained, 90, 3 * kSector, {91}, {90, 92, 93}},
@@ -448,6 +462,12 @@ TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
     SetWriter root(&exfat.image, ExfatImage::ClusterAt(kRoot));
     if (c.bitmapLength != kNoBitmap) root.Bitmap(c.bitmapLength);
     root.Set(u"file.bin", true, 0x20, c.flags, c.first, c.size);
+    for (uint32_t start : c.deletedStarts)
+      root.Set(u"deleted" + base::ASCIIToUTF16(std::to_string(start)), true, 0x20, kContiguous,
+               start, kSector);
+    for (uint32_t start : c.liveStarts)
+      root.Set(u"live" + base::ASCIIToUTF16(std::to_string(start)), false, 0x20, kContiguous,
+               start, kSector);
     for (uint32_t cluster : c.inUse) exfat.SetInUse(cluster);
     for (size_t i = 0; i < c.chain.size(); ++i)
       exfat.SetFat(c.chain[i], i + 1 < c.chain.size() ? c.chain[i + 1] : 0xFFFFFFFF);
@@ -461,6 +481,7 @@ TEST_F(ExfatModelerTest, DeletedChainsEndWithTheBitmapAndTheHeap) {
     ExfatFileSystemModeler* reader = OpenExfat(exfat);
     ASSERT_NE(nullptr, reader);
     auto found = Scan(reader);
+    for (uint32_t start : c.deletedStarts) found.erase("deleted" + std::to_string(start));
     if (c.clusters.empty()) {
       ExpectWithoutContent(&found, {{"file.bin", c.size}});
     } else {
