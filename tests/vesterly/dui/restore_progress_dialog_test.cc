@@ -209,6 +209,11 @@ TEST_F(RestoreProgressDialogTest, ButtonsHideMinimiseTheOwnerAndStop) {
   RestoreProgressDialog::ShowInstance();
   ASSERT_TRUE(driver_->Click(u"btnClose"));
   EXPECT_FALSE(Shown());
+  // Escape hides it as its close box does.
+  RestoreProgressDialog::ShowInstance();
+  ASSERT_TRUE(Shown());
+  driver_->Key(uibase::VK_ESCAPE);
+  EXPECT_FALSE(Shown());
   RestoreProgressDialog::ShowInstance();
   ASSERT_TRUE(driver_->Click(u"btnMin"));
   EXPECT_EQ(owner_.syscommands, std::vector<uibase::WPARAM>{uibase::SC_MINIMIZE});
