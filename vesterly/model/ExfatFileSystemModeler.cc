@@ -191,7 +191,6 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo* volume,
     progressSpan_ = kNotingShare;
     visitedClusters_.Reset(totalClusters_ + 2);
     entryStarts_.Reset(totalClusters_ + 2);
-    liveStarts_.Reset(totalClusters_ + 2);
     WalkDirectory(rootDir_, 0, nullptr);
     noting_ = false;
     // Reporting reads the folders again and the noted files' data.
@@ -211,7 +210,6 @@ int64_t ExfatFileSystemModeler::Scan(PartitionerInfo* volume,
   bitmapWindow_.Drop();
   visitedClusters_.Clear();
   entryStarts_.Clear();
-  liveStarts_.Clear();
   named_.Clear();
   std::vector<uint64_t>().swap(clusterList_);
   stopFlag_ = nullptr;
@@ -556,10 +554,8 @@ ExfatFileSystemModeler::Step ExfatFileSystemModeler::WalkUnit(const ExfatDirRef&
         set->got += take;
         if (set->got < set->nameLength) break;
         const bool deleted = e[0] == kTypeDeletedName;
-        if (noting_ && IsHeapCluster(set->firstCluster)) {
-          entryStarts_.Insert(set->firstCluster);
-          if (!deleted && !dir.deleted) liveStarts_.Insert(set->firstCluster);
-        }
+        if (noting_ && IsHeapCluster(set->firstCluster))
+          entryStarts_.Note(set->firstCluster, !deleted && !dir.deleted);
         const bool report = deleted || (set->attributes & FoundEntry::kDirectory);
         const EntrySet complete = *set;
         *set = EntrySet();
@@ -623,11 +619,8 @@ bool ExfatFileSystemModeler::ReportSet(const ExfatDirRef& dir, const EntrySet& s
     const uint64_t c = ClusterBytes();
     if (list.size <= kMaxStoredContent && (list.size + c - 1) / c <= totalClusters_) {
       ListClusters(set.firstCluster, set.flags, (list.size + c - 1) / c);
-      // Bytes that another set's start tells are its own are not this
-      // file's: a deleted file that cannot be told whole gets no content.
-      bool trusted = !deleted || !liveStarts_.Contains(set.firstCluster);
-      for (size_t i = 1; deleted && trusted && i < clusterList_.size(); ++i)
-        trusted = !entryStarts_.Contains(clusterList_[i]);
+      // A deleted file that cannot be told whole gets no content.
+      const bool trusted = !deleted || entryStarts_.RunIsOwn(clusterList_);
       list.clusters = clusterList_.data();
       list.count = trusted ? static_cast<uint32_t>(clusterList_.size()) : 0;
     }

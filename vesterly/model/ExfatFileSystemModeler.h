@@ -9,6 +9,7 @@
 #include "model/BaseFileSystemModeler.h"
 #include "model/ClaimedClusters.h"
 #include "model/ClusterBitSet.h"
+#include "model/EntryStarts.h"
 #include "model/SectorWindow.h"
 #include "model/WalkShare.h"
 
@@ -199,11 +200,8 @@ class ExfatFileSystemModeler : public BaseFileSystemModeler {
   // Set when the root folder or the table could not be read.
   bool failed_ = false;
   ClusterBitSet visitedClusters_;  // folder clusters walked
-  // The first clusters entry sets name, of any set and of live ones, as the
-  // first pass read them: a deleted file's clusters never go on into
-  // another's start, nor begin at a live one's, whatever the bitmap says.
-  ClusterBitSet entryStarts_;
-  ClusterBitSet liveStarts_;
+  // The first clusters entry sets name, as the first pass read them.
+  EntryStarts entryStarts_;
   // The first pass over the folders only notes what their entries name.
   bool noting_ = false;
   // Clusters some entry seen names: every folder's, every deleted file's.

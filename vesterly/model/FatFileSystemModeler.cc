@@ -735,7 +735,6 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   folderStarts_.clear();
   if (rootCluster_ != 0) folderStarts_.insert(rootCluster_);
   entryStarts_.Reset(uint64_t{totalClusters_} + 2);
-  liveStarts_.Reset(uint64_t{totalClusters_} + 2);
   DirRef root;
   root.root = true;
   root.firstCluster = rootCluster_;
@@ -754,7 +753,6 @@ int64_t FatFileSystemModeler::Scan(PartitionerInfo* volume,
   std::unordered_set<uint32_t>().swap(deletedClusters_);
   std::unordered_set<uint32_t>().swap(folderStarts_);
   entryStarts_.Clear();
-  liveStarts_.Clear();
   std::unordered_map<uint32_t, Tail>().swap(tails_);
   openByFront_.clear();
   openByLast_.clear();
@@ -888,10 +886,7 @@ FatFileSystemModeler::Step FatFileSystemModeler::WalkUnit(const DirRef& dir, con
     if (IsDotName(name, length)) continue;
 
     const bool marked = dir.deleted || e[0] == kDeletedMark;
-    if (IsDataCluster(StartCluster(e))) {
-      entryStarts_.Insert(StartCluster(e));
-      if (!marked) liveStarts_.Insert(StartCluster(e));
-    }
+    if (IsDataCluster(StartCluster(e))) entryStarts_.Note(StartCluster(e), !marked);
     const bool isDirectory = (attr & FoundEntry::kDirectory) != 0;
     uint64_t number = 0;
     if (collecting_) {
@@ -954,13 +949,9 @@ bool FatFileSystemModeler::ReportEntry(const DirRef& dir, const uint8_t* e, uint
     const uint32_t start = StartCluster(e);
     if (!IsDataCluster(start)) return true;
     FileClusters(start, list.size);
-    // Bytes that another entry's start tells are its own are not this
-    // file's: from there on the run cannot be trusted, and a file that
-    // cannot be told whole is listed without content. The run stays taken
-    // by the file for the folder walk.
-    bool trusted = !liveStarts_.Contains(start);
-    for (size_t i = 1; trusted && i < clusterList_.size(); ++i)
-      trusted = !entryStarts_.Contains(clusterList_[i]);
+    // A file that cannot be told whole is listed without content; its run
+    // stays taken by it for the folder walk.
+    const bool trusted = entryStarts_.RunIsOwn(clusterList_);
     // A list short of the size leaves the content unstored.
     list.clusters = clusterList_.data();
     list.count = trusted ? static_cast<uint32_t>(clusterList_.size()) : 0;

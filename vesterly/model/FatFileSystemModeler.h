@@ -11,7 +11,7 @@
 
 #include "model/BaseFileSystemModeler.h"
 #include "model/ClaimedClusters.h"
-#include "model/ClusterBitSet.h"
+#include "model/EntryStarts.h"
 #include "model/SectorWindow.h"
 #include "model/WalkShare.h"
 
@@ -213,11 +213,8 @@ class FatFileSystemModeler : public BaseFileSystemModeler {
   // The first clusters of folders named anywhere in the scan (and the FAT32
   // root's): never a read-on's.
   std::unordered_set<uint32_t> folderStarts_;
-  // The first clusters entries name, of any entry and of live ones, as the
-  // walk has read them: a deleted file's run never goes on into another's
-  // start, nor begins at a live one's, whatever the table says.
-  ClusterBitSet entryStarts_;
-  ClusterBitSet liveStarts_;
+  // The first clusters entries name, as the walk has read them.
+  EntryStarts entryStarts_;
   // The longest run of clusters in use met by NextFreeCluster, [first,
   // second): deleted files after the same live data skip it at once.
   std::pair<uint64_t, uint64_t> usedRun_{0, 0};
