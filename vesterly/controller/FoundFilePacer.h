@@ -17,12 +17,11 @@ class PartitionerInfo;
 class RecoverFileInfo;
 
 // The found files of a scan on their way to the page: readers hand them over
-// as they find them and read on, while a thread of the queue's own shows them
+// as they find them and read on, while a thread of the pacer's own shows them
 // one at a time, waiting |pace| before each (base::PlatformThread::Sleep) and
 // passing the scan's pause gate, and telling |shown| after each. At most
-// kMostWaiting wait: a reader that
-// finds more waits for room. Once the stop flag is set the files still
-// waiting are shown at once, and no reader waits.
+// kMostWaiting wait: a reader that finds more waits for room. Once the stop
+// flag is set the files still waiting are shown at once, and no reader waits.
 class FoundFilePacer {
  public:
   static constexpr size_t kMostWaiting = 4096;
@@ -30,7 +29,7 @@ class FoundFilePacer {
   // Shows one file (the record is the callee's).
   using Show = std::function<void(PartitionerInfo* volume, std::unique_ptr<RecoverFileInfo> file)>;
   // Told the number waiting (or being shown) at each change, in order
-  // (under the queue's lock: it must not call back).
+  // (under the pacer's lock: it must not call back).
   using Counted = std::function<void(size_t waiting)>;
 
   FoundFilePacer(base::TimeDelta pace, const std::atomic<uint32_t>* stopFlag, Show show,

@@ -28,6 +28,11 @@ class ScanState {
   virtual ~ScanState() = default;
 };
 
+// Thrown by a read that the work budget does not hold.
+struct WorkSpent : std::exception {
+  const char* what() const noexcept override { return "work budget spent"; }
+};
+
 // The one block reader of a scan. The scan reads the source sequentially in
 // large blocks; recognisers read around their candidates through the same
 // object, served from the current block when they can and from a small
@@ -45,11 +50,6 @@ class ScanState {
 // done). So no bytes, and no recogniser, can make a scan cost more than a few
 // reads of each byte of the volume, and crafted starts of one format leave
 // the others their share.
-// Thrown by a read that the work budget does not hold.
-struct WorkSpent : std::exception {
-  const char* what() const noexcept override { return "work budget spent"; }
-};
-
 class DataView {
  public:
   static constexpr size_t kBlockSize = 1u << 20;
