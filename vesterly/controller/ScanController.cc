@@ -56,6 +56,8 @@ void ScanController::Start() {
   // A pause asked for before this scan belongs to none.
   OpenGate();
   runGeneration_ = ++generation_;
+  // Nothing of the last scan is shown again.
+  blend_->Begin();
   running_.store(true);
   runner_ = std::make_unique<ScanThreadRunner>(this);
   thread_ = std::make_unique<base::DelegateSimpleThread>(runner_.get(), "scan thread");
@@ -73,11 +75,10 @@ void ScanController::RefreshTimeLeft() {
     return;
   }
   // The reader's time left at its rate up to now; while files wait to be
-  // shown, theirs too.
-  const bool reading = progressBoard_.Resend(
+  // shown, theirs too (nothing is sent when nothing changed).
+  progressBoard_.Resend(
       [this](double percent, int remaining) { blend_->Reading(percent, remaining); });
-  if (reading || waiting_.load() > 0)
-    SendProgress(runGeneration_);
+  SendProgress(runGeneration_);
 }
 
 void ScanController::SendProgress(uint64_t generation) {
@@ -191,10 +192,7 @@ void ScanController::RunScan() {
           PassScanPauseGate(&pauseEvent_, nullptr, nullptr);
           KeepPauseGate();
         },
-        [this](size_t waiting) {
-          waiting_.store(waiting);
-          blend_->Waiting(waiting);
-        },
+        [this](size_t waiting) { blend_->Waiting(waiting); },
         [this, generation] { SendProgress(generation); });
     pacer_ = &pacer;
     for (PartitionerInfo* volume : volumes) {

@@ -147,9 +147,8 @@ class ScanController : public AbstractScanController {
   std::unique_ptr<ScanProgressBlend> blend_;
   // Held over a blend's reading and its post, so that posts keep its order.
   std::mutex sendLock_;
-  // The running scan's pacer (the scan thread's), and how many files wait in it.
+  // The running scan's pacer (the scan thread's).
   FoundFilePacer* pacer_ = nullptr;
-  std::atomic<size_t> waiting_{0};
 
   base::Lock gateLock_;
   bool pauseRequested_ = false;  // guarded by gateLock_

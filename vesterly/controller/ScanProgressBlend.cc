@@ -1,28 +1,16 @@
 #include "controller/ScanProgressBlend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 
-namespace {
-
-int64_t SteadyNow() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
-}
-
-}  // namespace
-
 ScanProgressBlend::ScanProgressBlend(double pace, Clock clock)
-    : pace_(pace), clock_(clock ? std::move(clock) : Clock(SteadyNow)) {}
+    : pace_(pace), clock_(clock ? std::move(clock) : Clock(RunningTime::SteadyNow)) {}
 
 void ScanProgressBlend::Begin() {
   const int64_t now = clock_();
   std::lock_guard<std::mutex> hold(lock_);
-  start_ = now;
-  paused_ = 0;
-  heldSince_ = -1;
+  running_.Start(now);
   reading_ = 0;
   readingSeconds_ = -1;
   ended_ = false;
@@ -62,20 +50,17 @@ void ScanProgressBlend::Waiting(size_t files) {
 void ScanProgressBlend::Hold() {
   const int64_t now = clock_();
   std::lock_guard<std::mutex> hold(lock_);
-  if (heldSince_ < 0) heldSince_ = now;
+  running_.Hold(now);
 }
 
 void ScanProgressBlend::Resume() {
   const int64_t now = clock_();
   std::lock_guard<std::mutex> hold(lock_);
-  if (heldSince_ < 0) return;
-  if (now > heldSince_) paused_ += now - heldSince_;
-  heldSince_ = -1;
+  running_.Resume(now);
 }
 
 double ScanProgressBlend::Running() const {
-  const int64_t now = heldSince_ >= 0 ? heldSince_ : clock_();
-  return static_cast<double>(std::max<int64_t>(0, now - start_ - paused_)) / 1e7;
+  return static_cast<double>(std::max<int64_t>(0, running_.At(clock_()))) / 1e7;
 }
 
 bool ScanProgressBlend::Next(double* percent, int* seconds) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include "model/ScanProgressMeter.h"
+
 // The progress the scanning page shows for one volume: the reader's percent
 // and time left, with the found files still waiting to be shown counted in.
 // They are shown at a fixed pace; while showing them takes longer than the
@@ -16,8 +18,7 @@
 // shown. Any thread.
 class ScanProgressBlend {
  public:
-  // Now in 100 ns units, from any fixed origin.
-  using Clock = std::function<int64_t()>;
+  using Clock = ScanProgressMeter::Clock;
   static constexpr double kMost = 100.0 - 0.01;
 
   // |pace|: the seconds each waiting file takes to be shown. |clock| empty:
@@ -48,9 +49,7 @@ class ScanProgressBlend {
   const double pace_;
   Clock clock_;
   mutable std::mutex lock_;
-  int64_t start_ = 0;
-  int64_t paused_ = 0;
-  int64_t heldSince_ = -1;
+  RunningTime running_;
   double reading_ = 0;
   int readingSeconds_ = -1;
   bool ended_ = false;

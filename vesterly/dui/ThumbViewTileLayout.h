@@ -20,9 +20,8 @@ class ThumbViewTileLayout : public uibase::CTileLayoutUI {
   static constexpr uibase::UINT kGlidePeriodMs = 50;
   static constexpr int32_t kLoadCount = 12;
   static constexpr int32_t kMaxSpeed = 100;
-  // What a notch alone gives: its speed, and the speed its steps add up to
-  // (8 over 4 steps of (3/4)^2, (2/4)^2, (1/4)^2 and 0).
-  static constexpr int32_t kNotchSpeed = 8;
+  // What the steps of a notch alone (speed 8, over 4 steps of (3/4)^2,
+  // (2/4)^2, (1/4)^2 and 0 of it) add up to.
   static constexpr double kNotchTravel = 7.0;
 
   const char16_t* GetClass() const override { return u"ThumbViewTileLayout"; }

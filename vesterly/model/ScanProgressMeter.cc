@@ -9,20 +9,21 @@
 
 namespace {
 
-int64_t SteadyNow() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
-}
-
 thread_local ScanProgressBoard* t_board = nullptr;
 
 }  // namespace
 
+// static
+int64_t RunningTime::SteadyNow() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+}
+
 ScanProgressMeter::ScanProgressMeter(const ScanProgressCallback& callback, const Clock& clock)
     : callback_(callback),
-      clock_(clock ? clock : Clock(SteadyNow)),
+      clock_(clock ? clock : Clock(RunningTime::SteadyNow)),
       board_(ScanProgressBoard::Current()),
-      start_(clock_()) {
+      running_(clock_()) {
   if (board_) board_->Attach(this);
 }
 
@@ -35,20 +36,13 @@ int64_t ScanProgressMeter::Now() const { return clock_(); }
 void ScanProgressMeter::HoldTiming() {
   const int64_t now = Now();
   base::AutoLock hold(lock_);
-  if (heldSince_ < 0) heldSince_ = now;
+  running_.Hold(now);
 }
 
 void ScanProgressMeter::ResumeTiming() {
   const int64_t now = Now();
   base::AutoLock hold(lock_);
-  if (heldSince_ < 0) return;
-  if (now > heldSince_) paused_ += now - heldSince_;
-  heldSince_ = -1;
-}
-
-int64_t ScanProgressMeter::RunningAt(int64_t now) const {
-  const int64_t held = heldSince_ >= 0 && now > heldSince_ ? now - heldSince_ : 0;
-  return now - start_ - paused_ - held;
+  running_.Resume(now);
 }
 
 int ScanProgressMeter::SecondsLeft(double done, double total, int64_t running) {
@@ -67,7 +61,7 @@ void ScanProgressMeter::Update(double done, double total) {
   // The clock is read only for a send.
   const int64_t now = Now();
   base::AutoLock hold(lock_);
-  Send(percent, SecondsLeft(done, total, RunningAt(now)));
+  Send(percent, SecondsLeft(done, total, running_.At(now)));
 }
 
 void ScanProgressMeter::End(double finalPercent, double reachedPercent) {
@@ -86,7 +80,7 @@ bool ScanProgressMeter::Resend(const ScanProgressCallback& to) {
   if (!lock_.Try()) return false;
   std::lock_guard<base::Lock> hold(lock_, std::adopt_lock);
   if (!sentAny_ || ended_) return false;
-  if (to) to(lastSent_, SecondsLeft(lastSent_, 100.0, RunningAt(Now())));
+  if (to) to(lastSent_, SecondsLeft(lastSent_, 100.0, running_.At(Now())));
   return true;
 }
 

@@ -13,6 +13,37 @@ class WaitableEvent;
 
 class ScanProgressBoard;
 
+// The running time of a scan: the time since its start, less the time it was
+// held (at a closed pause gate). Times in 100 ns units; not locked.
+class RunningTime {
+ public:
+  // The steady clock, in 100 ns units from any fixed origin.
+  static int64_t SteadyNow();
+
+  // Started at |start|.
+  explicit RunningTime(int64_t start = 0) : start_(start) {}
+  void Start(int64_t now) { *this = RunningTime(now); }
+  // Held from |now| until Resume.
+  void Hold(int64_t now) {
+    if (heldSince_ < 0) heldSince_ = now;
+  }
+  void Resume(int64_t now) {
+    if (heldSince_ < 0) return;
+    if (now > heldSince_) paused_ += now - heldSince_;
+    heldSince_ = -1;
+  }
+  // Running time up to |now|.
+  int64_t At(int64_t now) const {
+    const int64_t held = heldSince_ >= 0 && now > heldSince_ ? now - heldSince_ : 0;
+    return now - start_ - paused_ - held;
+  }
+
+ private:
+  int64_t start_ = 0;
+  int64_t paused_ = 0;
+  int64_t heldSince_ = -1;  // -1: not held
+};
+
 // The progress of one volume's scan as the page shows it: the percent done
 // and the seconds left, estimated from the rate so far once the scan has run
 // long enough for a rate to be known. A new percent is sent
@@ -66,8 +97,6 @@ class ScanProgressMeter {
   static int SecondsLeft(double done, double total, int64_t running);
 
  private:
-  // Running time up to |now|; |lock_| held.
-  int64_t RunningAt(int64_t now) const;
   // |lock_| held.
   void Send(double percent, int seconds);
 
@@ -77,9 +106,7 @@ class ScanProgressMeter {
   // Held over each send (the callback too) and guards the fields below,
   // which Resend reads from other threads.
   base::Lock lock_;
-  int64_t start_ = 0;
-  int64_t paused_ = 0;
-  int64_t heldSince_ = -1;  // -1: not held
+  RunningTime running_;  // guarded by lock_
   double lastSent_ = 0.0;
   bool sentAny_ = false;
   bool ended_ = false;
